@@ -60,7 +60,9 @@ void ActorAITriggerArea::OnGameStart(SOActor* actor) {
     size = (type ? type->GetKeyValueFloat("size", 0.0f) : 0.0f) * actor->transform.GetStageScale();
     watched_kinds.Clear();
     watched_kinds.Add(ACTOR_KIND_PLAYER);
-    watched_kinds.Add(ACTOR_KIND_UNIT);
+    // An area that speaks to the players alone (a tutorial's pop-up) is not set off by an enemy
+    // that wanders into it.
+    if (!(type && type->GetKeyValueBoolean("players_only", false))) watched_kinds.Add(ACTOR_KIND_UNIT);
     trigger_script = ScriptOf(actor, "trigger_script");
     reload_script = ScriptOf(actor, "reload_script");
     dead_mans_switch = type && type->GetKeyValueBoolean("dead_mans_switch", false);

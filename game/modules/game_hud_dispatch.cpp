@@ -27,6 +27,23 @@ void SetDrawBlend(int mode) {
     if (dr && dr->graphics && dr->graphics->DR_Graphics_SetBlend) dr->graphics->DR_Graphics_SetBlend(mode);
 }
 
+// The HUD's counters, level line and key ring draw in their component's space: the screen calls
+// the component hook outside the component's transform, so the transform is pushed here for the
+// drawing and popped after it, and the components drawn next find the default depth again.
+class ComponentSpace {
+public:
+    explicit ComponentSpace(UIComp* comp) : comp_(comp) { comp_->PushTransform(); }
+    ~ComponentSpace() {
+        comp_->PopTransform();
+        ScreenManager::Instance().ResetDefaultDepth();
+    }
+    ComponentSpace(const ComponentSpace&) = delete;
+    ComponentSpace& operator=(const ComponentSpace&) = delete;
+
+private:
+    UIComp* comp_;
+};
+
 }  // namespace
 
 bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
@@ -60,15 +77,19 @@ bool GloomkinGame::DrawStageScreenComponent(UIComp* comp) {
         if (comp->type == UICOMP_MARKER) {
             // The level line follows the user's UI scale modifier, but never shrinks with it.
             comp->ui_scale_modifier = std::min(1.0f, std::max(0.0f, ScreenManager::Instance().ui_scale_modifier));
+            ComponentSpace space(comp);
             DrawHudLevelInfo(comp);
         }
     } else if (strcmp(name, "bloodstones_display") == 0) {
         SetDrawAlpha(comp->GetFinalAlpha() * a);
+        ComponentSpace space(comp);
         hud.DrawBloodstones(comp, CountPlayersBloodstones());
     } else if (strcmp(name, "coin_display") == 0) {
         SetDrawAlpha(comp->GetFinalAlpha() * a);
+        ComponentSpace space(comp);
         hud.DrawCoins(comp, services.get_coin_total ? services.get_coin_total() : 0);
     } else if (strcmp(name, "keys") == 0) {
+        ComponentSpace space(comp);
         DrawHudKeys(comp->GetFinalAlpha() * a);
     } else if (strcmp(name, "info") == 0) {
         // The level information panel is a developer's aid: nothing shows outside developer mode

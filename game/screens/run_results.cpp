@@ -107,8 +107,13 @@ UICompTextbox* CreateCell(Screen* screen, UIComp* column, const char* name, cons
     return cell;
 }
 
+// The width of the labels' column. Every column of the grid gets the widest one's room, and a
+// label (like a value) starts at its column's centre: the room is what keeps the longest label
+// ("Damage Out", and its translations) clear of the first player's values beside it.
+constexpr float kLabelColumnWidth = 120.0f;
+
 void BuildLabels(Screen* screen, UIComp* container, bool many) {
-    UIComp* column = CreateColumn(screen, container, "fields", 30.0f);
+    UIComp* column = CreateColumn(screen, container, "fields", kLabelColumnWidth);
     if (!column) return;
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (const StatRow& row : kRows) {

@@ -37,6 +37,7 @@ inline bool ReadPng(const std::filesystem::path& path, Frame* frame) {
 struct RedFigure {
     int pixels = 0;
     double x = 0.0, y = 0.0;
+    int left = 0, top = 0, right = -1, bottom = -1;  // the patch's bounding box, in pixels
 };
 
 inline std::vector<RedFigure> FindRedFigures(const Frame& frame) {
@@ -68,7 +69,7 @@ inline std::vector<RedFigure> FindRedFigures(const Frame& frame) {
         }
         if (right - left < 4 || bottom - top < 8) continue;
         const int count = static_cast<int>(patch.size());
-        figures.push_back({count, sum_x / count / width, sum_y / count / height});
+        figures.push_back({count, sum_x / count / width, sum_y / count / height, left, top, right, bottom});
     }
     return figures;
 }

@@ -130,6 +130,33 @@ TEST_F(TriggerAreaTest, OnlyLivingPlayersAndUnitsOccupyAndNeverFakeDeveloperActo
     }
 }
 
+// A players-only area (a tutorial's pop-up) is set off by a player, never by an enemy that
+// roams into it.
+TEST_F(TriggerAreaTest, APlayersOnlyAreaIsOccupiedByPlayersAlone) {
+    const struct {
+        const char* what;
+        int32_t kind;
+        bool players_only;
+        bool occupies;
+    } cases[] = {
+        {"player", ACTOR_KIND_PLAYER, true, true},
+        {"unit", ACTOR_KIND_UNIT, true, false},
+        {"unit, any kind watched", ACTOR_KIND_UNIT, false, true},
+    };
+    for (const auto& c : cases) {
+        SOActor* area = Area(Float("size", 50) + Boolean("players_only", c.players_only) +
+                             Script("trigger_script", "ShowTutorial();"));
+        Start(area);
+        SOActor* other = Kind(c.kind, 310, 300, c.kind == ACTOR_KIND_PLAYER ? "PLAYERS" : "ENEMIES", "other");
+        EXPECT_EQ(AI(area)->TestOccupancy(area), c.occupies) << c.what;
+        for (int i = 0; i < 3; i++) Think(area, 0.3f);
+        EXPECT_EQ(AI(area)->triggered, c.occupies) << c.what;
+        EXPECT_EQ(TakeScripts().size(), c.occupies ? 1u : 0u) << c.what;
+        stage_.DeleteStageObject(other);
+        stage_.DeleteStageObject(area);
+    }
+}
+
 TEST_F(TriggerAreaTest, TheShapeIsABoxUnlessTheTypeNamesAnotherAndTheSizeScales) {
     const struct {
         const char* shape;  // null: no "shape" key

@@ -1,7 +1,8 @@
 // What a player sees answer the keys in a level, in the real program (the window host): Tab opens
 // the map, which draws the explored part of the level around the player's marker and leaves the
 // rest dark; Shift lays the same map see-through over the play view, the scene still showing
-// through it.
+// through it; the left mouse button swings the sword, the player's figure drawn in the swing's pose,
+// and the HUD's coin count stands at the top right.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -73,8 +74,8 @@ struct KeyRun {
     bool has_down = false, has_held = false;
 };
 
-// A quest of the level, with the key held down for forty updates once the stage screen is up.
-KeyRun RunWithKey(const std::string& key) {
+// A quest of the level, with the key held down for that many updates once the stage screen is up.
+KeyRun RunWithKey(const std::string& key, int hold = 40, const std::string& level = kLevel) {
     KeyRun result;
     RunDirectory directory;
     if (!directory.Valid()) {
@@ -102,11 +103,11 @@ KeyRun RunWithKey(const std::string& key) {
                                                 "--size",
                                                 kWindow,
                                                 "--start-quest",
-                                                std::string(kLevel) + "," + kLevel,
+                                                level + "," + level,
                                                 "--stage-keys",
                                                 key,
                                                 "--hold-stage-keys",
-                                                "40",
+                                                std::to_string(hold),
                                                 "--stage-screenshots",
                                                 (base / "down.png").string() + "," + (base / "held.png").string()};
     // The run ends once the last stage shot is written, however slow the build runs.
@@ -151,6 +152,47 @@ TEST(PlayAnswersRunTest, TheShiftOverlayLaysTheMapSeeThroughOverThePlay) {
     EXPECT_LT(over.mean, before.mean * 0.85) << "the overlay covers the view";
     EXPECT_GT(over.mean, before.mean * 0.2) << "the scene shows through the overlay";
     EXPECT_LT(over.white, 0.02);
+}
+
+// A click of the left mouse button swings the sword: a fifth of a second later the player's figure
+// is drawn in the swing, the sword arm out in front, the red of the tunic and the sleeve reaching
+// far wider than the figure that stood with its sword lowered. The tutorial's first room, where the
+// player faces along the screen, and the swing goes across it.
+TEST(PlayAnswersRunTest, TheLeftMouseButtonSwingsThePlayersSword) {
+    const KeyRun click = RunWithKey("Mouse Left", 10, "stages/handmade/tutorial.xml");
+    ASSERT_EQ(0, click.run.exit_code) << click.run.output;
+    ASSERT_TRUE(click.has_down && click.has_held) << click.run.log;
+    const png_frame::RedFigure standing = png_frame::RedFigureNearestTheMiddle(click.down);
+    const png_frame::RedFigure swinging = png_frame::RedFigureNearestTheMiddle(click.held);
+    ASSERT_GT(standing.pixels, 40) << "the player is drawn";
+    ASSERT_GT(swinging.pixels, 40) << "the player is drawn in the swing";
+    const int standing_width = standing.right - standing.left + 1, swinging_width = swinging.right - swinging.left + 1;
+    const int standing_height = standing.bottom - standing.top + 1;
+    const int swinging_height = swinging.bottom - swinging.top + 1;
+    // A standing figure is tall and narrow; in the swing the arm reaches out.
+    EXPECT_GT(standing_height, standing_width) << standing_width << "x" << standing_height;
+    EXPECT_GT(swinging_width, standing_width * 3 / 2 + 2)
+        << "standing " << standing_width << "x" << standing_height << ", swinging " << swinging_width << "x"
+        << swinging_height;
+    // The same figure, about where it stood: the swing steps a little forward.
+    EXPECT_NEAR(standing.x, swinging.x, 0.05);
+    EXPECT_NEAR(standing.y, swinging.y, 0.05);
+
+    // The HUD's coin count is drawn in yellow where its place is, at the top towards the right,
+    // not in the top left corner over the level line.
+    const png_frame::Frame& frame = click.down;
+    const auto yellow = [&](double left, double top, double right, double bottom) {
+        int count = 0;
+        for (int y = static_cast<int>(top * frame.height); y < static_cast<int>(bottom * frame.height); y++) {
+            for (int x = static_cast<int>(left * frame.width); x < static_cast<int>(right * frame.width); x++) {
+                const uint8_t* p = frame.At(x, y);
+                count += p[0] > 140 && p[1] > 140 && p[2] < 100 && p[0] - p[2] > 80 && p[1] - p[2] > 80;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(yellow(0.7, 0.0, 0.9, 0.08), 4) << "the coins at the top right";
+    EXPECT_EQ(0, yellow(0.0, 0.0, 0.2, 0.1)) << "nothing yellow in the top left corner";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the engine's event queue (the UI automator, on a copy of the content): a fresh user folder,
 // the main menu's Play, the story's pages turned one key press each, the tutorial's first hint
 // closed with Space, the tutorial level with the player's red figure near the middle of the
-// screen, walking right while D is held; Escape, the pause menu's "Save & Exit", the main
+// screen, walking right while D is held; no lesson of the rooms ahead shown to a player who
+// stays in the first room; Escape, the pause menu's "Save & Exit", the main
 // menu's Quit; and a second start whose Play goes on without the story. Every key of the road
 // comes after profile saves, so a key lost after a save stops the road where it is lost.
 #include <gtest/gtest.h>
@@ -139,17 +140,21 @@ TEST(RoadRunTest, FromAFreshStartThroughTheStoryAndTheTutorialToSaveAndExitAndBa
     EXPECT_GT(walked.x, standing.x + 0.02) << "standing at " << standing.x << ", walked to " << walked.x;
     EXPECT_NEAR(standing.y, walked.y, 0.04);
 
-    // A stop while the pause menu is open (the window closed, a signal) ends the program cleanly,
-    // the story kept as seen.
+    // A player who stays a while in the first room is shown no lesson of the rooms ahead (the
+    // rats that roam there set off none); a stop while the pause menu is open (the window closed,
+    // a signal) ends the program cleanly, the story kept as seen.
     {
         RunDirectory directory;
         ASSERT_TRUE(directory.Valid());
         PrepareContent(directory);
-        WriteScript(directory, ToTheTutorial(StoryPages(directory)) + Step("Stage", "action_key_press=\"ESCAPE\"") +
-                                   Step("PauseMenu", kEnd));
+        std::string steps = ToTheTutorial(StoryPages(directory));
+        // Each step waits half a second of play.
+        for (int step = 0; step < 12; step++) steps += "<node " + Print("road: in the first room") + " />\n";
+        WriteScript(directory, steps + Step("Stage", "action_key_press=\"ESCAPE\"") + Step("PauseMenu", kEnd));
         const ChildRun run = RunScript(directory);
         EXPECT_EQ(0, run.exit_code) << run.output << run.log;
         EXPECT_EQ("", run.MissingInOrder({"PushScreen: 'PauseMenu'", "Signalling shutdown"})) << run.log;
+        EXPECT_EQ(1, run.Count("PushScreen: 'IngameTutorial'")) << "only the controls' hint shows\n" << run.log;
         const std::string profile =
             ReadFile(directory.User() / "Gloomkin" / "gloomkin" / "save" / "0" / "profile.xml");
         EXPECT_NE(std::string::npos, profile.find("<node id=\"StoryBegin\" ack=\"1\" />")) << profile;

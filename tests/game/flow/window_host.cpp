@@ -7,7 +7,8 @@
 // main menu is fully shown, and logs when the program has run a hundred updates past it;
 // "--stage-keys A+B" holds those keys down together ("Left Ctrl+2") once the "Stage" screen is
 // fully shown and lets them go three updates later, in the other order, and logs when fifty
-// more updates have run; "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
+// more updates have run (the names "Mouse Left", "Mouse Right" and "Mouse Middle" are the mouse's buttons, pressed
+// where the pointer is); "--stop-at-menu" ends the run as soon as the main menu is on the screen stack, so that its
 // last frame is one of the first the menu is drawn in. "--start-quest A,B" starts a quest of the two levels A and B
 // (a network of length 2, complete screen "QuestComplete") once the main menu is fully shown: a hand-made stage's path, or
 // "procedural:BIOME:SEED" or "layout:BIOME:SEED" for a generated level; ten updates after a level's
@@ -95,6 +96,7 @@ SDL_Scancode key_scancode = SDL_SCANCODE_UNKNOWN;
 int key_update = 0;  // the update the key was pressed in
 int host_updates = 0;
 std::vector<SDL_Scancode> stage_keys;
+std::vector<Uint8> stage_buttons;  // the mouse buttons among the stage keys
 int stage_keys_update = 0;  // the update the stage keys went down in
 int stage_keys_hold = 3;    // the updates the stage keys stay down
 std::string stage_shots[2];  // the frames of the keys going down and of the last update they are down
@@ -148,11 +150,11 @@ std::string boss_type;
 float boss_hit_points = 0.0f, boss_max_hit_points = 0.0f;
 bool boss_seen = false;
 
-void PushButton(Uint32 type, int x, int y) {
+void PushButton(Uint32 type, int x, int y, Uint8 which = SDL_BUTTON_LEFT) {
     SDL_Event button;
     memset(&button, 0, sizeof(button));
     button.button.type = type;
-    button.button.button = SDL_BUTTON_LEFT;
+    button.button.button = which;
     button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     button.button.x = x;
     button.button.y = y;
@@ -172,7 +174,7 @@ void PushKey(Uint32 type, SDL_Scancode scancode = key_scancode) {
 // The stage keys: down together once the stage screen is up, up again after the hold (three updates unless
 // "--hold-stage-keys" says otherwise), with the stage shots of the first and the last update they are down.
 void PressTheStageKeys() {
-    if (stage_keys.empty()) return;
+    if (stage_keys.empty() && stage_buttons.empty()) return;
     if (stage_keys_update == 0) {
         const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
         if (!top || strcmp(top->GetName(), "Stage") != 0 || top->transition_phase < 1.0f) return;
@@ -191,6 +193,9 @@ void PressTheStageKeys() {
         if (hurt_players_percent > 0.0f && settling) return;
         stage_keys_update = host_updates;
         for (SDL_Scancode key : stage_keys) PushKey(SDL_KEYDOWN, key);
+        int mouse_x = 0, mouse_y = 0;
+        SDL_GetMouseState(&mouse_x, &mouse_y);
+        for (Uint8 button : stage_buttons) PushButton(SDL_MOUSEBUTTONDOWN, mouse_x, mouse_y, button);
         dr->DR_Log(3, "Window host: the stage keys are down.");
         if (!stage_shots[0].empty()) stage_shot_pending = 0;
     } else if (host_updates == stage_keys_update + stage_keys_hold - 1 && !stage_shots[1].empty()) {
@@ -212,20 +217,34 @@ void PressTheStageKeys() {
     }
     if (host_updates == stage_keys_update + stage_keys_hold) {
         for (auto key = stage_keys.rbegin(); key != stage_keys.rend(); ++key) PushKey(SDL_KEYUP, *key);
+        int mouse_x = 0, mouse_y = 0;
+        SDL_GetMouseState(&mouse_x, &mouse_y);
+        for (Uint8 button : stage_buttons) PushButton(SDL_MOUSEBUTTONUP, mouse_x, mouse_y, button);
     } else if (host_updates == stage_keys_update + stage_keys_hold + 47) {
         dr->DR_Log(3, "Window host: the program runs on after the stage keys.");
     }
 }
 
-// "A+B" as scancodes; empty when a name is unknown.
-std::vector<SDL_Scancode> ParseKeys(const char* names) {
+// "A+B" as scancodes, the mouse's buttons among them in buttons; empty when a name is unknown.
+std::vector<SDL_Scancode> ParseKeys(const char* names, std::vector<Uint8>* buttons) {
     std::vector<SDL_Scancode> keys;
     std::string rest = names;
     while (true) {
         const size_t plus = rest.find('+', 1);
-        const SDL_Scancode key = SDL_GetScancodeFromName(rest.substr(0, plus).c_str());
-        if (key == SDL_SCANCODE_UNKNOWN) return {};
-        keys.push_back(key);
+        const std::string name = rest.substr(0, plus);
+        const SDL_Scancode key = SDL_GetScancodeFromName(name.c_str());
+        const Uint8 button = name == "Mouse Left"     ? SDL_BUTTON_LEFT
+                             : name == "Mouse Right"  ? SDL_BUTTON_RIGHT
+                             : name == "Mouse Middle" ? SDL_BUTTON_MIDDLE
+                                                      : 0;
+        if (button != 0) {
+            buttons->push_back(button);
+        } else if (key == SDL_SCANCODE_UNKNOWN) {
+            buttons->clear();
+            return {};
+        } else {
+            keys.push_back(key);
+        }
         if (plus == std::string::npos) return keys;
         rest = rest.substr(plus + 1);
     }
@@ -876,8 +895,8 @@ int main(int argc, char** argv) {
             state_file = argv[i + 1];
             ok = !state_file.empty();
         } else if (ok && strcmp(argv[i], "--stage-keys") == 0) {
-            stage_keys = ParseKeys(argv[i + 1]);
-            ok = !stage_keys.empty();
+            stage_keys = ParseKeys(argv[i + 1], &stage_buttons);
+            ok = !stage_keys.empty() || !stage_buttons.empty();
         } else if (ok) {
             ok = sscanf(argv[i + 1], "%dx%d", &resize_width, &resize_height) == 2 && resize_width > 0 &&
                  resize_height > 0;
