@@ -268,7 +268,8 @@ TEST(AudioContentTest, EverySoundMadeIsNamedBySomething) {
 // at its end, a coin, a blood crystal or a key taken (a collectible's pickup is its death, found
 // by the "DEATH" category; a coin's landing is silent), a lit fuse and its blast, the locked gate
 // rattled as its notice shows, a blocked blow by its size, each kind of enemy's cries, the bosses'
-// abilities and the minibosses' taunts, the shop's and the stash's cues, the back buttons, the
+// abilities (a war engine's beams hum while they sweep), the minibosses' taunts, the calls that
+// raise the dead (a bell, a moan), a blessing, a ward, a ring of shadow, a shade's vanishing, the shop's and the stash's cues, the back buttons, the
 // banners and the victory screen.
 TEST(AudioContentTest, EachHappeningNamesItsSoundWhereItPlays) {
     struct Given {
@@ -306,6 +307,18 @@ TEST(AudioContentTest, EachHappeningNamesItsSoundWhereItPlays) {
         {"res/actors/enemies/oathbreaker.xml", "sfx/enemies/person-taunt", "category=\"taunt\""},
         {"res/actors/enemies/bosses/mother-mireling.xml", "sfx/enemies/boss-slam", "id=\"land\""},
         {"res/actors/enemies/bosses/iron-colossus.xml", "sfx/enemies/boss-vent", "id=\"vent\""},
+        {"res/actors/enemies/bosses/iron-colossus.xml", "sound-scapes/beam-hum.xml", "id=\"beam_rotation\""},
+        {"res/actors/enemies/minibosses/sentry-walker.xml", "sound-scapes/beam-hum.xml", "id=\"beam_rotation\""},
+        {"res/sound-scapes/beam-hum.xml", "sfx/enemies/beam-hum", ""},
+        {"res/actors/enemies/bellringer.xml", "sfx/enemies/bell-ring", "event_0_id=\"ring\""},
+        {"res/actors/enemies/minibosses/grave-caller.xml", "sfx/enemies/grave-call", "event_0_id=\"call\""},
+        {"res/actors/enemies/cleric.xml", "sfx/enemies/heal-chime", "event_0_id=\"bless\""},
+        {"res/actors/enemies/minibosses/high-cleric.xml", "sfx/enemies/ward-up", "id=\"shield\""},
+        {"res/actors/enemies/minibosses/dark-elf-bladedancer.xml", "sfx/enemies/ward-up", "id=\"shield\""},
+        {"res/actors/enemies/minibosses/dark-elf-bladedancer.xml", "sfx/enemies/hex-pulse", "id=\"slow\""},
+        {"res/actors/enemies/minibosses/living-armor.xml", "sfx/enemies/armor-repair", "id=\"repair\""},
+        {"res/actors/enemies/crypt-shade.xml", "sfx/enemies/shade-fade", "id=\"go_invisible\""},
+        {"res/actors/enemies/crypt-shade.xml", "sfx/enemies/shade-fade", "id=\"go_visible\""},
         {"res/actors/keys/key-red.xml", "sfx/pickups/key", "category=\"DEATH\""},
         {"res/actors/keys/key-skeleton.xml", "sfx/pickups/key", "category=\"DEATH\""},
         {"res/actors/items/collectible.xml", "sfx/pickups/item", "category=\"DEATH\""},
@@ -407,6 +420,48 @@ TEST(AudioContentTest, EachGroundHasItsOwnFootsteps) {
         const auto steps = std::distance(std::sregex_iterator(node.begin(), node.end(), step), std::sregex_iterator());
         EXPECT_EQ(2, steps) << "the player's " << walk << " puts down no two feet: " << node;
     }
+}
+
+// Whatever an enemy does, a player hears it: every animation of every enemy, boss and miniboss
+// beyond its idle and walk (its attacks, its calls, heals, wards, vanishings, beams, cries, hurt
+// and death) plays a sound, by an event's sound, a sound scape heard while it plays, or feet
+// put down on the ground; only the recovery after an attack or a call ("post_...") is quiet. A
+// thing an enemy leaves on the ground (a pool of acid) sounds as it is made.
+TEST(AudioContentTest, EveryEnemysEveryDeedMakesASound) {
+    static const std::regex animations("<array id=\"ANIMATIONS\">([\\s\\S]*?)</array>");
+    static const std::regex node("<node\\b[^>]*>");
+    static const std::regex id("\\bid=\"([^\"]*)\"");
+    static const std::regex sounding("event_[0-9]+_sound=\"[^\"]+\"|sound_scape=\"[^\"]+\"|event_[0-9]+_command_word=\"footstep\"");
+    static const std::regex damager("id=\"damager_thing_type\"[^>]*value=\"([^\"]+)\"");
+    const std::string things = WithoutXmlComments(Read(SourceRes() / "damager-thing-types.xml"));
+    std::vector<std::string> silent;
+    int enemies = 0, deeds = 0;
+    for (const fs::path& path : FilesBelow(SourceRes() / "actors" / "enemies", {".xml"})) {
+        const std::string file = fs::relative(path, SourceDirectory()).generic_string();
+        const std::string text = WithoutXmlComments(Read(path));
+        std::smatch list;
+        if (!std::regex_search(text, list, animations)) continue;
+        enemies++;
+        const std::string body = list[1].str();
+        for (std::sregex_iterator at(body.begin(), body.end(), node), end; at != end; ++at) {
+            const std::string one = at->str();
+            std::smatch name;
+            if (!std::regex_search(one, name, id)) continue;
+            if (one.find("category=\"locomotion\"") != std::string::npos || name[1].str().rfind("post_", 0) == 0) continue;
+            deeds++;
+            if (!std::regex_search(one, sounding)) silent.push_back(file + ": " + name[1].str());
+        }
+        std::smatch thing;
+        if (std::regex_search(text, thing, damager)) {
+            const std::string type = ElementWith("res/damager-thing-types.xml", "id=\"" + thing[1].str() + "\"");
+            if (type.find("birth_sound=\"") == std::string::npos) silent.push_back(file + ": its " + thing[1].str());
+        }
+    }
+    EXPECT_GE(enemies, 25);
+    EXPECT_GE(deeds, 100);
+    std::string list;
+    for (const std::string& one : silent) list += "\n  " + one;
+    EXPECT_TRUE(silent.empty()) << silent.size() << " deeds make no sound:" << list;
 }
 
 // A biome plays music: its playlist names at least one track.

@@ -4,7 +4,8 @@
 // makes hits heard over the biome's music; a looping sound placed to the right of the player is
 // louder in the right channel than in the left (and the other way round when it is placed to the
 // left); a coin lying on the floor is silent until the player walks through it and takes it,
-// when it chimes and is gone; and each place plays its own track (the victory screen the victory track, the
+// when it chimes and is gone, and on that walk (the music turned off) the player's feet fall in
+// a beat while it walks and not while it stands, dull on flagstones and bright on grass; and each place plays its own track (the victory screen the victory track, the
 // hub the hub's, a level its biome's), told apart from the other tracks by its spectrum against
 // the tracks rendered from their recipes.
 #include <gtest/gtest.h>
@@ -547,17 +548,73 @@ int GoldPixels(const png_frame::Frame& frame, int x0, int y0, int x1, int y1) {
     return count;
 }
 
-// A coin lying on the floor is silent; taken, it chimes and is gone. The player walks along a
-// strip of floor through three coins: from the level's start until the player sets off, the
-// coins' two ringing notes are not heard over the music (a coin that chimed as it landed would
-// ring there), and once the player walks, each coin taken rings out on its own, a short peak that
-// rises well over what the music plays at those notes. The coins lie ahead of the player as it
-// sets off and none is left on the floor behind it at the end of the walk.
-TEST(SoundMixRunTest, ACoinChimesWhenThePlayerTakesItNotWhereItLies) {
+void Transform(std::vector<std::complex<double>>* values);
+
+// The level of the low part of the mix (below about 400 Hz, where a foot's thud lies; three
+// smoothing stages keep the coins' notes, an octave and more above 2 kHz, out of it), window by
+// window.
+std::vector<double> LowBandWindows(const std::vector<float>& mono, int rate, double window_seconds) {
+    const double a = 1.0 - std::exp(-2.0 * 3.14159265358979323846 * 400.0 / rate);
+    const size_t length = static_cast<size_t>(window_seconds * rate);
+    std::vector<double> windows;
+    double stages[3] = {0.0, 0.0, 0.0}, sum = 0.0;
+    for (size_t i = 0; i < mono.size(); i++) {
+        stages[0] += a * (mono[i] - stages[0]);
+        stages[1] += a * (stages[0] - stages[1]);
+        stages[2] += a * (stages[1] - stages[2]);
+        sum += stages[2] * stages[2];
+        if (length > 0 && (i + 1) % length == 0) {
+            windows.push_back(std::sqrt(sum / static_cast<double>(length)));
+            sum = 0.0;
+        }
+    }
+    return windows;
+}
+
+// The share of the energy above 2 kHz in the 4096 frames from the first: how bright a sound is.
+double HighShare(const std::vector<float>& mono, int rate, size_t first) {
+    constexpr size_t kFrame = 4096;
+    if (first + kFrame > mono.size()) return -1.0;
+    std::vector<std::complex<double>> frame(kFrame);
+    for (size_t i = 0; i < kFrame; i++) {
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * i / (kFrame - 1));
+        frame[i] = std::complex<double>(mono[first + i] * hann, 0.0);
+    }
+    Transform(&frame);
+    double high = 0.0, all = 0.0;
+    for (size_t bin = 1; bin < kFrame / 2; bin++) {
+        const double power = std::norm(frame[bin]);
+        all += power;
+        if (static_cast<double>(bin) * rate / kFrame >= 2000.0) high += power;
+    }
+    return all > 0.0 ? high / all : -1.0;
+}
+
+// The saved settings with the music turned off, so that what the player's feet and hands make
+// is heard alone.
+void SilenceTheMusic(const RunDirectory& directory) {
+    const fs::path save = directory.User() / "Gloomkin" / "gloomkin" / "save";
+    fs::create_directories(save);
+    WriteFile(save / "index.xml",
+              "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"!SETTINGS\">\n"
+              "<node id=\"MUSIC_VOLUME\" value=\"0.00\" />\n</array>\n</root>\n");
+}
+
+// A coin lying on the floor is silent; taken, it chimes and is gone; and a walk sounds its steps,
+// each ground its own. The player walks along a strip of floor through three coins, the music
+// turned off in the saved settings: from the level's start until the player sets off, the
+// coins' two ringing notes are not heard (a coin that chimed as it landed would ring there), and
+// once the player walks, each coin taken rings out on its own, a short peak that rises well over
+// what plays at those notes the rest of the walk. The coins lie ahead of the player as it sets
+// off and none is left on the floor behind it at the end of the walk. Its feet are heard in a
+// beat while it walks, not before it sets off nor after it stops, and a step on the grass is
+// brighter than one on the flagstones.
+TEST(SoundMixRunTest, AWalkSoundsItsStepsPerGroundAndTheCoinsItTakes) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
     RunDirectory directory;
     ASSERT_TRUE(CopyContent(directory));
     WriteFile(directory.Res() / "stages" / "walk-room.xml", WalkRoom());
+    SilenceTheMusic(directory);
     const fs::path base = directory.Res().parent_path();
     const Recording recording =
         RecordRun(GLOOMKIN_WINDOW_HOST, directory,
@@ -615,6 +672,80 @@ TEST(SoundMixRunTest, ACoinChimesWhenThePlayerTakesItNotWhereItLies) {
         while (end < chime.size() && chime[end] > threshold / 3.0) end++;
         EXPECT_LE((end - peak) * kWindow, 0.5) << "the chime at " << peak * kWindow << " s rings on; " << figures;
     }
+    // The player's feet: while it walks, a step every fraction of a second stands out of the low
+    // band; while it stands, before the walk and after it, none does.
+    constexpr double kStepWindow = 0.01;
+    const std::vector<double> low = LowBandWindows(mono.samples, mix.rate, kStepWindow);
+    const size_t step_length = static_cast<size_t>(kStepWindow * mix.rate);
+    const size_t stand_from = (start + mix.rate / 2) / step_length, walk_from = walk / step_length;
+    const size_t walk_to = std::min(low.size(), frame_of(recording.marks[2]) / step_length + 20);
+    ASSERT_LT(walk_from + 100, walk_to) << "the walk was not recorded";
+    std::vector<double> walking(low.begin() + static_cast<long>(walk_from), low.begin() + static_cast<long>(walk_to));
+    std::sort(walking.begin(), walking.end());
+    const double loud_step = walking[walking.size() * 95 / 100];
+    const double step_threshold = std::max(0.3 * loud_step, 3 * kSilence);
+    std::vector<size_t> steps;  // the first window of each step
+    bool stepping = false;
+    for (size_t i = stand_from; i < low.size(); i++) {
+        if (!stepping && low[i] > step_threshold) {
+            steps.push_back(i);
+            stepping = true;
+        } else if (stepping && low[i] < step_threshold / 3.0) {
+            stepping = false;
+        }
+    }
+    std::string step_figures = "the loud steps " + std::to_string(loud_step) + ", steps at:";
+    for (size_t step : steps) step_figures += " " + std::to_string(step * kStepWindow);
+    const size_t standing_after = walk_to + static_cast<size_t>(0.3 / kStepWindow) - 20;
+    int standing_steps = 0;
+    std::vector<size_t> walked_steps;
+    for (size_t step : steps) {
+        if (step + 5 < walk_from || step > standing_after) standing_steps++;
+        if (step >= walk_from && step < walk_to) walked_steps.push_back(step);
+    }
+    EXPECT_EQ(0, standing_steps) << "steps are heard while the player stands; " << step_figures;
+    ASSERT_GE(walked_steps.size(), 10u) << "the walk makes too few steps; " << step_figures;
+    std::vector<double> gaps;
+    for (size_t i = 1; i < walked_steps.size(); i++) gaps.push_back((walked_steps[i] - walked_steps[i - 1]) * kStepWindow);
+    const double gap = Median(gaps);
+    int regular = 0;
+    for (double one : gaps) regular += std::fabs(one - gap) < 0.35 * gap ? 1 : 0;
+    EXPECT_GE(regular, static_cast<int>(gaps.size() * 3 / 4)) << "the steps do not fall in a beat; " << step_figures;
+
+    // Each ground's steps sound their own: the flagstones' are dull, the grass's rustle is bright
+    // (a larger share of its energy lies above 2 kHz). The coins mark where the player is: the
+    // second lies on the line where the flagstones meet the grass, and the first and the last
+    // give the walking speed, which tells when the player reaches the wet stones past the grass.
+    // A step heard with a chime is left out.
+    ASSERT_EQ(3u, peaks.size());
+    const double chime_1 = peaks[0] * kWindow, chime_2 = peaks[1] * kWindow, chime_3 = peaks[2] * kWindow;
+    const double per_unit = (chime_3 - chime_1) / (kCoinX[2] - kCoinX[0]);
+    const double wet_from = chime_3 + (16 * 60 - kCoinX[2]) * per_unit;
+    // A stride as long as a person's, however fast the program ran against the clock.
+    const double stride = gap / per_unit;
+    step_figures += "\n  a step every " + std::to_string(stride) + " units";
+    EXPECT_GT(stride, 15.0) << step_figures;
+    EXPECT_LT(stride, 80.0) << step_figures;
+    std::vector<double> stone, grass;
+    for (size_t step : walked_steps) {
+        const double at = step * kStepWindow;
+        bool with_chime = false;
+        for (size_t peak : peaks) with_chime = with_chime || (at > peak * kWindow - 0.12 && at < peak * kWindow + 0.5);
+        if (with_chime) continue;
+        const double share = HighShare(mono.samples, mix.rate, step * step_length - step_length);
+        if (share < 0.0) continue;
+        if (at < chime_2 - 0.1) stone.push_back(share);
+        else if (at > chime_2 + 0.1 && at < wet_from - 0.1) grass.push_back(share);
+        step_figures += "\n  a step at " + std::to_string(at) + " s, " + std::to_string(share) + " above 2 kHz";
+    }
+    ASSERT_GE(stone.size(), 2u) << step_figures;
+    ASSERT_GE(grass.size(), 2u) << step_figures;
+    const double stone_share = Median(stone), grass_share = Median(grass);
+    step_figures += "\n  on the flagstones " + std::to_string(stone_share) + ", on the grass " + std::to_string(grass_share);
+    EXPECT_GT(grass_share, 0.03) << "the grass's steps are dull; " << step_figures;
+    EXPECT_GT(grass_share, 5.0 * stone_share) << "the grass and the flagstones sound alike; " << step_figures;
+    std::printf("%s\n", step_figures.c_str());
+
     // The camera follows the player at the frame's middle: the coins lie to its right as it sets
     // off, and none is drawn to its left, where it took them, once it has walked through them.
     png_frame::Frame set_off_shot, walked_shot;
