@@ -681,6 +681,7 @@ void ScreenStageEditor::OnScreenPointer(const char* key, void* value) {
             if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->ValidateStageObject(object);
         }
         RebuildInspector();
+        RefreshSelectedObjectsList();
     } else if (Is(key, "WillDeleteStageObject")) {
         StageObject* object = static_cast<StageObject*>(value);
         const dr_stage_object_t* inspected = inspector.object.Get();

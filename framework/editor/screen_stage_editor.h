@@ -167,6 +167,9 @@ public:
     void UpdateSidePanel(float dt);
     void RefreshPanel();
     void UpdateInspectorFromSelection();
+    // The inspector on the one selected object (none for zero or several), the count and list
+    // of the selection refreshed, and the tab left as it is (a palette's or the object list's).
+    void FollowSelectionInInspector();
     void RefreshSelectedObjectsList();
     void RefreshStageObjectList();
     void MarkSelectedInObjectList();

@@ -692,13 +692,14 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
         if (stage) {
             for (StageObject* object : stage->GetAllStageObjects()) selection.Add(object);
         }
+        FollowSelectionInInspector();
         RefreshPanel();
     } else if (Is(name, "SelectedStageObjectsList")) {
         StageObject* object = SelectedLineObject(comp);
         if (!object) return;
         if (KeyHeld(kKeyShift)) {
             selection.Remove(object);
-            RefreshSelectedObjectsList();
+            FollowSelectionInInspector();
         } else {
             SelectOnly(object);
             FlyCameraToObject(object);
@@ -714,6 +715,7 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
                 selection.Add(object);
             }
             MarkSelectedInObjectList();
+            FollowSelectionInInspector();
         } else {
             SelectOnly(object);
             MarkSelectedInObjectList();

@@ -386,11 +386,7 @@ bool ScreenStageEditor::HandleEvent(const dr_event_t* event) {
         EndPalettePlacements(this, over_ui);
         // Dropped, the new object is the palette's no longer: the inspector shows it at once
         // (the tab stays the palette's, for the next placement).
-        if (placing && !over_ui) {
-            inspector.object.Set(selection.Count() == 1 ? selection.Get(0) : nullptr);
-            inspector.screen = this;
-            RebuildInspector();
-        }
+        if (placing && !over_ui) FollowSelectionInInspector();
     }
     return true;
 }

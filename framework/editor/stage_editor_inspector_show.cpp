@@ -104,6 +104,9 @@ float ReadNumberField(const Screen* screen, const char* name, float fallback) {
 StageObject* StageEditorInspector::GetObject() const { return static_cast<StageObject*>(object.Get()); }
 
 void ScreenStageEditor::InspectStageObject(StageObject* target) {
+    // The count and the list of the selection follow it whatever ends up inspected: this runs
+    // after every change of the selection, a single selected object as well as none or many.
+    RefreshSelectedObjectsList();
     // Objects a palette makes or places belong to it and are never inspected.
     if (target) {
         for (EditorPalette* palette : palettes) {
@@ -130,7 +133,6 @@ void ScreenStageEditor::InspectStageObject(StageObject* target) {
     // shown and titled.
     if (target) SelectTab("Inspect");
     inspector.Refresh();
-    if (!target) RefreshSelectedObjectsList();
 }
 
 void ScreenStageEditor::RebuildInspector() {

@@ -396,7 +396,12 @@ void ScreenStageEditor::UpdateInspectorFromSelection() {
     } else {
         RebuildInspector();
     }
-    // The count and the list of the selection follow it, one object selected as well as many.
+}
+
+void ScreenStageEditor::FollowSelectionInInspector() {
+    inspector.object.Set(selection.Count() == 1 ? selection.Get(0) : nullptr);
+    inspector.screen = this;
+    RebuildInspector();
     RefreshSelectedObjectsList();
 }
 

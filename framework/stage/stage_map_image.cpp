@@ -109,6 +109,13 @@ void Stage::SetupTopDownCamera(SOCamera* camera, float centre_x, float centre_y,
 String Stage::GetMapImageFilePath() const {
     if (filename.IsEmpty()) return String();
     std::string jpg = filename.c_str();
+    // Only a stage file has an image beside it: a generated level is named by its generator's
+    // script, which is no image.
+    const auto ends_with = [&jpg](const char* end) {
+        const size_t length = strlen(end);
+        return jpg.size() >= length && jpg.compare(jpg.size() - length, length, end) == 0;
+    };
+    if (!ends_with(".xml") && !ends_with(".stage")) return String();
     ReplaceAll(&jpg, ".xml", ".jpg");
     ReplaceAll(&jpg, ".stage", ".jpg");
     const size_t slash = jpg.rfind('/');

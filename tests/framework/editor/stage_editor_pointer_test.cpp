@@ -1,11 +1,13 @@
 // The stage editor's pointer in the stage view in-process on a real stage and
 // screen manager: clicks, Shift-clicks, a click without dragging among several
 // selected objects, rectangles with Shift and the filters, the right button,
-// grabbing with its undo steps and the 0.25-unit threshold, and re-parenting
-// that refuses a parent under the object's own child.
+// grabbing with its undo steps and the 0.25-unit threshold, re-parenting
+// that refuses a parent under the object's own child, and the selection's count
+// after every way of selecting.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -20,8 +22,10 @@
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
+#include "framework/ui/ui_comp_listbox.h"
 #include "tests/framework/editor/stage_editor_objects.h"
 #include "tests/framework/editor/stage_editor_test_fixture.h"
+#include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/key_strokes.h"
 #include "tests/support/recorded_messages.h"
 
@@ -313,6 +317,102 @@ TEST_F(StageEditorPointerTest, AParentUnderItsOwnChildIsRefusedAndThePlacementSt
     EXPECT_EQ(child->GetParent(), other);
     EXPECT_NEAR(GetStagePosition(child).x, child_before.x, 1e-3f);
     EXPECT_NEAR(GetStagePosition(child).y, child_before.y, 1e-3f);
+}
+
+// ---- The count of the selection. ----
+
+// The side panel's selection count, its list of the selected objects and the object list.
+const char* const kSelectionUI =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root><array id=\"COMPONENTS\">"
+    "<node type=\"TEXTBOX\" name=\"NumSelectedObjects\" localize=\"false\" textbox.text=\"0\"/>"
+    "<node type=\"LISTBOX\" name=\"SelectedStageObjectsList\"/>"
+    "<node type=\"LISTBOX\" name=\"StageObjectsList\"/>"
+    "<node type=\"BUTTON\" name=\"ToolSelectAllObjects\" localize=\"false\"/>"
+    "</array></root>";
+
+class SelectionCountTest : public StageEditorPointerTest {
+protected:
+    void AddFiles() override { ui_test::UIServices::Files()["editor/ui/StageEditor.xml"] = kSelectionUI; }
+
+    // A saved object with a permanent puid, so that an undo brings it back as itself.
+    StageObject* Saved(int32_t type, const char* id, float x, float y) {
+        StageObject* object = stage_editor_test::AddSavedObject(stage_, type, id, x, y);
+        if (object && object->puid == 0) object->puid = stage_.puid_manager.NewPUID(PUID_RANGE_PERMANENT);
+        return object;
+    }
+    std::string Count() { return manager().GetCompText(editor_->GetComp("NumSelectedObjects"), "?").c_str(); }
+    int ListedCount() {
+        const UICompListbox* list = editor_->GetComp<UICompListbox>("SelectedStageObjectsList");
+        return list ? list->GetLineCount() : -1;
+    }
+    std::string Inspected() {
+        const StageObject* object = editor_->inspector.GetObject();
+        return object ? object->id.c_str() : "(none)";
+    }
+    // A click on the object list's line of the object with the keys held meanwhile.
+    void ClickListLine(const char* id, std::initializer_list<int> held = {}) {
+        UICompListbox* list = editor_->GetComp<UICompListbox>("StageObjectsList");
+        ASSERT_NE(list, nullptr);
+        int row = -1;
+        for (int i = 0; i < list->GetLineCount(); i++) {
+            const StageObject* object = static_cast<const StageObject*>(list->GetLine(i)->user_pointer);
+            if (object && strcmp(object->id.c_str(), id) == 0) row = i;
+        }
+        ASSERT_GE(row, 0) << id;
+        list->SetSelectedIndex(row);
+        for (int key : held) FilterKey(DR_EVENT_KEY_DOWN, key);
+        editor_->OnClick(list);
+        for (int key : held) FilterKey(DR_EVENT_KEY_UP, key);
+    }
+    StageObject* Object(const char* id) {
+        for (StageObject* object : stage_.GetAllStageObjects()) {
+            if (strcmp(object->id.c_str(), id) == 0) return object;
+        }
+        ADD_FAILURE() << id;
+        return nullptr;
+    }
+};
+
+// Whichever way the selection changes, the count and the list of the selected objects are the
+// selection's, and the inspector shows the one selected object or none.
+TEST_F(SelectionCountTest, EveryWayOfSelectingShowsTheTrueCount) {
+    ASSERT_NE(Saved(SO_TYPE_LIGHT, "lamp", 400, 400), nullptr);
+    ASSERT_NE(Saved(SO_TYPE_MARKER, "door", 560, 400), nullptr);
+    editor_->RefreshStageObjectList();
+    const int kControl = SHORTCUT_KEY_CONTROL;
+    const struct {
+        const char* way;
+        std::function<void()> act;
+        const char* count;
+        const char* inspected;
+    } cases[] = {
+        {"a click on the lamp in the view", [&] { Click(ScreenOf(Object("lamp"))); }, "1", "lamp"},
+        {"Shift-click adding the door", [&] { Click(ScreenOf(Object("door")), {kShift}); }, "2", "(none)"},
+        {"a click on empty ground", [&] { Click(ScreenOf(vec3_t{150, 700, 0})); }, "0", "(none)"},
+        {"a box over both", [&] { Drag(vec3_t{300, 300, 0}, vec3_t{650, 500, 0}); }, "2", "(none)"},
+        {"Shift-click taking the lamp out", [&] { Click(ScreenOf(Object("lamp")), {kShift}); }, "1", "door"},
+        {"the object list's lamp line", [&] { ClickListLine("lamp"); }, "1", "lamp"},
+        {"Ctrl-click adding the door's line", [&] { ClickListLine("door", {kControl}); }, "2", "(none)"},
+        {"Ctrl-click taking the lamp's line out", [&] { ClickListLine("lamp", {kControl}); }, "1", "door"},
+        {"the select-all button", [&] { editor_->OnClick(editor_->GetComp("ToolSelectAllObjects")); }, "2",
+         "(none)"},
+        {"the object picker's choice", [&] { editor_->OnScreenPointer("SelectStageObject", Object("lamp")); }, "1",
+         "lamp"},
+        {"an undo restoring the lamp", [&] {
+             editor_->PushUndo();
+             Object("door")->transform.scale = 2.0f;
+             editor_->PushUndo();
+             editor_->Undo();
+         }, "1", "lamp"},
+        {"a redo restoring the lamp", [&] { editor_->Redo(); }, "1", "lamp"},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_EQ(Count(), c.count) << c.way;
+        EXPECT_EQ(std::to_string(ListedCount()), c.count) << c.way;
+        EXPECT_EQ(std::to_string(Selection().Count()), c.count) << c.way;
+        EXPECT_EQ(Inspected(), c.inspected) << c.way;
+    }
 }
 
 }  // namespace stage_editor_pointer_test

@@ -107,6 +107,8 @@ TEST_F(StageMapImageTest, TheImageLiesUnderTexturesWhenThatFileExistsElseBesideT
         {"level.xml", "/textures/level.jpg", "/textures/level.jpg"},
         {"level.xml", nullptr, "level.jpg"},
         {"", nullptr, ""},
+        // A generated level is named by its script: no image file belongs to it.
+        {"scripts/level-generation/dungeon.nut", "scripts/level-generation/dungeon.nut", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.filename) + (c.existing ? " with textures" : ""));
@@ -142,6 +144,15 @@ TEST_F(StageMapImageTest, TheCachedImageIsItsFileOrThePlaceholderUntilReleased) 
     stage_.Initialize(4, 4, false, 2);
     stage_.filename.Assign("");
     EXPECT_EQ(nullptr, stage_.GetMapImage()) << "no file name";
+}
+
+TEST_F(StageMapImageTest, AGeneratedLevelsScriptIsNeverLoadedAsItsImage) {
+    const char* const script = "scripts/level-generation/dungeon.nut";
+    Files()[script] = "function Generate() {}";
+    stage_.filename.Assign(script);
+    EXPECT_EQ(nullptr, stage_.GetMapImage());
+    EXPECT_TRUE(calls_.loaded.empty());
+    EXPECT_TRUE(calls_.got.empty());
 }
 
 TEST_F(StageMapImageTest, EachSideMustBeAboveFourAndAtMost16383) {

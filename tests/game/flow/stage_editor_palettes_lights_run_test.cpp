@@ -20,16 +20,15 @@ protected:
     }
 };
 
-// A press on the palette's item button, a drag to the ground point and the release there.
-std::vector<std::string> PlaceFrom(const std::string& palette, int button, const std::string& point) {
-    return {"click-comp Add_" + palette,
-            "wait 3",
-            "press-comp ObjectPalette_" + std::to_string(button),
-            "wait 3",
-            "move-ground " + point,
-            "wait 4",
-            "release",
-            "wait 4"};
+// A press on the palette's item button (of the items the filter, when given, leaves), a drag to
+// the ground point and the release there.
+std::vector<std::string> PlaceFrom(const std::string& palette, int button, const std::string& point,
+                                   const std::string& filter = "") {
+    std::vector<std::string> steps = {"click-comp Add_" + palette, "wait 3"};
+    if (!filter.empty()) Add(&steps, {"click-comp ObjectPaletteFilter", "wait 2", "type " + filter, "wait 10"});
+    Add(&steps, {"press-comp ObjectPalette_" + std::to_string(button), "wait 3", "move-ground " + point, "wait 4",
+                 "release", "wait 4"});
+    return steps;
 }
 
 // The project's templates dropped into the stage: the light keeps its radius and intensity, the
@@ -42,7 +41,8 @@ TEST_F(StageEditorPalettesLightsRunTest, TemplatesArePlacedWithTheirSettings) {
     Add(&script, {"wait 14", "click-comp Tab_AddStageObjects", "wait 14", "details before"});
     Add(&script, PlaceFrom("LightPalette", 2, "480,250"));
     Add(&script, {"log light"});
-    Add(&script, PlaceFrom("SoundSourcePalette", 2, "420,300"));
+    // The scape picked by name: the palette lists every scape file, in name order.
+    Add(&script, PlaceFrom("SoundSourcePalette", 0, "420,300", "dripping-cave"));
     Add(&script, PlaceFrom("MarkerPalette", 0, "360,300"));
     Add(&script, {"details placed", "log placed"});
     Add(&script, Keys("Left Ctrl+Z"));

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/flow/stage_editor_run_support.h"
@@ -105,16 +106,16 @@ std::vector<std::string> ClickGround(const std::string& point) {
 TEST_F(StageEditorPlaceRunTest, ClicksShiftClicksAndTheRightButtonSelect) {
     std::vector<std::string> script = EditorUp();
     Add(&script, ClickObject("lamp_a"));
-    Add(&script, {"log one"});
+    Add(&script, {"log one", "comps one NumSelectedObjects StageObject_type"});
     Add(&script, ShiftClickObject("lamp_b"));
     Add(&script, ShiftClickObject("door"));
-    Add(&script, {"log three"});
+    Add(&script, {"log three", "comps three NumSelectedObjects"});
     Add(&script, ClickObject("lamp_b"));
-    Add(&script, {"log only_b"});
+    Add(&script, {"log only_b", "comps only_b NumSelectedObjects"});
     Add(&script, ShiftClickObject("lamp_a"));
     Add(&script, ShiftClickObject("lamp_b"));
-    Add(&script, {"log shift_removed"});
-    Add(&script, {"click-object crate right", "wait 4", "log right"});
+    Add(&script, {"log shift_removed", "comps shift_removed NumSelectedObjects"});
+    Add(&script, {"click-object crate right", "wait 4", "log right", "comps right NumSelectedObjects"});
     // A grab of the crate, ended by the right button: the crate stays where the drag left it.
     Add(&script, {"press-object crate", "wait 2", "move-ground 260,760", "wait 3", "log grabbing"});
     Add(&script, {"press-ground 260,760 right", "wait 3", "release right", "wait 2", "log right_in_grab"});
@@ -128,6 +129,14 @@ TEST_F(StageEditorPlaceRunTest, ClicksShiftClicksAndTheRightButtonSelect) {
     EXPECT_EQ((Ids{"lamp_a", "lamp_b", "door"}), Selected(run, "three"));
     EXPECT_EQ(Ids{"lamp_b"}, Selected(run, "only_b"));
     EXPECT_EQ(Ids{"lamp_a"}, Selected(run, "shift_removed"));
+    // The inspector's count of the selected objects is the selection's after every click; a
+    // clicked lamp is counted while the inspector shows it.
+    EXPECT_EQ("LIGHT", ReadComp(run, "one", "StageObject_type").text);
+    const std::pair<const char*, const char*> counts[] = {
+        {"one", "1"}, {"three", "3"}, {"only_b", "1"}, {"shift_removed", "1"}, {"right", "0"}};
+    for (const auto& count : counts) {
+        EXPECT_EQ(count.second, ReadComp(run, count.first, "NumSelectedObjects").text) << count.first;
+    }
     // No click moved anything.
     for (unsigned puid : {kLampA, kLampB}) {
         const Transform before = ReadTransform(run, "start", puid), after = ReadTransform(run, "shift_removed", puid);
@@ -397,7 +406,7 @@ TEST_F(StageEditorPlaceRunTest, PlacingFromThePaletteDragsSelectsAndUndoes) {
     Add(&script, ShowTab("AddStageObjects"));
     Add(&script, {"log palette", "press-comp ObjectPalette_0", "wait 3", "log pressed"});
     Add(&script, {"move-ground 480,250", "wait 4", "log dragged", "release", "wait 4", "log dropped",
-                  "comps dropped StageObjectProperties StageObjectMultiple StageObject_type"});
+                  "comps dropped StageObjectProperties StageObjectMultiple StageObject_type NumSelectedObjects"});
     Add(&script, Keys("Left Ctrl+Z"));
     Add(&script, {"wait 3", "log undone"});
     Add(&script, {"press-comp ObjectPalette_0", "wait 3", "move-ground 480,250", "wait 4", "move-comp ObjectPalette_2",
@@ -446,6 +455,7 @@ TEST_F(StageEditorPlaceRunTest, PlacingFromThePaletteDragsSelectsAndUndoes) {
     EXPECT_TRUE(ReadComp(run, "dropped", "StageObjectProperties").own);
     EXPECT_FALSE(ReadComp(run, "dropped", "StageObjectMultiple").own);
     EXPECT_EQ("ACTOR", ReadComp(run, "dropped", "StageObject_type").text);
+    EXPECT_EQ("1", ReadComp(run, "dropped", "NumSelectedObjects").text);
     EXPECT_EQ("Inspect", ReadEditor(run, "inspect").tab);
     EXPECT_TRUE(ReadComp(run, "inspect", "StageObjectProperties").shown);
     EXPECT_FALSE(ReadComp(run, "inspect", "StageObjectMultiple").shown);

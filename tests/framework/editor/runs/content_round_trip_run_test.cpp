@@ -7,7 +7,10 @@
 // sound event and alpha curve are edited in the sound event and float curve editors' boxes, and
 // the sound event is opened in its editor again after the restart; a model's material is
 // changed in the model viewer by a click on its two-sided box and the model saved, and the
-// viewer shows the material so after the restart.
+// viewer shows the material so after the restart. A key-value store of a file of its own, a
+// screen filter's parameters in the screen filter chain's file, is edited in the key-value
+// store editor opened from the engine settings, saved there, and shows the value after the
+// restart.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +64,14 @@ std::vector<std::string> OpenType() {
 std::vector<std::string> OpenModelMaterials() {
     return {"push ModelViewer",  "wait-top ModelViewer", "wait 4", "message ModelViewer LoadModel " + std::string(kModel),
             "wait 4", "click-comp Tab_Materials", "wait 3"};
+}
+
+// The engine settings' screen filter chain, its Blur line (the fourth) selected and its
+// parameters opened in the key-value store editor.
+std::vector<std::string> OpenBlurParameters() {
+    return {"push EngineSettings",  "wait-top EngineSettings",         "wait 3",
+            "click-comp ScreenFilters 3", "wait 3", "comps filters ScreenFilters",
+            "click-comp EditScreenFilterKeyValues", "wait-top KeyValueStoreEditor", "wait 3"};
 }
 
 std::vector<std::string> OpenEffect() {
@@ -138,6 +149,15 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     Add(&edit, {"comps material-clicked Material_two_sided", "click-comp Tab_File", "wait 2", "click-comp SaveModel",
                 "wait-top EditorPopup", "wait 3", "comps model-saved Title", "click-comp Button_0",
                 "wait-top ModelViewer", "wait 3", "click-comp Exit", "wait-top MainMenu", "wait 3"});
+    // The Blur filter's alpha typed and stepped up, the chain saved from the engine settings.
+    Add(&edit, OpenBlurParameters());
+    Add(&edit, TypeAndStepUp("value_0_value", "0.4"));
+    Add(&edit, {"kv-log filter-typed"});
+    Add(&edit, Click("Back"));
+    Add(&edit, {"wait-top EngineSettings", "wait 3"});
+    Add(&edit, Click("SaveScreenFilters"));
+    Add(&edit, Click("Back"));
+    Add(&edit, {"wait-top MainMenu", "wait 3"});
     const ChildRun first = RunBenchIn(directory, edit, options);
     LogOnFailure first_log;
     first_log.log = first.log;
@@ -168,6 +188,20 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     EXPECT_EQ(ReadComp(first, "model-saved", "Title").text, "Save Successful");
     const std::string saved_model = ReadFile(directory.Res() / kModel);
     EXPECT_EQ(saved_model.find("two_sided=\"true\""), std::string::npos) << saved_model;
+    EXPECT_EQ(Item(first, "filters", "lines ScreenFilters"), "3|9");
+    const std::vector<std::string> filters = Items(first, "filters", "line ScreenFilters");
+    ASSERT_GT(filters.size(), 3u) << first.log;
+    EXPECT_EQ(filters[3], "Blur");
+    EXPECT_NE(Item(first, "filter-typed", "kv").find("alpha|FLOAT"), std::string::npos) << first.log;
+    EXPECT_NE(Item(first, "filter-typed", "kv").find("|0.5"), std::string::npos) << first.log;
+    const std::string saved_filters = ReadFile(directory.Res() / "screen-filters.xml");
+    const size_t blur = saved_filters.find("filter=\"Blur\"");
+    ASSERT_NE(blur, std::string::npos) << saved_filters;
+    const std::string blur_node = saved_filters.substr(blur, saved_filters.find('>', blur) - blur);
+    EXPECT_NE(blur_node.find("alpha=\"0.5\""), std::string::npos) << blur_node;
+    EXPECT_EQ(ReadFile(fs::canonical(BuildDirectory() / "res") / "screen-filters.xml").find("alpha=\"0.5\""),
+              std::string::npos)
+        << "the project's own chain is left alone";
 
     // The second run, started again on the same content: the same files show the new values.
     std::vector<std::string> check = MenuUp();
@@ -198,7 +232,16 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     Add(&check, {"wait-top MainMenu", "wait 3"});
     Add(&check, OpenModelMaterials());
     Add(&check, {"comps material-reopened Material_two_sided", "click-comp Exit", "wait-top MainMenu", "wait 3"});
+    Add(&check, OpenBlurParameters());
+    Add(&check, {"kv-log filter-reopened", "comps filter-reopened value_0_value"});
+    Add(&check, Click("Back"));
+    Add(&check, {"wait-top EngineSettings", "wait 3"});
+    Add(&check, Click("Back"));
+    Add(&check, {"wait-top MainMenu", "wait 3"});
     BenchOptions again = FullWindow();
+    // Every run starts on a fresh copy of the project's content; the chain's file is one of it,
+    // so the file the first run wrote is put into the copy as it was written.
+    again.files = {{"screen-filters.xml", saved_filters}};
     const ChildRun second = RunBenchIn(directory, check, again);
     LogOnFailure second_log;
     second_log.log = second.log;
@@ -220,6 +263,8 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     EXPECT_EQ(ReadComp(second, "reopened-curve", "VALUE_alpha_curve").text, "0,0;0.5,0.9;1,0");
     EXPECT_EQ(ReadComp(second, "reopened-sound", "Event_play_probability").text, "99");
     EXPECT_EQ(ReadComp(second, "material-reopened", "Material_two_sided").check, 0);
+    EXPECT_EQ(ReadComp(second, "filter-reopened", "value_0_value").text, "0.5");
+    EXPECT_NE(Item(second, "filter-reopened", "kv").find("alpha|FLOAT"), std::string::npos) << second.log;
 }
 
 }  // namespace

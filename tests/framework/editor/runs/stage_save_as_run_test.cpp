@@ -1,10 +1,11 @@
 // A level designer's round trip through the stage editor in the real program (a child process,
 // headless, developer mode with the development environment, on a copy of the project's
-// content): a generated level opened with ALT+E, a crate dragged in from the palette, Ctrl+S
-// asking for a name in the file chooser's save form, the name typed, the stage written as a
-// new hand-made stage under the copy's stages and Ctrl+S writing back to it after one more
-// crate; then the program started again on the same content, the stage opened through the
-// editor's Load picker with a double-click, and both crates where they were left. And a palette
+// content): a generated level opened with ALT+E, a crate dragged in from the palette and then
+// moved by dragging it over the ground, Ctrl+S asking for a name in the file chooser's save
+// form, the name typed, the stage written as a new hand-made stage under the copy's stages and
+// Ctrl+S writing back to it after one more crate; then the program started again on the same
+// content, the stage opened through the editor's Load picker with a double-click, and both
+// crates where they were left (the moved one where the move left it). And a palette
 // tile placing its object by a click on it and a click on the ground.
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -73,18 +74,22 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
     BenchOptions options = FullWindow();
     options.stage = kGeneratedLevel;
 
-    // The first run: a crate in, Ctrl+S, the chooser's save form, the typed name, "Save".
+    // The first run: a crate in and moved on by a drag from where it stands, Ctrl+S, the
+    // chooser's save form, the typed name, "Save".
     std::vector<std::string> script = EditorOnLevel();
     Add(&script, {"click-comp Tab_AddStageObjects", "wait 14", "click-comp ObjectPaletteFilter", "wait 2",
                   "type crate-small", "wait 10"});
     Add(&script, DragCrateTo("240,300"));
-    Add(&script, {"log placed", "keys Left Ctrl+S", "wait-top FilePicker", "wait 4", "log chooser",
+    Add(&script, {"log placed", "press-ground 240,300", "wait 3", "move-ground 300,360", "wait 3",
+                  "move-ground 360,420", "wait 4", "release", "wait 4", "log moved"});
+    Add(&script, {"keys Left Ctrl+S", "wait-top FilePicker", "wait 4", "log chooser",
                   "comps chooser Name NameLabel Select", "click-comp Name", "wait 2", "type " + std::string(kSavedName),
                   "wait 4", "comps typed Select", "click-comp Select", "wait-top StageEditor", "wait 6",
                   "log saved"});
-    // A second crate once the side panel is back in place, and Ctrl+S writes the same file
-    // again without asking.
-    Add(&script, {"wait 14"});
+    // A second crate from the palette's tab (the press on the crate brought the inspector
+    // forward) once the side panel is back in place, and Ctrl+S writes the same file again
+    // without asking.
+    Add(&script, {"wait 14", "click-comp Tab_AddStageObjects", "wait 14"});
     Add(&script, DragCrateTo("120,120"));
     Add(&script, {"keys Left Ctrl+S", "wait 6", "log resaved"});
     {
@@ -94,6 +99,8 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
 
         EXPECT_EQ(Item(run, "placed", "stage file"), kGeneratedLevel);
         EXPECT_EQ(CountStandingAt(run, "placed", 240.0f, 300.0f), 1);
+        EXPECT_EQ(CountStandingAt(run, "moved", 240.0f, 300.0f), 0);
+        EXPECT_EQ(CountStandingAt(run, "moved", 360.0f, 420.0f), 1);
         // The save form under the content's stages, with its name box, and "Save" once a name
         // is typed.
         EXPECT_EQ(Item(run, "chooser", "top"), "FilePicker");
@@ -111,9 +118,11 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
         EXPECT_EQ(0, run.Count("Unknown save format"));
         EXPECT_EQ(0, run.Count("is not implemented"));
         EXPECT_EQ(0, run.Count("Not Saved"));
+        // Opening the editor on the generated level raises no error (its script is no map image).
+        EXPECT_EQ(0, run.Count("[ERROR]")) << run.log;
     }
 
-    // What was written: both crates, at the points they were dragged to, in the copy's stages
+    // What was written: both crates, at the points they were left at, in the copy's stages
     // and nowhere in the project's own content.
     const std::string written = ReadFile(directory.Res() / kSavedFile);
     const std::vector<std::string> actors = ActorNodes(written);
@@ -137,7 +146,8 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
     EXPECT_EQ(Item(run, "listed", "lines FileList"), "0|1");
     EXPECT_EQ(Item(run, "listed", "line FileList"), kSavedFile);
     EXPECT_EQ(Item(run, "reopened", "stage file"), kSavedFile);
-    EXPECT_EQ(CountStandingAt(run, "reopened", 240.0f, 300.0f), 1) << run.log;
+    EXPECT_EQ(CountStandingAt(run, "reopened", 360.0f, 420.0f), 1) << run.log;
+    EXPECT_EQ(CountStandingAt(run, "reopened", 240.0f, 300.0f), 0);
     EXPECT_EQ(CountStandingAt(run, "reopened", 120.0f, 120.0f), 1);
 }
 
