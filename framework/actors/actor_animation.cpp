@@ -325,7 +325,14 @@ void CallActorAnimationHook(ActorAnimation* animation, const char* name, SOActor
 
 // ---- Tracks. ----
 
-ActorAnimationTrack::~ActorAnimationTrack() { delete sound_scape_player; }
+namespace {
+// The fade of the sounds a track leaves behind when it goes or starts afresh.
+constexpr float kLeftSoundFadeSeconds = 0.25f;
+}  // namespace
+
+// A track that goes (its actor leaves the stage) or is started afresh lets its scape's sounds
+// go too: a looping sound would otherwise play on with nothing left to stop it.
+ActorAnimationTrack::~ActorAnimationTrack() { DeleteSoundScapePlayer(kLeftSoundFadeSeconds); }
 
 ActorAnimationTrack::ActorAnimationTrack(const ActorAnimationTrack& other) { *this = other; }
 
@@ -404,8 +411,7 @@ void ActorAnimationTrack::Init(SOActor* actor, ActorAnimation* definition, float
     remove_when_faded = false;
     last_event_time = -1.0f;
     walk_phase = 0.0f;
-    delete sound_scape_player;
-    sound_scape_player = nullptr;
+    DeleteSoundScapePlayer(kLeftSoundFadeSeconds);
     if (definition->sound_scape) {
         sound_scape_player = new SoundScapePlayer();
         sound_scape_player->SetSoundScape(definition->sound_scape);

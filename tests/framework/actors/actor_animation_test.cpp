@@ -249,6 +249,38 @@ TEST_F(ActorAnimationTest, AnEventWithASoundPlaysItAtTheActorWhenItFires) {
     }
 }
 
+// A track's looping scape sound has nothing else to stop it: the track stops it when it goes
+// (its actor leaves the stage) and when it is started afresh with another animation.
+TEST_F(ActorAnimationTest, ATrackThatGoesOrStartsAfreshStopsItsScapesSounds) {
+    static std::vector<uint64_t> stopped;
+    stopped.clear();
+    services_.engine->Patch(&dr_api_t::audio)->DR_Audio_StopChannelWithFade = [](uint64_t channel, float) {
+        stopped.push_back(channel);
+    };
+    // A scape player whose one event sounds on the channel given.
+    auto sounding_player = [](uint64_t channel) {
+        SoundScapePlayer* player = new SoundScapePlayer();
+        SoundEventPlayer event_player;
+        event_player.channel = channel;
+        player->event_players.Add(event_player);
+        return player;
+    };
+    ActorAnimation* idle = Define("idle", 1.0f, ACTOR_ANIMATION_LOOP);
+    SOActor* actor = Spawn(type_);
+    {
+        ActorAnimationTrack track;
+        track.sound_scape_player = sounding_player(7);
+    }
+    EXPECT_EQ(stopped, std::vector<uint64_t>({7}));
+    stopped.clear();
+    ActorAnimationTrack track;
+    track.sound_scape_player = sounding_player(8);
+    track.Init(actor, idle, 1.0f);
+    EXPECT_EQ(stopped, std::vector<uint64_t>({8}));
+    EXPECT_EQ(track.sound_scape_player, nullptr);
+    stage_.DeleteStageObject(actor);
+}
+
 TEST_F(ActorAnimationTest, LoopFadesInOnlyInItsFirstPassAndPauseAtEndHolds) {
     ActorAnimation* loop = Define("loop", 1.0f, ACTOR_ANIMATION_LOOP);
     loop->fade_in_duration = 0.4f;
