@@ -176,6 +176,13 @@ bool ParseVertexColor(const char* text, uint32_t* color) {
 
 }  // namespace model_viewer
 
+namespace {
+
+// The gap between the side panel and the window's right edge, in pixels.
+const float kPanelMargin = 4.0f;
+
+}  // namespace
+
 void ScreenModelViewer::GetScreenSize(float* width, float* height) const {
     *width = static_cast<float>(Screens().virtual_width);
     *height = static_cast<float>(Screens().virtual_height);
@@ -205,6 +212,16 @@ void ScreenModelViewer::OnDraw() {
     if (UIComp* panel = GetComp("panel")) {
         const float t = 1.0f - shown;
         panel->position_offset_x = t * t * (3.0f - 2.0f * t);
+        // The panel stands at the window's right edge and the viewport takes the window left of
+        // it: both fit a window of any size.
+        const float left = width - panel->width - kPanelMargin;
+        if (width > 0.0f && left > 0.0f) panel->position_x = left / width;
+        if (UIComp* area = GetComp("Model")) {
+            const float area_width = left > 1.0f ? left : 1.0f;
+            if (std::fabs(area->width - area_width) > 0.5f || std::fabs(area->height - height) > 0.5f) {
+                area->SetSize(area_width, height);
+            }
+        }
     }
     DrawComponents();
     SetColor(1, 1, 1, 1);

@@ -25,6 +25,32 @@ ScreenPopupMessage* FindPopupScreen() {
     return dynamic_cast<ScreenPopupMessage*>(Screen::FindScreen(kPopupScreenName));
 }
 
+// A row of button slots (the slots sharing a height) holding fewer shown buttons than slots
+// shows them centred in the row, not from its left slot: each shown button of the row is
+// offset by the distance from the centre of the shown slots to the centre of the row.
+void CentreShownButtonRows(const Array<UICompButton*>& slots) {
+    for (UICompButton* button : slots) button->position_offset_x = 0.0f;
+    for (UICompButton* first : slots) {
+        float row_left = first->position_x, row_right = first->position_x;
+        float shown_left = 0.0f, shown_right = 0.0f;
+        bool any_shown = false;
+        for (UICompButton* button : slots) {
+            if (button->position_y != first->position_y) continue;
+            row_left = button->position_x < row_left ? button->position_x : row_left;
+            row_right = button->position_x > row_right ? button->position_x : row_right;
+            if (!button->visible) continue;
+            shown_left = any_shown && shown_left < button->position_x ? shown_left : button->position_x;
+            shown_right = any_shown && shown_right > button->position_x ? shown_right : button->position_x;
+            any_shown = true;
+        }
+        if (!any_shown) continue;
+        const float offset = (row_left + row_right - shown_left - shown_right) * 0.5f;
+        for (UICompButton* button : slots) {
+            if (button->position_y == first->position_y && button->visible) button->position_offset_x = offset;
+        }
+    }
+}
+
 // Off the main thread the engine's main-thread access lock is held while the screen stack,
 // the queue and the popup screen are used; on the main thread taking it does nothing.
 class MainThreadAccess {
@@ -147,16 +173,19 @@ void ScreenPopupMessage::ApplyRequest() {
         manager.SetCompVisible(text, request.text.text != nullptr);
         if (request.text.text) manager.SetCompText(text, "%s", request.text.c_str());
     }
+    Array<UICompButton*> slots;
     for (int i = 0; i < button_count; i++) {
         const String name = String::Format("Button_%d", i);
         UICompButton* button = GetComp<UICompButton>(name.c_str());
         if (!button) continue;
+        slots.Add(button);
         const bool shown = i < request.buttons.Count();
         manager.SetCompVisible(button, shown);
         if (!shown) continue;
         button->user_string = request.buttons[i].id;
         button->SetText("%s", request.buttons[i].label.c_str());
     }
+    CentreShownButtonRows(slots);
 }
 
 void ScreenPopupMessage::OnEnter() { ApplyRequest(); }

@@ -17,8 +17,10 @@
 #include "engine/core/name_hash.h"
 #include "framework/render/shader_effect_image.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_touchfield.h"
+#include "framework/ui/ui_set.h"
 
 namespace {
 
@@ -498,6 +500,142 @@ void UIComp::CoverVirtualScreen() {
     height_before_scaling = final_scale != 0.0f ? height / final_scale : 0.0f;
 }
 
+namespace {
+
+// The largest factor at which a root component still fits the window at its place, from its size
+// and anchor as last laid out; a root without a size sets no bound.
+float RootFitFactor(const UIComp* root, float screen_w, float screen_h, float bound) {
+    const float w = root->width_before_scaling * root->own_scale, h = root->height_before_scaling * root->own_scale;
+    if (!(w > 0.0f) || !(h > 0.0f)) return bound;
+    // The share of the size left of and above the anchor, and where the anchor stands.
+    const float before_x = (root->align & UI_ALIGN_RIGHT) ? 1.0f : (root->align & UI_ALIGN_HCENTER) ? 0.5f : 0.0f;
+    const float before_y = (root->align & UI_ALIGN_BOTTOM) ? 1.0f : (root->align & UI_ALIGN_VCENTER) ? 0.5f : 0.0f;
+    const float anchor_x = (root->position_x + root->position_offset_x) * screen_w;
+    const float anchor_y = (root->position_y + root->position_offset_y) * screen_h;
+    float factor = bound;
+    if (before_x > 0.0f) factor = fminf(factor, anchor_x / (before_x * w));
+    if (before_x < 1.0f) factor = fminf(factor, (screen_w - anchor_x) / ((1.0f - before_x) * w));
+    if (before_y > 0.0f) factor = fminf(factor, anchor_y / (before_y * h));
+    if (before_y < 1.0f) factor = fminf(factor, (screen_h - anchor_y) / ((1.0f - before_y) * h));
+    return factor;
+}
+
+// The largest factor at which a drawn component still lies inside the window, growing with its
+// root's factor about the root's anchor: its rectangle as last laid out is taken relative to where
+// its root stood then (both from before a resize alike), in units of the root's factor then.
+float PlacedFitFactor(const UIComp* comp, float screen_w, float screen_h, float bound) {
+    const UIComp* root = comp;
+    while (root->parent) root = root->parent;
+    const float now = root->scale_type_factor;
+    if (!(now > 0.0f) || !(comp->width > 0.0f) || !(comp->height > 0.0f)) return bound;
+    const float anchor[2] = {(root->position_x + root->position_offset_x) * screen_w,
+                             (root->position_y + root->position_offset_y) * screen_h};
+    float laid_x = 0.0f, laid_y = 0.0f, x0 = 0.0f, y0 = 0.0f;
+    root->GetScreenPosition(&laid_x, &laid_y);
+    comp->GetTopLeft(&x0, &y0);
+    const float low[2] = {(x0 - laid_x) / now, (y0 - laid_y) / now};
+    const float high[2] = {(x0 + comp->width - laid_x) / now, (y0 + comp->height - laid_y) / now};
+    const float size[2] = {screen_w, screen_h};
+    float factor = bound;
+    for (int axis = 0; axis < 2; axis++) {
+        if (low[axis] < 0.0f) factor = fminf(factor, anchor[axis] / -low[axis]);
+        if (high[axis] > 0.0f) factor = fminf(factor, (size[axis] - anchor[axis]) / high[axis]);
+    }
+    return factor;
+}
+
+// The largest factor at which two root components apart at the ordinary factor stay apart (each
+// grows about its anchor); two that overlap at the ordinary factor set no bound.
+float ApartFactor(const UIComp* a, const UIComp* b, float ordinary, float screen_w, float screen_h, float bound) {
+    const float sizes[2][2] = {{a->width_before_scaling * a->own_scale, a->height_before_scaling * a->own_scale},
+                               {b->width_before_scaling * b->own_scale, b->height_before_scaling * b->own_scale}};
+    const UIComp* comps[2] = {a, b};
+    float anchor[2][2], before[2][2];
+    for (int k = 0; k < 2; k++) {
+        const UIComp* c = comps[k];
+        anchor[k][0] = (c->position_x + c->position_offset_x) * screen_w;
+        anchor[k][1] = (c->position_y + c->position_offset_y) * screen_h;
+        before[k][0] = (c->align & UI_ALIGN_RIGHT) ? 1.0f : (c->align & UI_ALIGN_HCENTER) ? 0.5f : 0.0f;
+        before[k][1] = (c->align & UI_ALIGN_BOTTOM) ? 1.0f : (c->align & UI_ALIGN_VCENTER) ? 0.5f : 0.0f;
+    }
+    float apart_until = 0.0f;
+    for (int axis = 0; axis < 2; axis++) {
+        for (int first = 0; first < 2; first++) {
+            const int second = 1 - first;
+            // The gap from the first's far edge to the second's near edge shrinks by "closing" a
+            // unit of factor.
+            const float distance = anchor[second][axis] - anchor[first][axis];
+            const float closing =
+                before[second][axis] * sizes[second][axis] + (1.0f - before[first][axis]) * sizes[first][axis];
+            if (!(closing > 0.0f) || distance - ordinary * closing < 0.0f) continue;
+            apart_until = fmaxf(apart_until, distance / closing);
+        }
+    }
+    return apart_until > 0.0f ? fminf(bound, apart_until) : bound;
+}
+
+// The narrow-screen rule of RELATIVE_TO_SCREEN_SIZE. On a window narrower than it is tall a layout
+// made for the landscape reference would be drawn at the width's share of it (0.56 on a 720x1280
+// phone), its text too small to read. There a screen's layout grows with the window's smaller side
+// against the reference's smaller side, as far as every shown root component of the layout still
+// fits the window at its place and no two root buttons apart before come to overlap, never below
+// the ordinary factor. The roots of a layout share the factor, so frames, plates and the texts
+// laid over them keep their proportions, and descendants of the same scale type take their root's.
+float NarrowScreenFactor(const UIComp* comp, float ordinary, float screen_w, float screen_h, float reference_w,
+                         float reference_h) {
+    if (screen_w >= screen_h || reference_w <= 0.0f || reference_h <= 0.0f) return ordinary;
+    const UIComp* root = comp;
+    while (root->parent) root = root->parent;
+    if (root != comp) {
+        return root->scale_type == UI_SCALE_RELATIVE_TO_SCREEN_SIZE && root->scale_type_factor > ordinary
+                   ? root->scale_type_factor
+                   : ordinary;
+    }
+    const float target = fminf(screen_w, screen_h) / fminf(reference_w, reference_h);
+    if (!(target > ordinary)) return ordinary;
+    float factor = RootFitFactor(comp, screen_w, screen_h, target);
+    const UISet* set = comp->screen ? comp->screen->ui_set : nullptr;
+    for (int i = 0; set && i < set->GetComponentCount(); i++) {
+        const UIComp* other = set->GetComponent(i);
+        if (!other || other->scale_type != UI_SCALE_RELATIVE_TO_SCREEN_SIZE || !other->IsVisible()) continue;
+        if (other->parent) {
+            // A drawn descendant of a root the rule grows must fit too (a column of boxes hung
+            // from an aligner reaches past its root's own size); one scrolling in a clipping
+            // touch field shows only inside the field, which is held to the window itself.
+            if (other->FindClippingTouchField()) continue;
+            const UIComp* top = other->parent;
+            while (top->parent) top = top->parent;
+            if (top->scale_type == UI_SCALE_RELATIVE_TO_SCREEN_SIZE) {
+                factor = PlacedFitFactor(other, screen_w, screen_h, factor);
+            }
+            continue;
+        }
+        factor = RootFitFactor(other, screen_w, screen_h, factor);
+        if (other->type != UICOMP_BUTTON) continue;
+        for (int j = i + 1; j < set->GetComponentCount(); j++) {
+            const UIComp* button = set->GetComponent(j);
+            if (!button || button->parent || button->type != UICOMP_BUTTON || !button->visible ||
+                button->scale_type != UI_SCALE_RELATIVE_TO_SCREEN_SIZE) {
+                continue;
+            }
+            factor = ApartFactor(other, button, ordinary, screen_w, screen_h, factor);
+        }
+    }
+    factor = factor > ordinary ? factor : ordinary;
+    // A root laid out before the factor moved (a text set since, a box made) takes it at its next
+    // layout, so the layout's roots come to agree.
+    for (int i = 0; set && i < set->GetComponentCount(); i++) {
+        UIComp* other = set->GetComponent(i);
+        if (other && other != comp && !other->parent && other->scale_type == UI_SCALE_RELATIVE_TO_SCREEN_SIZE &&
+            fabsf(other->scale_type_factor - factor) > 1e-3f) {
+            other->MarkForRelayout();
+        }
+    }
+    return factor;
+}
+
+}  // namespace
+
 float UIComp::UpdateScale() {
     own_scale = scale * scale_multiplier * GetUIScaleFactor();
     const ScreenManager& sm = ScreenManager::Instance();
@@ -520,7 +658,10 @@ float UIComp::UpdateScale() {
             break;
         case UI_SCALE_RELATIVE_TO_SCREEN_WIDTH: factor = screen_w / reference_w; break;
         case UI_SCALE_RELATIVE_TO_SCREEN_HEIGHT: factor = screen_h / reference_h; break;
-        case UI_SCALE_RELATIVE_TO_SCREEN_SIZE: factor = fminf(screen_w / reference_w, screen_h / reference_h); break;
+        case UI_SCALE_RELATIVE_TO_SCREEN_SIZE:
+            factor = NarrowScreenFactor(this, fminf(screen_w / reference_w, screen_h / reference_h), screen_w, screen_h,
+                                        reference_w, reference_h);
+            break;
         default: factor = 1.0f; break;  // UNKNOWN, ACTUAL_SIZE, STRETCH_TO_COVER_SCREEN
     }
     scale_type_factor = factor;

@@ -1,5 +1,6 @@
 // The credits screen "Credits": scrolls the UI file's touch field "TF" with the credit entries
-// upwards at a steady speed; leaving returns to the previous screen, or to the hub at the game's end.
+// upwards at a steady speed until its content's end stands in view; leaving returns to the
+// previous screen, or to the hub at the game's end.
 #include "game/screens/screen_credits.h"
 
 #include <string.h>
@@ -27,8 +28,11 @@ void ScreenCredits::OnUpdate(float dt) {
         field->active = true;
         scroll_position = field->GetValueY();
     } else {
-        // The roll moves by itself: no dragging.
+        // The roll moves by itself: no dragging. It stops where the field's content ends, the
+        // last entry standing in view, rather than rolling on into an empty field.
         field->active = false;
+        const float end = field->content_size[1] - field->area_size[1];
+        if (end > 0.0f && scroll_position > end) scroll_position = end;
         field->SetValueY(scroll_position);
     }
     scroll_position += dt * kScrollSpeed;

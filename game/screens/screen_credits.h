@@ -16,7 +16,8 @@ public:
     bool OnLoad() override;
     // Opaque (screens below are not drawn) once fully shown and while not leaving.
     void OnDraw() override;
-    // The roll: "TF" shows the scroll position, which then grows by the speed; in the UI edit
+    // The roll: "TF" shows the scroll position (held at the end of the field's content), which
+    // then grows by the speed; in the UI edit
     // mode the field stays draggable and the position follows it.
     void OnUpdate(float dt) override;
     // The roll starts at the top.

@@ -6,10 +6,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "engine/core/dr_api.h"
 #include "engine/data/profile.h"
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/fonts/text_layout.h"
+#include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
@@ -35,6 +38,22 @@ const char kEndlessLocked[] = "|#ff0000||img src='ui/gfx/locked.png' valign='cen
 const char kReward[] = "%d|#ffffff||img src='ui/gfx/bloodstone.png' valign='center' scale=0.25|";
 const float kTextScale = 0.86f;
 const float kLabelScale = 1.26f;
+// A quest's name plate: its title at this scale of the small font in the button's units (the
+// button is drawn at about two thirds of the map's scale), or smaller for a title wider than
+// kPlateTitleRoom; the plate stretches to the title with kPlatePadding at its ends and stays on
+// the parchment.
+const float kPlateTitleScale = 1.5f;
+const float kPlateTitleRoom = 230.0f;
+const float kPlatePadding = 10.0f;
+// The plate picture's rounded ends: this share of its width at each end is drawn unstretched.
+const float kPlateEndShare = 0.2f;
+// A plate above its ring leaves this room (button units) for the ring's reward label.
+const float kPlateAboveGap = 14.0f;
+
+// A rectangle on the window, in pixels.
+struct ScreenBox {
+    float x0, y0, x1, y1;
+};
 // The renderer's blend modes (its header clashes with the program information here).
 const int kBlendNormal = 1;
 const int kBlendAdditive = 2;
@@ -85,20 +104,30 @@ void Text(float x, float y, const char* text) {
     }
 }
 
-// A title on a name plate drawn plate_scale times its size: at the scale, or smaller when the
-// title would run past the plate's ends.
-void PlateText(float x, float y, const char* text, float scale, float plate_scale) {
-    float fit = scale;
-    dr_bitmap_t* plate = G() && G()->DR_Graphics_GetBitmap ? G()->DR_Graphics_GetBitmap(kNamePlate) : nullptr;
-    if (plate && plate->width > 0 && G()->DR_Graphics_GetTextWidth) {
-        TextScale(1.0f);
-        const float width = G()->DR_Graphics_GetTextWidth(GloomkinGame::Instance().resources.font_small, "%s",
-                                                          text ? text : "");
-        const float room = 0.78f * static_cast<float>(plate->width) * plate_scale;
-        if (width * scale > room && width > 0.0f) fit = room / width;
+// A picture stretched from (x0, y0) to (x1, y1), its ends (end_share of its width each) kept at
+// the height's proportions so rounded ends stay round; white at the given opacity.
+void StretchedPicture(const char* name, float x0, float y0, float x1, float y1, float end_share, float alpha) {
+    dr_bitmap_t* bitmap = G() && G()->DR_Graphics_GetBitmap ? G()->DR_Graphics_GetBitmap(name) : nullptr;
+    if (!bitmap || !G()->DR_Graphics_DrawBitmapQuad) return;
+    const float depth = G()->DR_Graphics_GetDepthDefault ? G()->DR_Graphics_GetDepthDefault() : 0.0f;
+    const float a = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;
+    const uint32_t colour = static_cast<uint32_t>(a * 255.0f) << 24 | 0xffffffu;
+    // A picture of no known size is stretched whole.
+    float end = bitmap->height > 0 ? end_share * static_cast<float>(bitmap->width) * (y1 - y0) /
+                                         static_cast<float>(bitmap->height)
+                                   : 0.0f;
+    if (2.0f * end > x1 - x0) end = 0.5f * (x1 - x0);
+    const float xs[4] = {x0, x0 + end, x1 - end, x1};
+    const float us[4] = {0.0f, end_share, 1.0f - end_share, 1.0f};
+    for (int i = 0; i < 3; i++) {
+        const dr_batch_vertex_t quad[4] = {
+            {xs[i], y0, depth, colour, us[i], 0.0f},
+            {xs[i + 1], y0, depth, colour, us[i + 1], 0.0f},
+            {xs[i], y1, depth, colour, us[i], 1.0f},
+            {xs[i + 1], y1, depth, colour, us[i + 1], 1.0f},
+        };
+        G()->DR_Graphics_DrawBitmapQuad(bitmap, quad);
     }
-    TextScale(fit);
-    Text(x, y, text);
 }
 
 void Number(float x, float y, const char* format, int32_t value) {
@@ -190,7 +219,93 @@ struct QuestView {
     Quest* quest = nullptr;
     float w = 0.0f, h = 0.0f;
     bool in_run = false, saved = false;
+    float alpha = 1.0f;
+    // The parchment's left and right edges in the button's units.
+    float map_left = -1e6f, map_right = 1e6f;
+    // The title's plate stands above the ring (a neighbour's ring or plate is below it).
+    bool plate_above = false;
 };
+
+// What a quest button shows, or false for a button that draws nothing (no quest, a locked biome).
+bool ReadView(const ScreenWorldmap& map, GloomkinModuleWorldState* world, const UIComp* comp, QuestView* view) {
+    const char* index_text = comp->user_string.c_str();
+    view->quest = world ? world->GetQuestAt(index_text && index_text[0] ? atoi(index_text) : 0) : nullptr;
+    if (!view->quest) return false;
+    if (!BiomeDatabase::IsBiomeUnlocked(view->quest->biome) && !ScreenQuestDetails::IsEndlessChallenge(view->quest)) {
+        return false;
+    }
+    view->in_run = RunInProgress();
+    view->saved = map.saved_quest && view->quest->world_index == map.saved_quest->world_index;
+    view->alpha = view->in_run && !view->saved ? map.transition_phase * 0.3f : map.transition_phase;
+    OwnSize(comp, &view->w, &view->h);
+    if (comp->parent && comp->final_scale > 0.0f) {
+        float left = 0.0f, top = 0.0f, map_left = 0.0f, map_top = 0.0f;
+        comp->GetTopLeft(&left, &top);
+        comp->parent->GetTopLeft(&map_left, &map_top);
+        view->map_left = (map_left - left) / comp->final_scale;
+        view->map_right = (map_left + comp->parent->width - left) / comp->final_scale;
+    }
+    return true;
+}
+
+// Whether the quest shows its title on a plate (a locked quest shows the bloodstones it waits for
+// instead; the touch layout shows no plates).
+bool ShowsTitlePlate(const Quest* quest) {
+    return !(quest->required_xp > 0 && ScreenQuestDetails::IsQuestLocked(quest)) &&
+           !ProgramInfo::ProductFeatureExists("MOBILE_UI");
+}
+
+// A title's plate in the button's units: the title's scale, the plate's rectangle.
+struct TitlePlate {
+    float scale = 0.0f;
+    float text_height = 0.0f;
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+};
+
+// The quest's title plate: large enough to read, as wide as the title, below the ring or above
+// it, moved along so it stays on the parchment. False without a font to measure with.
+bool MeasureTitlePlate(const QuestView& view, const char* title, TitlePlate* plate) {
+    dr_font_t* font = GloomkinGame::Instance().resources.font_small;
+    if (!G() || !G()->DR_Graphics_GetTextWidth || !G()->DR_Graphics_GetTextHeight) return false;
+    TextScale(1.0f);
+    TextWrapAndSpacing(0.0f, 0.0f);
+    const float width = G()->DR_Graphics_GetTextWidth(font, "%s", title);
+    plate->text_height = G()->DR_Graphics_GetTextHeight(font, "%s", "Ag");
+    plate->scale = kPlateTitleScale;
+    if (width * plate->scale > kPlateTitleRoom && width > 0.0f) plate->scale = kPlateTitleRoom / width;
+    const float plate_w = width * plate->scale + 2.0f * kPlatePadding;
+    const float plate_h = plate->text_height * plate->scale + 0.5f * kPlatePadding;
+    float x = 0.5f * view.w;
+    if (x + 0.5f * plate_w > view.map_right) x = view.map_right - 0.5f * plate_w;
+    if (x - 0.5f * plate_w < view.map_left) x = view.map_left + 0.5f * plate_w;
+    plate->x0 = x - 0.5f * plate_w;
+    plate->x1 = x + 0.5f * plate_w;
+    plate->y0 = view.plate_above ? -plate_h - kPlateAboveGap : view.h + 2.0f;
+    plate->y1 = plate->y0 + plate_h;
+    return true;
+}
+
+void DrawTitlePlate(const QuestView& view, const char* title) {
+    TitlePlate plate;
+    if (!MeasureTitlePlate(view, title, &plate)) return;
+    StretchedPicture(kNamePlate, plate.x0, plate.y0, plate.x1, plate.y1, kPlateEndShare, view.alpha);
+    TextScale(plate.scale);
+    Color(0.0f, 0.0f, 0.0f);
+    Text(0.5f * (plate.x0 + plate.x1), 0.5f * (plate.y0 + plate.y1), title);
+}
+
+// A rectangle of the button's units on the window.
+ScreenBox ToWindow(const UIComp* comp, float x0, float y0, float x1, float y1) {
+    float left = 0.0f, top = 0.0f;
+    comp->GetTopLeft(&left, &top);
+    const float s = comp->final_scale;
+    return {left + x0 * s, top + y0 * s, left + x1 * s, top + y1 * s};
+}
+
+float OverlapArea(const ScreenBox& a, const ScreenBox& b) {
+    const float w = fminf(a.x1, b.x1) - fmaxf(a.x0, b.x0), h = fminf(a.y1, b.y1) - fmaxf(a.y0, b.y0);
+    return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+}
 
 void DrawNamePlate(GloomkinModuleWorldState* world, const QuestView& view, const String& title) {
     const Quest* quest = view.quest;
@@ -207,14 +322,8 @@ void DrawNamePlate(GloomkinModuleWorldState* world, const QuestView& view, const
         Text(x, 1.13f * view.h, text);
     } else if (ProgramInfo::ProductFeatureExists("MOBILE_UI")) {
         return;
-    } else if (quest->required_xp > 0) {
-        NamedPicture(kNamePlate, x, 1.22f * view.h, 0.0f, 1.3f);
-        Color(0.0f, 0.0f, 0.0f);
-        PlateText(x, 1.13f * view.h, title.c_str(), 1.16f, 1.3f);
     } else {
-        NamedPicture(kNamePlate, x, 1.17f * view.h, 0.0f, 1.2f);
-        Color(0.0f, 0.0f, 0.0f);
-        PlateText(x, 1.06f * view.h, title.c_str(), kTextScale, 1.2f);
+        DrawTitlePlate(view, title.c_str());
     }
 }
 
@@ -264,18 +373,53 @@ void DrawQuestDecoration(const ScreenWorldmap& map, GloomkinModuleWorldState* wo
     comp->PopTransform();
 }
 
+// Whether the button's title plate stands above its ring: the buttons are taken in their order,
+// each plate below its ring unless above it would cover less of the other buttons' rings and of
+// the plates placed before it; so close neighbours put their titles on either side.
+bool PlateAbove(const ScreenWorldmap& map, GloomkinModuleWorldState* world, const UIComp* wanted) {
+    std::vector<ScreenBox> rings, plates;
+    std::vector<const UIComp*> shown;
+    for (const UIComp* comp : map.quest_buttons) {
+        QuestView view;
+        if (!comp || !comp->IsVisible() || !ReadView(map, world, comp, &view)) continue;
+        shown.push_back(comp);
+        rings.push_back(ToWindow(comp, 0.0f, 0.0f, view.w, view.h));
+    }
+    for (size_t i = 0; i < shown.size(); i++) {
+        QuestView view;
+        ReadView(map, world, shown[i], &view);
+        bool above = false;
+        if (ShowsTitlePlate(view.quest)) {
+            const String title = ShortTitle(view.quest);
+            ScreenBox sides[2];
+            for (int side = 0; side < 2; side++) {
+                view.plate_above = side == 1;
+                TitlePlate plate;
+                if (!MeasureTitlePlate(view, title.c_str(), &plate)) return false;
+                sides[side] = ToWindow(shown[i], plate.x0, plate.y0, plate.x1, plate.y1);
+            }
+            // What of the other rings and the plates placed before a side would cover.
+            auto covered = [&](const ScreenBox& box) {
+                float area = 0.0f;
+                for (size_t j = 0; j < shown.size(); j++) {
+                    if (j != i) area += OverlapArea(box, rings[j]);
+                }
+                for (const ScreenBox& placed : plates) area += OverlapArea(box, placed);
+                return area;
+            };
+            above = covered(sides[1]) < covered(sides[0]);
+            plates.push_back(sides[above ? 1 : 0]);
+        }
+        if (shown[i] == wanted) return above;
+    }
+    return false;
+}
+
 void DrawQuestButton(const ScreenWorldmap& map, UIComp* comp) {
     GloomkinModuleWorldState* world = GetWorldState();
-    const char* index_text = comp->user_string.c_str();
     QuestView view;
-    view.quest = world ? world->GetQuestAt(index_text && index_text[0] ? atoi(index_text) : 0) : nullptr;
-    if (!view.quest) return;
-    if (!BiomeDatabase::IsBiomeUnlocked(view.quest->biome) && !ScreenQuestDetails::IsEndlessChallenge(view.quest)) {
-        return;
-    }
-    view.in_run = RunInProgress();
-    view.saved = map.saved_quest && view.quest->world_index == map.saved_quest->world_index;
-    OwnSize(comp, &view.w, &view.h);
+    if (!ReadView(map, world, comp, &view)) return;
+    view.plate_above = PlateAbove(map, world, comp);
     DrawQuestDecoration(map, world, view, comp);
 }
 

@@ -28,6 +28,11 @@ namespace {
 const float kSlack = 2.0f;
 // Below this share of its size a squeezed text no longer reads.
 const float kLeastTextFit = 0.55f;
+// The least height (pixels) of a line of body text a player reads on a window of at least
+// 1280x720 either way up (a phone held upright is 720 wide). A smaller window allows
+// proportionally less: its layouts are drawn smaller by the same share.
+const float kLeastTextHeight = 14.0f;
+const float kLeastTextWindowShort = 720.0f, kLeastTextWindowLong = 1280.0f;
 
 std::string Describe(const Rect& r) {
     char text[96];
@@ -101,6 +106,15 @@ const UIComp* FramingAncestor(const UIComp* comp) {
         }
     }
     return nullptr;
+}
+
+// The height in pixels of a line of the textbox's text as it is drawn; 0 when it cannot be told.
+float LineHeight(const UICompTextbox* box) {
+    const dr_graphics_api_t* g = dr ? dr->graphics : nullptr;
+    if (!g || !g->DR_Graphics_GetTextHeight || !g->DR_Graphics_SetTextTransform || !box->font) return 0.0f;
+    const float one = 1.0f, zero = 0.0f;
+    g->DR_Graphics_SetTextTransform(&one, &one, &zero);
+    return g->DR_Graphics_GetTextHeight(box->font, "%s", "Ag") * box->final_scale;
 }
 
 // The share of a button's text the button shows: below 1 its text is squeezed into it.
@@ -218,6 +232,12 @@ std::string RawTextReason(const char* text) {
     return std::string();
 }
 
+float LeastTextHeight(float width, float height) {
+    const float shorter = width < height ? width : height, longer = width < height ? height : width;
+    const float share = fminf(1.0f, fminf(shorter / kLeastTextWindowShort, longer / kLeastTextWindowLong));
+    return kLeastTextHeight * share;
+}
+
 std::vector<Problem> CheckScreen(Screen* screen, float width, float height, bool over_others) {
     std::vector<Problem> problems;
     if (!screen || !screen->ui_set) return problems;
@@ -240,6 +260,17 @@ std::vector<Problem> CheckScreen(Screen* screen, float width, float height, bool
         if (!comp->tooltip_text.IsEmpty()) {
             const std::string tip = RawTextReason(UIShownText(comp->tooltip_text, true).c_str());
             if (!tip.empty()) problems.push_back({name, "raw-text", std::string("tooltip '") + comp->tooltip_text.c_str() + "': " + tip});
+        }
+        // Text drawn at the window's scale must read; a tool panel's text drawn at its pixel size
+        // (ACTUAL_SIZE) is as its maker set it.
+        if (comp->type == UICOMP_TEXTBOX && text && text[0] && comp->scale_type != UI_SCALE_ACTUAL_SIZE) {
+            const float least = LeastTextHeight(width, height);
+            const float line = LineHeight(static_cast<const UICompTextbox*>(comp));
+            if (line > 0.0f && line < least) {
+                char detail[96];
+                snprintf(detail, sizeof(detail), "' drawn %.1f px high, below %.1f px", line, least);
+                problems.push_back({name, "text-small", std::string("'") + text + detail});
+            }
         }
         if (comp->type == UICOMP_TEXTBOX && text && text[0]) {
             if (const UIComp* box = FramingAncestor(comp)) {

@@ -1,7 +1,7 @@
 // The screen check: what a player would notice wrong on a shown screen at the window's size. Each
 // drawn component's rectangle is held against the window, the texts against their boxes and the
-// buttons against each other, and every shown text and tooltip must have resolved (no raw string
-// id, no format code left over).
+// buttons against each other, every shown text and tooltip must have resolved (no raw string id,
+// no format code left over), and body text must be drawn tall enough to read.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@ namespace screen_check {
 
 struct Problem {
     std::string component;  // the component's name ("" for the screen itself)
-    std::string kind;       // "outside", "text-cut", "overlap", "raw-text", "sticks-out", "no-backing"
+    std::string kind;       // "outside", "text-cut", "text-small", "overlap", "raw-text", "sticks-out", "no-backing"
     std::string detail;     // the rectangles or the text, for the reader of the report
 };
 
@@ -32,6 +32,8 @@ bool IsSeen(const UIComp* comp);
 // Why a shown text is not a player's text ("" when it is): a raw string id ("DAMAGE_TYPE_SLASHING",
 // "NONE") or a format code left over ("%%", "%s", "%d").
 std::string RawTextReason(const char* text);
+// The least height in pixels a line of body text may be drawn at in a window of the size.
+float LeastTextHeight(float width, float height);
 // Every problem of a shown screen in a window of width x height pixels, in component order. A
 // screen shown over others (over_others) must dim or cover them, or stand wholly on opaque plates of
 // its own.

@@ -29,9 +29,9 @@ const char* const kPopupUI = PROLOG
     "<root><array id=\"COMPONENTS\">"
     "<node name=\"Title\" type=\"TEXTBOX\" localize=\"false\" />"
     "<node name=\"Text\" type=\"TEXTBOX\" localize=\"false\" />"
-    "<node name=\"Button_0\" type=\"BUTTON\" localize=\"false\" />"
-    "<node name=\"Button_1\" type=\"BUTTON\" localize=\"false\" />"
-    "<node name=\"Button_2\" type=\"BUTTON\" localize=\"false\" />"
+    "<node name=\"Button_0\" type=\"BUTTON\" localize=\"false\" position.x=\"-0.24\" position.y=\"0.2\" />"
+    "<node name=\"Button_1\" type=\"BUTTON\" localize=\"false\" position.x=\"0\" position.y=\"0.2\" />"
+    "<node name=\"Button_2\" type=\"BUTTON\" localize=\"false\" position.x=\"0.24\" position.y=\"0.2\" />"
     "</array></root>";
 
 Lines& Log() {
@@ -259,6 +259,32 @@ TEST_F(PopupMessageTest, EnteringFillsTheComponentsFromTheRequest) {
             EXPECT_STREQ(Button(i)->text.c_str(), texts[i]);
             EXPECT_STREQ(Button(i)->user_string.c_str(), texts[i]);
         }
+    }
+}
+
+// A row of slots holding fewer buttons than it has slots shows them centred, not from its left.
+TEST_F(PopupMessageTest, TheShownButtonsOfARowStandCentredInIt) {
+    struct Case {
+        const char* buttons;
+        std::vector<float> shown_at;  // each shown button's place across the frame
+    } cases[] = {
+        {"Ok", {0.0f}},
+        {"Yes,No", {-0.12f, 0.12f}},
+        {"Save,Load,Quit", {-0.24f, 0.0f, 0.24f}},
+        {"Ok", {0.0f}},  // after a fuller request, the lone button is centred again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        manager().ShowPopup(nullptr, "Body", c.buttons, nullptr, nullptr);
+        ASSERT_TRUE(manager().IsScreenInStack(popup_.get()));
+        for (size_t i = 0; i < c.shown_at.size(); i++) {
+            EXPECT_TRUE(Button(static_cast<int>(i))->IsVisible()) << i;
+            EXPECT_NEAR(Button(static_cast<int>(i))->position_x + Button(static_cast<int>(i))->position_offset_x,
+                        c.shown_at[i], 1e-4f)
+                << i;
+        }
+        manager().PopScreen(popup_.get(), false);
+        manager().UpdateScreens(0.0f);
     }
 }
 

@@ -79,6 +79,20 @@ TEST_F(CreditsTest, TheRollMovesAHundredUnitsASecondFromTheTopOfEveryVisit) {
     }
 }
 
+TEST_F(CreditsTest, ALongVisitEndsWithTheFieldsLastContentStandingInView) {
+    UICompTouchField* field = Field();
+    ASSERT_NE(nullptr, field);
+    const float end = field->content_size[1] - field->area_size[1];
+    ASSERT_GT(end, 300.0f) << "the credits' content is hardly longer than their field";
+    Open();
+    for (int second = 0; second < 30; second++) screen_.OnUpdate(1.0f);
+    EXPECT_FLOAT_EQ(end, field->GetValueY());
+    screen_.OnUpdate(1.0f);
+    EXPECT_FLOAT_EQ(end, field->GetValueY()) << "the roll went on past its content";
+    ScreenManager::Instance().PopScreen(&screen_, false);
+    Frames(1, 0.0f);
+}
+
 TEST_F(CreditsTest, WhileTheUIIsEditedTheFieldCanBeDraggedAndTheRollGoesOnFromThere) {
     UICompTouchField* field = Field();
     ASSERT_NE(nullptr, field);

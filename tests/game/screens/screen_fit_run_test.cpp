@@ -2,8 +2,8 @@
 // program, headless, in a child process that resizes its window from size to size) shows each
 // registered screen over the main menu (an overlay beside the screen it stands by), and the
 // level's HUD with one and four players (one level load for all sizes), and reports each drawn
-// component that lies outside the window, text that runs out of its box or is squeezed past
-// reading, buttons over buttons, shown texts that are raw string ids or hold format codes, and
+// component that lies outside the window, text that runs out of its box, is squeezed past
+// reading or is drawn below a readable height (on a phone held upright too), buttons over buttons, shown texts that are raw string ids or hold format codes, and
 // touch controls off the window, over the HUD or over each other. Each problem fails naming size,
 // screen, component and what is wrong, unless it is one of the known ones listed below. The
 // languages the Language screen offers translate every text the walk saw.
@@ -44,12 +44,14 @@ const SizeGroup kSizeGroups[] = {
 // today ("*" as the size: at every size; as the component: any component of the screen). The
 // test passes over exactly these, so it catches every new problem; a row of one size whose
 // problem has gone fails too, so the list only shrinks.
-// - The model viewer is an editor's tool panel laid out for a landscape desktop window: its
-//   side panel runs past the right edge of narrower windows.
-const char* const kKnownFailures[] = {
-    "1024x768 ModelViewer * outside",
-    "720x1280 ModelViewer * outside",
-    "1080x1920 ModelViewer * outside",
+// - The affix viewer and the cheats panel are developer tools laid out as wide tables for a
+//   landscape window: on a phone held upright their text is drawn below a readable size, and
+//   on a large one, reached from a smaller, the cheats panel's behaviour boxes (a grid hung from
+//   an aligner, their labels wider than its columns) run past the right edge.
+const std::vector<std::string> kKnownFailures = {
+    "720x1280 Affixes * text-small",
+    "720x1280 Cheats * text-small",
+    "1080x1920 Cheats * outside",
 };
 
 struct Problem {
@@ -106,7 +108,7 @@ std::vector<std::string> Split(const std::string& list) {
 }
 
 bool IsKnown(const std::string& size, const Problem& problem, std::set<std::string>* used) {
-    for (const char* row : kKnownFailures) {
+    for (const std::string& row : kKnownFailures) {
         std::stringstream stream(row);
         std::string row_size, screen, component, kind;
         if (!(stream >> row_size >> screen >> component >> kind)) continue;
@@ -173,8 +175,8 @@ TEST_P(ScreenFitTest, EveryRegisteredScreenFitsTheWindowAtEachSize) {
         std::set<std::string> used;
         const std::string problems = NewProblems(size, at, &used);
         EXPECT_TRUE(problems.empty()) << "screens that do not fit at " << size << ":\n" << problems;
-        for (const char* row : kKnownFailures) {
-            if (std::string(row).rfind(size + " ", 0) == 0) {
+        for (const std::string& row : kKnownFailures) {
+            if (row.rfind(size + " ", 0) == 0) {
                 EXPECT_TRUE(used.count(row)) << "the known failure '" << row << "' is gone: take its row out";
             }
         }
@@ -233,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HudFitTest, ::testing::ValuesIn(kHudCases),
 
 // The known-failure list names real rows only (size, screen, component, kind).
 TEST(ScreenFitKnownFailures, RowsAreWellFormed) {
-    for (const char* row : kKnownFailures) {
+    for (const std::string& row : kKnownFailures) {
         std::stringstream stream(row);
         std::string a, b, c, d;
         EXPECT_TRUE(static_cast<bool>(stream >> a >> b >> c >> d)) << row;
@@ -285,6 +287,69 @@ void ExpectOfferedLanguagesTranslate(const fs::path& report_path) {
         }
         EXPECT_EQ(count, 0) << entry.path().filename() << " is offered but lacks " << count << " texts, such as:\n"
                             << missing;
+    }
+}
+
+// A generated character name reads in every offered language: each template of the names
+// ("{first_name} the {epithet}") and each word it is filled with (every part but the first and
+// family names, which are names in any language) is shown translated and has its translation.
+TEST(TextIds, GeneratedNamesTranslateInEveryOfferedLanguage) {
+    const fs::path source = GLOOMKIN_SOURCE_DIR;
+    const std::string names = ReadFile(source / "res" / "character_names.xml");
+    const std::regex array_pattern("<array id=\"([^\"]*)\"([^>]*)>([\\s\\S]*?)</array>");
+    std::vector<std::string> texts;
+    int templates = 0;
+    for (std::sregex_iterator it(names.begin(), names.end(), array_pattern), end; it != end; ++it) {
+        const std::string id = (*it)[1], attributes = (*it)[2], body = (*it)[3];
+        if (id == "first_name" || id == "family_name") continue;
+        const bool is_template = id == "GENERATED_NAME";
+        const std::string key = is_template ? "name" : "id";
+        EXPECT_NE(attributes.find("localize=\"" + key + "\""), std::string::npos)
+            << "the generated names' array '" << id << "' is not shown translated";
+        const std::regex value_pattern(key + "=\"([^\"]*)\"");
+        for (std::sregex_iterator v(body.begin(), body.end(), value_pattern), v_end; v != v_end; ++v) {
+            texts.push_back((*v)[1]);
+            templates += is_template ? 1 : 0;
+        }
+    }
+    ASSERT_GE(templates, 2);
+    ASSERT_GT(texts.size(), 4u);
+    for (const auto& entry : fs::directory_iterator(source / "res" / "localizations")) {
+        if (!entry.is_directory() || entry.path().filename() == "en") continue;
+        if (!IsOffered(entry.path() / "info.xml")) continue;
+        const std::set<std::string> translated = LanguageIds(entry.path() / "language.xml");
+        for (const std::string& text : texts) {
+            EXPECT_TRUE(translated.count(text)) << entry.path().filename() << " lacks '" << text << "'";
+        }
+    }
+}
+
+// The prompts the actors offer a player ("Stash", "Talk", "Shop") are shown translated, and every
+// offered language has their translation.
+TEST(TextIds, TheActorsPromptsTranslateInEveryOfferedLanguage) {
+    const fs::path res = fs::path(GLOOMKIN_SOURCE_DIR) / "res";
+    const std::regex text_pattern("interaction_([0-9]+)_text=\"([^\"]*)\"");
+    std::map<std::string, std::string> prompts;  // text -> the actor file showing it
+    for (const auto& entry : fs::recursive_directory_iterator(res / "actors")) {
+        const std::string relative = fs::relative(entry.path(), res / "actors").generic_string();
+        if (entry.path().extension() != ".xml" || relative.rfind("test/", 0) == 0) continue;
+        const std::string text = ReadFile(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), text_pattern), end; it != end; ++it) {
+            const std::string index = (*it)[1];
+            EXPECT_EQ(text.find("interaction_" + index + "_localize=\"0\""), std::string::npos)
+                << relative << ": the prompt '" << (*it)[2] << "' is shown untranslated";
+            prompts[(*it)[2]] = relative;
+        }
+    }
+    ASSERT_GT(prompts.size(), 8u);
+    for (const auto& entry : fs::directory_iterator(res / "localizations")) {
+        if (!entry.is_directory() || entry.path().filename() == "en") continue;
+        if (!IsOffered(entry.path() / "info.xml")) continue;
+        const std::set<std::string> translated = LanguageIds(entry.path() / "language.xml");
+        for (const auto& prompt : prompts) {
+            EXPECT_TRUE(translated.count(prompt.first))
+                << entry.path().filename() << " lacks the prompt '" << prompt.first << "' of " << prompt.second;
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The world map's decoration of one quest button drawn by the real renderer on a headless
 // context with the project's pictures and small font, read back: the wobbling new badge, the
-// in-progress badge above the button, the name plate under it and the reward label inside,
-// each found by its colour in the region the layout puts it in, and nothing elsewhere.
+// in-progress badge above the button, the name plate under it (as wide as the title) and the
+// reward label inside, each found by its colour in the region the layout puts it in, and nothing
+// elsewhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,9 +156,11 @@ TEST_F(WorldmapDrawGLTest, ANewQuestOfTheRunInProgressShowsBadgesPlateAndLabel) 
     EXPECT_GT(Count(frame, 0, 4, 16, 20, Yellow), 60);
     // The in-progress badge round (36, -3), above the button, about 18 pixels across.
     EXPECT_GT(Count(frame, 27, -12, 45, 6, Orange), 60);
-    // The plate round (40, 58.5), 77 x 19, with the black name inside its rim.
-    EXPECT_GT(Count(frame, 2, 50, 78, 67, Parchment), 600);
-    EXPECT_GT(Count(frame, 12, 52, 68, 65, [](Pixel p) { return p[0] + p[1] + p[2] < 200; }), 8);
+    // The plate under the button (from 52 down), as wide as the short title with its ends, about
+    // 46 x 24 round (40, 64), with the black name inside its rim.
+    EXPECT_GT(Count(frame, 12, 50, 68, 78, Parchment), 400);
+    EXPECT_EQ(Count(frame, 12, 80, 68, 100, Parchment), 0) << "the plate is one line high";
+    EXPECT_GT(Count(frame, 22, 56, 58, 72, [](Pixel p) { return p[0] + p[1] + p[2] < 200; }), 8);
     // The white reward label round (40, 17).
     EXPECT_GT(Count(frame, 10, 8, 70, 30, Neutral), 20);
     // Nothing left of or right of the button's area.

@@ -1,5 +1,6 @@
 // The world map's decoration of its quest buttons and marker through recording graphics: the
-// name plates and labels of each kind of quest with their texts, places and text scales, the
+// name plates (a title's as wide as the title) and labels of each kind of quest with their texts,
+// places and text scales, the
 // dimming while a run is in progress, the plates on a mobile device, the selection rings only
 // for a selected button, and the developer overlay.
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <functional>
 #include <map>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/data/profile.h"
+#include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/biome.h"
@@ -36,12 +39,18 @@ const char kReward500[] = "500|#ffffff||img src='ui/gfx/bloodstone.png' valign='
 const char kLocked[] = "|#ff0000||img src='ui/gfx/locked.png' valign='center' scale=0.75|";
 const char kScore42[] = "42|#ffffff||img src='ui/gfx/skull.png' valign='center' scale=0.55|";
 const float kW = 100.0f, kH = 80.0f;
+// A title's plate (the plate_y of a case showing one): 2 under the button, as wide as the title
+// at its scale with 10 at each end, the title's line high with 5 to spare; a short title at 1.5
+// is centred 16.5 under the button.
+const float kTitlePlate = -1.0f;
+const float kTitleY = kH + 2.0f + 0.5f * (16.0f * 1.5f + 5.0f);
 
 // One picture or text drawn, with the state of the moment.
 struct Drawn {
     std::string picture;  // empty for a text
     std::string text;
     float x = 0, y = 0, angle = 0, scale = 0;  // a text's scale is the text scale
+    float x0 = 0, x1 = 0, y1 = 0;              // a stretched picture: its left, right and bottom
     float alpha = 0, red = 0;
     int blend = 0, align = -1;
 };
@@ -60,6 +69,8 @@ TextState& Text() {
     static TextState state;
     return state;
 }
+
+bool Near(float a, float b) { return fabsf(a - b) < 1e-3f; }
 
 // The pictures the test hands out by name, and the names back.
 std::map<std::string, dr_bitmap_t>& Pictures() {
@@ -107,11 +118,40 @@ void DrawBitmapRS(dr_bitmap_t* bitmap, const float* x, const float* y, const flo
     Log().push_back(d);
 }
 
+// A stretched picture is drawn in pieces side by side: one entry for them, centred at x, its top
+// at y, its alpha the pieces' own.
+void DrawBitmapQuad(dr_bitmap_t* bitmap, const dr_batch_vertex_t* quad) {
+    const std::string name = NameOf(bitmap);
+    if (!Log().empty() && Log().back().picture == name && Near(Log().back().x1, quad[0].x) &&
+        Near(Log().back().y, quad[0].y)) {
+        Drawn& joined = Log().back();
+        joined.x1 = quad[3].x;
+        joined.x = 0.5f * (joined.x0 + joined.x1);
+        return;
+    }
+    Drawn d = Now();
+    d.picture = name;
+    d.x0 = quad[0].x, d.x1 = quad[3].x, d.y = quad[0].y, d.y1 = quad[3].y;
+    d.x = 0.5f * (d.x0 + d.x1);
+    d.alpha = static_cast<float>(quad[0].color >> 24) / 255.0f;
+    Log().push_back(d);
+}
+
+// The measures of the small font the test stands in for: 10 wide a character, 16 high, at the
+// text scale.
+float GetTextWidth(dr_font_t*, const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return 10.0f * static_cast<float>(strlen(buffer)) * Text().scale;
+}
+float GetTextHeight(dr_font_t*, const char*, ...) { return 16.0f * Text().scale; }
+
 void SetTextTransform(const float* x_scale, const float*, const float*) { Text().scale = *x_scale; }
 void SetTextAlign(const int* flags) { Text().align = *flags; }
 bool DeveloperMode() { return true; }
-
-bool Near(float a, float b) { return fabsf(a - b) < 1e-3f; }
 
 class WorldmapDrawTest : public game_screens_test::GameScreenTest {
 protected:
@@ -122,6 +162,9 @@ protected:
         DRI_FillRecordingShapeAndTextSlots(g);
         g->DR_Graphics_DrawText = DrawText;
         g->DR_Graphics_DrawBitmapRS = DrawBitmapRS;
+        g->DR_Graphics_DrawBitmapQuad = DrawBitmapQuad;
+        g->DR_Graphics_GetTextWidth = GetTextWidth;
+        g->DR_Graphics_GetTextHeight = GetTextHeight;
         g->DR_Graphics_SetTextTransform = SetTextTransform;
         g->DR_Graphics_SetTextAlign = SetTextAlign;
         g->DR_Graphics_GetBitmap = GetBitmap;
@@ -226,20 +269,20 @@ TEST_F(WorldmapDrawTest, EachKindOfQuestShowsItsPlateAndLabel) {
     const struct Case {
         const char* what;
         std::function<Quest*()> make;
-        float plate_y, plate_scale;          // plate_scale 0: no plate
+        float plate_y, plate_scale;          // both 0: no plate; kTitlePlate: the title's plate
         std::vector<Expect> texts;           // the plate's text, then the label
     } cases[] = {
-        {"a quest with a reward", [&] { return AddQuest(&field_, "Old Mill"); }, 1.17f * kH, 1.2f,
-         {{"Old Mill", 0.5f * kW, 1.06f * kH, 0.86f}, {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
-        {"a quest without a short title", [&] { return AddQuest(&field_, nullptr); }, 1.17f * kH, 1.2f,
-         {{"Uncharted", 0.5f * kW, 1.06f * kH, 0.86f}, {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
+        {"a quest with a reward", [&] { return AddQuest(&field_, "Old Mill"); }, kTitlePlate, 0.0f,
+         {{"Old Mill", 0.5f * kW, kTitleY, 1.5f}, {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
+        {"a quest without a short title", [&] { return AddQuest(&field_, nullptr); }, kTitlePlate, 0.0f,
+         {{"Uncharted", 0.5f * kW, kTitleY, 1.5f}, {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
         {"a completed quest",
          [&] {
              Quest* q = AddQuest(&field_, "Keep");
              q->completed = true;
              return q;
          },
-         1.17f * kH, 1.2f, {{"Keep", 0.5f * kW, 1.06f * kH, 0.86f}}},
+         kTitlePlate, 0.0f, {{"Keep", 0.5f * kW, kTitleY, 1.5f}}},
         {"a static quest still locked", [&] { return AddQuest(&field_, "Gate", "STATIC_GATE", 30); }, 1.17f * kH,
          1.2f,
          {{"7/30|#ffffff||img src='ui/gfx/bloodstone.png' scale=0.45|", 0.5f * kW, 1.13f * kH, 1.25f},
@@ -249,16 +292,16 @@ TEST_F(WorldmapDrawTest, EachKindOfQuestShowsItsPlateAndLabel) {
              (*world_)->data.unlocks = "STATIC_GATE";
              return AddQuest(&field_, "Gate", "STATIC_GATE", 30);
          },
-         1.22f * kH, 1.3f, {{"Gate", 0.5f * kW, 1.13f * kH, 1.16f}, {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
+         kTitlePlate, 0.0f, {{"Gate", 0.5f * kW, kTitleY, 1.5f}, {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
         {"the endless challenge beside another open quest",
          [&] {
              Quest* q = AddEndless(&field_);
              AddQuest(&field_, "Other");
              return q;
          },
-         1.17f * kH, 1.2f, {{"Pit", 0.5f * kW, 1.06f * kH, 0.86f}, {kLocked, 0.5f * kW, kH - 33.0f, 1.26f}}},
-        {"the endless challenge alone in its biome", [&] { return AddEndless(&field_); }, 1.17f * kH, 1.2f,
-         {{"Pit", 0.5f * kW, 1.06f * kH, 0.86f}, {kScore42, 0.5f * kW, kH - 33.0f, 1.26f}}},
+         kTitlePlate, 0.0f, {{"Pit", 0.5f * kW, kTitleY, 1.5f}, {kLocked, 0.5f * kW, kH - 33.0f, 1.26f}}},
+        {"the endless challenge alone in its biome", [&] { return AddEndless(&field_); }, kTitlePlate, 0.0f,
+         {{"Pit", 0.5f * kW, kTitleY, 1.5f}, {kScore42, 0.5f * kW, kH - 33.0f, 1.26f}}},
         {"the endless challenge after a new-game-plus level",
          [&] {
              Quest* q = AddEndless(&field_);
@@ -266,11 +309,15 @@ TEST_F(WorldmapDrawTest, EachKindOfQuestShowsItsPlateAndLabel) {
              (*world_)->data.max_new_game_level = 1;
              return q;
          },
-         1.17f * kH, 1.2f, {{"Pit", 0.5f * kW, 1.06f * kH, 0.86f}, {kScore42, 0.5f * kW, kH - 33.0f, 1.26f}}},
-        {"the endless challenge of a locked biome", [&] { return AddEndless(&marsh_); }, 1.17f * kH, 1.2f,
-         {{"Pit", 0.5f * kW, 1.06f * kH, 0.86f}, {"0|#ffffff||img src='ui/gfx/skull.png' valign='center' scale=0.55|",
+         kTitlePlate, 0.0f, {{"Pit", 0.5f * kW, kTitleY, 1.5f}, {kScore42, 0.5f * kW, kH - 33.0f, 1.26f}}},
+        {"the endless challenge of a locked biome", [&] { return AddEndless(&marsh_); }, kTitlePlate, 0.0f,
+         {{"Pit", 0.5f * kW, kTitleY, 1.5f}, {"0|#ffffff||img src='ui/gfx/skull.png' valign='center' scale=0.55|",
                                                  0.5f * kW, kH - 33.0f, 1.26f}}},
         {"a quest of a locked biome", [&] { return AddQuest(&marsh_, "Bog"); }, 0.0f, 0.0f, {}},
+        {"a quest with a long title, shrunk to the plate's room",
+         [&] { return AddQuest(&field_, "The Long Forgotten Hall of Bones"); }, kTitlePlate, 0.0f,
+         {{"The Long Forgotten Hall of Bones", 0.5f * kW, kH + 2.0f + 0.5f * (16.0f * 0.71875f + 5.0f), 0.71875f},
+          {kReward500, 0.5f * kW, kH - 33.0f, 1.26f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,13 +328,25 @@ TEST_F(WorldmapDrawTest, EachKindOfQuestShowsItsPlateAndLabel) {
         const Quest* quest = c.make();
         const std::vector<Drawn> log = DrawButton(quest->world_index);
         const std::vector<Drawn> plates = Of(log, kPlate);
-        if (c.plate_scale == 0.0f) {
+        if (c.plate_y == 0.0f && c.plate_scale == 0.0f) {
             EXPECT_TRUE(log.empty());
             continue;
         }
         ASSERT_EQ(plates.size(), 1u);
-        EXPECT_TRUE(Near(plates[0].x, 0.5f * kW) && Near(plates[0].y, c.plate_y) && Near(plates[0].scale, c.plate_scale))
-            << plates[0].x << "," << plates[0].y << " x" << plates[0].scale;
+        if (c.plate_y == kTitlePlate) {
+            // As wide as the title shown on it, one line high, under the button and centred.
+            ASSERT_FALSE(c.texts.empty());
+            const float title_width = 10.0f * static_cast<float>(c.texts[0].text.size()) * c.texts[0].scale;
+            const Drawn& plate = plates[0];
+            EXPECT_TRUE(Near(plate.x, 0.5f * kW) && Near(plate.y, kH + 2.0f)) << plate.x << "," << plate.y;
+            EXPECT_TRUE(Near(plate.x1 - plate.x0, title_width + 20.0f)) << plate.x1 - plate.x0;
+            EXPECT_TRUE(Near(plate.y1 - plate.y, 16.0f * c.texts[0].scale + 5.0f)) << plate.y1 - plate.y;
+            EXPECT_TRUE(Near(plates[0].alpha, map_.transition_phase)) << plates[0].alpha;
+        } else {
+            EXPECT_TRUE(Near(plates[0].x, 0.5f * kW) && Near(plates[0].y, c.plate_y) &&
+                        Near(plates[0].scale, c.plate_scale))
+                << plates[0].x << "," << plates[0].y << " x" << plates[0].scale;
+        }
         const std::vector<Drawn> texts = Texts(log);
         ASSERT_EQ(texts.size(), c.texts.size());
         for (size_t i = 0; i < texts.size(); i++) {
