@@ -5,6 +5,11 @@
 // shapes stay few and bold: a silhouette, two or three colours and a glowing point a player
 // reads at the game camera's distance. Attack clips lean back before the blow and strike at the
 // time their type file gives the damage event, so the wind-up is the warning.
+//
+// Each skeleton's root stands at the model's origin, on the floor under the creature, unmoved by
+// the clips: the engine expects a root there. The body hangs from the root's first child at the
+// hips (pelvis, or chassis for the machines), which the clips lift, sway and topple, so a fall
+// pivots at the hips.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,18 +51,20 @@ void RestAll(Clip* c, const std::vector<const char*>& bones, float end) {
 
 // ===================================================================== Troll
 // A hunched giant: short legs, a barrel chest, long arms that reach its knees and a small
-// tusked head thrust forward. Bones: root (hips), spine, head, arm_l, arm_r, leg_l, leg_r.
+// tusked head thrust forward. Bones: root, pelvis (the hips), spine, head, arm_l, arm_r, leg_l,
+// leg_r.
 
-const std::vector<const char*> kTrollBones = {"root", "spine", "head", "arm_l", "arm_r", "leg_l", "leg_r"};
+const std::vector<const char*> kTrollBones = {"pelvis", "spine", "head", "arm_l", "arm_r", "leg_l", "leg_r"};
 
 void TrollRig(kit::MeshKit* k) {
-    k->Bone("root", "", V(0, 0, -22));
-    k->Bone("spine", "root", V(0, 0, -24));
+    k->Bone("root", "", V(0, 0, 0));
+    k->Bone("pelvis", "root", V(0, 0, -22));
+    k->Bone("spine", "pelvis", V(0, 0, -24));
     k->Bone("head", "spine", V(8, 0, -46));
     k->Bone("arm_l", "spine", V(2, -15, -44));
     k->Bone("arm_r", "spine", V(2, 15, -44));
-    k->Bone("leg_l", "root", V(0, -7, -22));
-    k->Bone("leg_r", "root", V(0, 7, -22));
+    k->Bone("leg_l", "pelvis", V(0, -7, -22));
+    k->Bone("leg_r", "pelvis", V(0, 7, -22));
 }
 
 struct TrollColours {
@@ -81,7 +88,7 @@ void BuildTroll(kit::MeshKit* k, const TrollColours& c, bool crowned) {
         k->Use("band");
         k->Box(V(2.5f, 9.0f * side, -1.5f), V(12, 8, 3));
     }
-    k->Bind("root");
+    k->Bind("pelvis");
     k->Use("band");  // a loincloth
     k->TaperedBox(V(0, 0, -14), V(13, 19, 10), 1.15f, 1.05f);
     // The chest leans forward over the hips.
@@ -164,10 +171,10 @@ void TrollClips(const kit::MeshKit& rig, ClipSet* set) {
         c.K("arm_r", 0.5f, V(0, -22, 0));
         c.K("spine", 0, V(-4, -8, 6));
         c.K("spine", 0.5f, V(4, -8, -6));
-        c.K("root", 0, V(0, 0, 0));
-        c.K("root", 0.25f, V(0, 0, 0), V(0, 0, -2.5f));
-        c.K("root", 0.5f, V(0, 0, 0));
-        c.K("root", 0.75f, V(0, 0, 0), V(0, 0, -2.5f));
+        c.K("pelvis", 0, V(0, 0, 0));
+        c.K("pelvis", 0.25f, V(0, 0, 0), V(0, 0, -2.5f));
+        c.K("pelvis", 0.5f, V(0, 0, 0));
+        c.K("pelvis", 0.75f, V(0, 0, 0), V(0, 0, -2.5f));
         c.kit.Loop();
         set->Add(c);
     }
@@ -182,7 +189,7 @@ void TrollClips(const kit::MeshKit& rig, ClipSet* set) {
         c.K("arm_r", 0.6f, V(-5, 40, 0));
         c.K("arm_l", 0.6f, V(5, 30, 0));
         c.K("spine", 0.6f, V(0, -28, 0));
-        c.K("root", 0.6f, V(0, 0, 0), V(3, 0, 2));
+        c.K("pelvis", 0.6f, V(0, 0, 0), V(3, 0, 2));
         c.K("leg_r", 0.6f, V(0, 25, 0));
         c.K("arm_r", 0.85f, V(-5, 40, 0));
         c.K("spine", 0.85f, V(0, -24, 0));
@@ -200,7 +207,7 @@ void TrollClips(const kit::MeshKit& rig, ClipSet* set) {
         c.K("arm_l", 0.6f, V(-20, 0, 0));
         c.K("spine", 0.75f, V(0, -8, -45));
         c.K("arm_r", 0.75f, V(-70, 50, -85));
-        c.K("root", 0.6f, V(0, 0, -15));
+        c.K("pelvis", 0.6f, V(0, 0, -15));
         set->Add(c);
     }
     {
@@ -210,12 +217,12 @@ void TrollClips(const kit::MeshKit& rig, ClipSet* set) {
         c.K("arm_l", 0.6f, V(20, 175, 0));
         c.K("arm_r", 0.6f, V(-20, 175, 0));
         c.K("spine", 0.6f, V(0, 22, 0));
-        c.K("root", 0.6f, V(0, 0, 0), V(0, 0, -4));
+        c.K("pelvis", 0.6f, V(0, 0, 0), V(0, 0, -4));
         c.K("head", 0.6f, V(0, 15, 0));
         c.K("arm_l", 0.8f, V(5, 70, 0));
         c.K("arm_r", 0.8f, V(-5, 70, 0));
         c.K("spine", 0.8f, V(0, -40, 0));
-        c.K("root", 0.8f, V(0, 0, 0), V(2, 0, 3));
+        c.K("pelvis", 0.8f, V(0, 0, 0), V(2, 0, 3));
         c.K("leg_l", 0.8f, V(0, 20, 0));
         c.K("leg_r", 0.8f, V(0, 20, 0));
         c.K("spine", 1.05f, V(0, -36, 0));
@@ -255,10 +262,10 @@ void TrollClips(const kit::MeshKit& rig, ClipSet* set) {
         c.K("spine", 0.3f, V(0, 20, 0));
         c.K("arm_l", 0.3f, V(40, -20, 0));
         c.K("arm_r", 0.3f, V(-40, -20, 0));
-        c.K("root", 0.3f, V(0, 10, 0));
-        c.K("root", 0.8f, V(0, 88, 0), V(-2, 0, 18));
-        c.K("root", 0.9f, V(0, 82, 0), V(-2, 0, 16));
-        c.K("root", 1.05f, V(0, 88, 0), V(-2, 0, 18));
+        c.K("pelvis", 0.3f, V(0, 10, 0));
+        c.K("pelvis", 0.8f, V(0, 88, 0), V(-2, 0, 18));
+        c.K("pelvis", 0.9f, V(0, 82, 0), V(-2, 0, 16));
+        c.K("pelvis", 1.05f, V(0, 88, 0), V(-2, 0, 18));
         c.K("spine", 1.05f, V(0, 4, 0));
         c.K("arm_l", 1.05f, V(80, 10, 0));
         c.K("arm_r", 1.05f, V(-80, 10, 0));
@@ -270,20 +277,21 @@ void TrollClips(const kit::MeshKit& rig, ClipSet* set) {
 
 // ===================================================================== Mother Mireling
 // A bloated swamp mother: a toad-like body on four stubby legs, a wide jaw and a glowing egg
-// sac on her back from which her brood spills. Bones: root, body, sac, jaw and four legs.
+// sac on her back from which her brood spills. Bones: root, pelvis, body, sac, jaw and four legs.
 
-const std::vector<const char*> kMirelingBones = {"root", "body", "sac", "jaw", "leg_fl", "leg_fr", "leg_bl", "leg_br"};
+const std::vector<const char*> kMirelingBones = {"pelvis", "body", "sac", "jaw", "leg_fl", "leg_fr", "leg_bl", "leg_br"};
 const char* const kMirelingLegs[] = {"leg_fl", "leg_fr", "leg_bl", "leg_br"};
 
 void MirelingRig(kit::MeshKit* k) {
-    k->Bone("root", "", V(0, 0, -10));
-    k->Bone("body", "root", V(0, 0, -12));
+    k->Bone("root", "", V(0, 0, 0));
+    k->Bone("pelvis", "root", V(0, 0, -10));
+    k->Bone("body", "pelvis", V(0, 0, -12));
     k->Bone("sac", "body", V(-8, 0, -26));
     k->Bone("jaw", "body", V(12, 0, -12));
-    k->Bone("leg_fl", "root", V(9, -13, -9));
-    k->Bone("leg_fr", "root", V(9, 13, -9));
-    k->Bone("leg_bl", "root", V(-9, -13, -9));
-    k->Bone("leg_br", "root", V(-9, 13, -9));
+    k->Bone("leg_fl", "pelvis", V(9, -13, -9));
+    k->Bone("leg_fr", "pelvis", V(9, 13, -9));
+    k->Bone("leg_bl", "pelvis", V(-9, -13, -9));
+    k->Bone("leg_br", "pelvis", V(-9, 13, -9));
 }
 
 void BuildMotherMireling(kit::MeshKit* k) {
@@ -390,17 +398,17 @@ void MirelingClips(const kit::MeshKit& rig, ClipSet* set) {
         // The leap: crouches (0 to 0.5 s), springs at 0.5 s, flies and lands at 1.0 s.
         Clip c(rig, s, "leap", 1.4f);
         RestAll(&c, kMirelingBones, 1.4f);
-        c.K("root", 0.45f, V(0, 0, 0), V(0, 0, 5));
+        c.K("pelvis", 0.45f, V(0, 0, 0), V(0, 0, 5));
         c.K("body", 0.45f, V(0, 15, 0));
         for (const char* leg : kMirelingLegs) c.K(leg, 0.45f, V(0, 0, 0), V(0, 0, -3));
-        c.K("root", 0.75f, V(0, 0, 0), V(0, 0, -30));
+        c.K("pelvis", 0.75f, V(0, 0, 0), V(0, 0, -30));
         c.K("body", 0.75f, V(0, -15, 0));
         c.K("jaw", 0.75f, V(0, -35, 0));
         for (int i = 0; i < 4; i++) c.K(kMirelingLegs[i], 0.75f, V(0, i < 2 ? -40.0f : 40.0f, 0));
-        c.K("root", 1.0f, V(0, 0, 0), V(0, 0, 4));
+        c.K("pelvis", 1.0f, V(0, 0, 0), V(0, 0, 4));
         c.K("body", 1.0f, V(0, -8, 0), V(0, 0, 2));
         c.K("jaw", 1.0f, V(0, 0, 0));
-        c.K("root", 1.15f, V(0, 0, 0), V(0, 0, 1));
+        c.K("pelvis", 1.15f, V(0, 0, 0), V(0, 0, 1));
         set->Add(c);
     }
     {
@@ -422,7 +430,7 @@ void MirelingClips(const kit::MeshKit& rig, ClipSet* set) {
         c.K("leg_fl", 0.35f, V(0, 30, 0));
         c.K("leg_fr", 0.35f, V(0, 30, 0));
         c.K("body", 0.5f, V(0, -10, 0), V(0, 0, 3));
-        c.K("root", 0.5f, V(0, 0, 0), V(0, 0, 2));
+        c.K("pelvis", 0.5f, V(0, 0, 0), V(0, 0, 2));
         c.K("jaw", 0.5f, V(0, -10, 0));
         set->Add(c);
     }
@@ -450,9 +458,9 @@ void MirelingClips(const kit::MeshKit& rig, ClipSet* set) {
         for (const char* b : kMirelingBones) c.K(b, 0, V(0, 0, 0));
         c.K("body", 0.3f, V(0, 20, 0));
         c.K("jaw", 0.3f, V(0, -40, 0));
-        c.K("root", 0.8f, V(-95, 0, 0), V(0, 0, -4));
-        c.K("root", 0.9f, V(-88, 0, 0), V(0, 0, -3));
-        c.K("root", 1.05f, V(-95, 0, 0), V(0, 0, -4));
+        c.K("pelvis", 0.8f, V(-95, 0, 0), V(0, 0, -4));
+        c.K("pelvis", 0.9f, V(-88, 0, 0), V(0, 0, -3));
+        c.K("pelvis", 1.05f, V(-95, 0, 0), V(0, 0, -4));
         c.K("sac", 1.05f, V(30, 0, 0));
         for (int i = 0; i < 4; i++) c.K(kMirelingLegs[i], 1.05f, V(i % 2 == 0 ? 30.0f : -30.0f, 20, 0));
         set->Add(c);
@@ -461,17 +469,18 @@ void MirelingClips(const kit::MeshKit& rig, ClipSet* set) {
 
 // ===================================================================== Webmatron
 // A great spider: a round abdomen with a pale mark, a small head with many eyes and fangs,
-// eight legs each bent at a high knee. Bones: root, body, abdomen, fangs, leg_1 .. leg_8
+// eight legs each bent at a high knee. Bones: root, pelvis, body, abdomen, fangs, leg_1 .. leg_8
 // (odd on the left, even on the right, front to back).
 
 std::vector<const char*> SpiderBones() {
-    return {"root", "body", "abdomen", "fangs", "leg_1", "leg_2", "leg_3", "leg_4", "leg_5", "leg_6", "leg_7", "leg_8"};
+    return {"pelvis", "body", "abdomen", "fangs", "leg_1", "leg_2", "leg_3", "leg_4", "leg_5", "leg_6", "leg_7", "leg_8"};
 }
 const char* const kSpiderLegs[] = {"leg_1", "leg_2", "leg_3", "leg_4", "leg_5", "leg_6", "leg_7", "leg_8"};
 
 void SpiderRig(kit::MeshKit* k) {
-    k->Bone("root", "", V(0, 0, -16));
-    k->Bone("body", "root", V(0, 0, -16));
+    k->Bone("root", "", V(0, 0, 0));
+    k->Bone("pelvis", "root", V(0, 0, -16));
+    k->Bone("body", "pelvis", V(0, 0, -16));
     k->Bone("abdomen", "body", V(-8, 0, -18));
     k->Bone("fangs", "body", V(13, 0, -14));
     for (int i = 0; i < 8; i++) {
@@ -647,7 +656,7 @@ void SpiderClips(const kit::MeshKit& rig, ClipSet* set) {
         // The taunt: rears on the back legs and waves the front pairs.
         Clip c(rig, s, "taunt", 1.4f);
         RestAll(&c, bones, 1.4f);
-        c.K("root", 0.3f, V(0, 35, 0), V(0, 0, -4));
+        c.K("pelvis", 0.3f, V(0, 35, 0), V(0, 0, -4));
         for (float t : {0.3f, 0.6f, 0.9f}) {
             c.K("leg_1", t, V(-30, 60, -30));
             c.K("leg_2", t, V(30, 60, 30));
@@ -656,7 +665,7 @@ void SpiderClips(const kit::MeshKit& rig, ClipSet* set) {
             c.K("leg_1", t + 0.15f, V(-10, 40, 0));
             c.K("leg_2", t + 0.15f, V(10, 40, 0));
         }
-        c.K("root", 1.05f, V(0, 35, 0), V(0, 0, -4));
+        c.K("pelvis", 1.05f, V(0, 35, 0), V(0, 0, -4));
         c.K("fangs", 0.6f, V(0, -25, 0));
         set->Add(c);
     }
@@ -672,8 +681,8 @@ void SpiderClips(const kit::MeshKit& rig, ClipSet* set) {
         // Dying: drops flat and the legs curl up over the body.
         Clip c(rig, s, "die", 1.2f);
         for (const char* b : bones) c.K(b, 0, V(0, 0, 0));
-        c.K("root", 0.4f, V(0, 0, 0), V(0, 0, 6));
-        c.K("root", 1.0f, V(0, 0, 0), V(0, 0, 9));
+        c.K("pelvis", 0.4f, V(0, 0, 0), V(0, 0, 6));
+        c.K("pelvis", 1.0f, V(0, 0, 0), V(0, 0, 9));
         for (int i = 0; i < 8; i++) c.K(kSpiderLegs[i], 1.0f, V(i % 2 == 0 ? 70.0f : -70.0f, 0, 0));
         c.K("abdomen", 1.0f, V(0, 15, 0));
         set->Add(c);
@@ -685,16 +694,17 @@ void SpiderClips(const kit::MeshKit& rig, ClipSet* set) {
 // arm and a mortar arm, and eight beam lenses around the turret's rim (beam_start_1 .. 8, one
 // every 45 degrees from the front, turning with the turret).
 
-std::vector<const char*> MechBones() { return {"root", "hips", "turret", "arm_l", "arm_r", "leg_l", "leg_r"}; }
+std::vector<const char*> MechBones() { return {"chassis", "hips", "turret", "arm_l", "arm_r", "leg_l", "leg_r"}; }
 
 void MechRig(kit::MeshKit* k) {
-    k->Bone("root", "", V(0, 0, -26));
-    k->Bone("hips", "root", V(0, 0, -28));
+    k->Bone("root", "", V(0, 0, 0));
+    k->Bone("chassis", "root", V(0, 0, -26));
+    k->Bone("hips", "chassis", V(0, 0, -28));
     k->Bone("turret", "hips", V(0, 0, -32));
     k->Bone("arm_l", "turret", V(0, -19, -44));
     k->Bone("arm_r", "turret", V(0, 19, -44));
-    k->Bone("leg_l", "root", V(0, -11, -26));
-    k->Bone("leg_r", "root", V(0, 11, -26));
+    k->Bone("leg_l", "chassis", V(0, -11, -26));
+    k->Bone("leg_r", "chassis", V(0, 11, -26));
     for (int i = 0; i < 8; i++) {
         const float a = 2.0f * kPi * static_cast<float>(i) / 8.0f;
         const std::string name = "beam_start_" + std::to_string(i + 1);
@@ -809,11 +819,11 @@ void MechClips(const kit::MeshKit& rig, ClipSet* set) {
         // The mortar volley: crouches, the tube kicks at 0.4 s.
         Clip c(rig, s, "mortar", 0.9f);
         RestAll(&c, bones, 0.9f);
-        c.K("root", 0.3f, V(0, 0, 0), V(0, 0, 3));
+        c.K("chassis", 0.3f, V(0, 0, 0), V(0, 0, 3));
         c.K("arm_l", 0.3f, V(0, -15, 0));
         c.K("arm_l", 0.4f, V(0, 15, 0), V(0, 0, 3));
         c.K("turret", 0.4f, V(6, 6, 0));
-        c.K("root", 0.55f, V(0, 0, 0), V(0, 0, 1));
+        c.K("chassis", 0.55f, V(0, 0, 0), V(0, 0, 1));
         set->Add(c);
     }
     {
@@ -860,10 +870,10 @@ void MechClips(const kit::MeshKit& rig, ClipSet* set) {
         Clip c(rig, s, "die", 1.2f);
         for (const char* b : bones) c.K(b, 0, V(0, 0, 0));
         c.K("turret", 0.3f, V(10, 0, 20));
-        c.K("root", 0.6f, V(0, 0, 0), V(0, 0, 10));
+        c.K("chassis", 0.6f, V(0, 0, 0), V(0, 0, 10));
         c.K("leg_l", 0.6f, V(-25, -40, 0), V(0, 0, -8));
         c.K("leg_r", 0.6f, V(25, -40, 0), V(0, 0, -8));
-        c.K("root", 1.0f, V(0, -40, 0), V(6, 0, 16));
+        c.K("chassis", 1.0f, V(0, -40, 0), V(6, 0, 16));
         c.K("turret", 1.0f, V(20, -20, 35));
         c.K("arm_r", 1.0f, V(-40, 30, 0));
         c.K("arm_l", 1.0f, V(40, 30, 0));
@@ -873,13 +883,14 @@ void MechClips(const kit::MeshKit& rig, ClipSet* set) {
 
 // ===================================================================== Sentry walker
 // A small beam turret on three legs: a drum with two lenses (beam_start_1 in front and
-// beam_start_2 behind) that turns while it burns. Bones: root, body, turret, two lenses.
+// beam_start_2 behind) that turns while it burns. Bones: root, chassis (the legs), body, turret, two lenses.
 
-std::vector<const char*> SentryBones() { return {"root", "body", "turret"}; }
+std::vector<const char*> SentryBones() { return {"chassis", "body", "turret"}; }
 
 void SentryRig(kit::MeshKit* k) {
-    k->Bone("root", "", V(0, 0, -12));
-    k->Bone("body", "root", V(0, 0, -14));
+    k->Bone("root", "", V(0, 0, 0));
+    k->Bone("chassis", "root", V(0, 0, -12));
+    k->Bone("body", "chassis", V(0, 0, -14));
     k->Bone("turret", "body", V(0, 0, -20));
     k->Bone("beam_start_1", "turret", V(10, 0, -25));
     k->Bone("beam_start_2", "turret", V(-10, 0, -25));
@@ -891,7 +902,7 @@ void BuildSentryWalker(kit::MeshKit* k) {
     k->Material("dark", Hex(0x2A2E34));
     k->Material("trim", Hex(0xD8B048));
     k->Material("lens", Hex(0xC050FF));
-    k->Bind("root");
+    k->Bind("chassis");
     k->Use("dark");
     for (int i = 0; i < 3; i++) {
         const float a = 2.0f * kPi * static_cast<float>(i) / 3.0f + kPi / 3.0f;
@@ -932,10 +943,10 @@ void SentryClips(const kit::MeshKit& rig, ClipSet* set) {
         c.K("body", 0.15f, V(0, 0, 0), V(0, 0, -1.5f));
         c.K("body", 0.3f, V(6, 0, 0));
         c.K("body", 0.45f, V(0, 0, 0), V(0, 0, -1.5f));
-        c.K("root", 0, V(0, 0, 0));
-        c.K("root", 0.15f, V(0, 0, 0), V(0, 0, -1.0f));
-        c.K("root", 0.3f, V(0, 0, 0));
-        c.K("root", 0.45f, V(0, 0, 0), V(0, 0, -1.0f));
+        c.K("chassis", 0, V(0, 0, 0));
+        c.K("chassis", 0.15f, V(0, 0, 0), V(0, 0, -1.0f));
+        c.K("chassis", 0.3f, V(0, 0, 0));
+        c.K("chassis", 0.45f, V(0, 0, 0), V(0, 0, -1.0f));
         c.kit.Loop();
         set->Add(c);
     }
@@ -966,9 +977,9 @@ void SentryClips(const kit::MeshKit& rig, ClipSet* set) {
     {
         Clip c(rig, s, "die", 1.0f);
         for (const char* b : bones) c.K(b, 0, V(0, 0, 0));
-        c.K("root", 0.6f, V(70, 0, 0), V(0, 0, 4));
-        c.K("root", 0.7f, V(62, 0, 0), V(0, 0, 3));
-        c.K("root", 0.85f, V(70, 0, 0), V(0, 0, 4));
+        c.K("chassis", 0.6f, V(70, 0, 0), V(0, 0, 4));
+        c.K("chassis", 0.7f, V(62, 0, 0), V(0, 0, 3));
+        c.K("chassis", 0.85f, V(70, 0, 0), V(0, 0, 4));
         c.K("turret", 0.85f, V(0, 30, 40));
         set->Add(c);
     }

@@ -2,9 +2,10 @@
 // the type's model from the project's res/, the skeleton posed at several times of the clip,
 // and the skinned vertices compared with the rest pose on the CPU. The names the game plays
 // (the AIs' and the player's code, and the items' animations) must have a clip in the types
-// that play them.
+// that play them. Every model's skeleton passes the engine's own checks without a popup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -16,6 +17,7 @@
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/graphics/models/skeleton_pose.h"
 #include "tests/support/project_files.h"
+#include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
 #include "tests/tools/gallery/art_test_support.h"
 
@@ -174,6 +176,37 @@ TEST_F(ActorAnimationsTest, ThePlayerHasAClipForEveryAnimationItsCodeAndItemsPla
         }
     }
     EXPECT_TRUE(missing.empty()) << "actors/player.xml:" << missing;
+}
+
+// Every model of res/ with a skeleton passes the engine's skeleton checks without a popup (a
+// developer sees each one as the model loads): the first bone is "root", parented to nothing
+// and at the origin in the rest pose, and every other bone hangs from one defined before it.
+TEST_F(ActorAnimationsTest, EverySkeletonStartsAtAnUnparentedRootAtTheOrigin) {
+    ASSERT_FALSE(HasFatalFailure());
+    engine_.RecordMessages();
+    std::vector<std::string> problems;
+    int skeletons = 0;
+    for (const auto& entry : art_test::fs::recursive_directory_iterator(art_test::SourceRes() / "models")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".model") continue;
+        const std::string path = art_test::fs::relative(entry.path(), art_test::SourceRes()).generic_string();
+        Model model(path.c_str());
+        if (!model.Load(path.c_str())) {
+            problems.push_back(path + ": does not load");
+            continue;
+        }
+        if (!model.skeleton) continue;
+        skeletons++;
+        test_support::ClearMessages();
+        model.Validate();
+        for (const test_support::RecordedMessage& message : test_support::Messages()) {
+            if (message.kind == test_support::MessageKind::kPopup) problems.push_back(path + ": " + message.text);
+        }
+    }
+    EXPECT_GE(skeletons, 10) << "too few skinned models found: is res/ there?";
+    std::sort(problems.begin(), problems.end());
+    std::string list;
+    for (const std::string& problem : problems) list += "\n  " + problem;
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):" << list;
 }
 
 }  // namespace
