@@ -197,10 +197,13 @@ void ScreenGearVendor::BuildOfferButtons() {
     // The old buttons go with the temporary components; the anchor may have been one of them.
     if (ui_set) ui_set->RemoveAllTemporaryComponents();
     info_anchor = nullptr;
+    bool any_offer = false;
     for (int32_t k = 0; k < offers.Count(); k++) {
         UIComp* button = CreateOfferButton(k, parent);
         if (button && !offers[k].item) button->active = false;
+        any_offer = any_offer || offers[k].item;
     }
+    if (UIComp* note = GetComp("empty_note")) note->SetVisible(!any_offer);
     parent->MarkForRelayout();
     ShowCoins();
 }

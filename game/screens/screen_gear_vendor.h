@@ -56,8 +56,9 @@ public:
     // One offer per non-trinket generatable item type, filled while found types remain at the
     // same position, seeded per position and world day; offers sold today stay empty.
     void BuildStock();
-    // "day_num", the offer buttons under "vendor_aligner" (an empty offer's is inactive) and
-    // "coins".
+    // "day_num", the offer buttons under "vendor_aligner" (an empty offer's is inactive),
+    // "coins" and "empty_note", shown while no offer holds an item (nothing found yet, or all
+    // sold today), so that the shop says why its shelves are bare.
     void BuildOfferButtons();
     // The offer's button "item_%d" under the parent; null when it cannot be made.
     UIComp* CreateOfferButton(int32_t index, UIComp* parent);

@@ -1,11 +1,16 @@
 // A returning player's road in the real gloomkin, once with the keyboard alone and once with a
 // controller alone (SDL's virtual controller, plugged in by the UI automator): the main menu's
-// Play, the skeleton chosen, the hub, the walk to the world-map table steered by where it is
-// drawn, USE, a quest chosen on the world map and started from its details, its generated level
+// Play, the skeleton chosen, the hub and (keyboard) a round of its objects: the gear vendor
+// answering USE while the lantern keeper waits to be heard, the keeper's welcome heard line by
+// line, then the stash, the vendor's shop, the upgrade shrine, the bestiary lectern, the perk
+// book and the blood altar each opening its screen on USE and closing it on Escape; the walk to
+// the world-map table steered by where it is drawn, USE, a quest chosen on the world map and
+// started from its details, its generated level
 // walked to the exit (keyboard), the death screen's way back to the hub, the pause menu closed
 // by its back key and left by "Save & Exit", and the program closed. What is checked is what a
-// player sees and keeps: the player drawn in the hub and the level, the world map's parchment,
-// and the profile on disk holding the quest as started.
+// player sees and keeps: the player drawn in the hub and the level, each hub screen drawn over
+// the hub's floor, the world map's parchment, and the profile on disk holding the quest as
+// started and the welcome as heard.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -60,12 +65,13 @@ struct Controls {
     const char* confirm, *use, *right, *down, *pause, *back;
     const char* walk_with;  // "keys" or "stick"
     bool walks_to_the_exit;
+    bool tours_the_hub;
 };
 
 const Controls kSchemes[] = {
-    {"keyboard", "action_key_press", "RETURN", "E", "RIGHT", "DOWN", "ESCAPE", "ESCAPE", "keys", true},
+    {"keyboard", "action_key_press", "RETURN", "E", "RIGHT", "DOWN", "ESCAPE", "ESCAPE", "keys", true, true},
     // The controller's USE is the right shoulder, its pause Start (the game's default bindings).
-    {"controller", "action_pad_press", "a", "rightshoulder", "dpright", "dpdown", "start", "b", "stick", false},
+    {"controller", "action_pad_press", "a", "rightshoulder", "dpright", "dpdown", "start", "b", "stick", false, false},
 };
 
 std::string Step(const char* screen, const std::string& rest) {
@@ -81,21 +87,49 @@ std::string Walk(const Controls& controls, const char* target, int reach) {
            "\" walk_reach=\"" + std::to_string(reach) + "\"";
 }
 
-// The road's script; the screenshots are numbered in the order they are taken.
-enum Shot { kShotHub = 1, kShotMap, kShotLevel, kShotHubAgain, kShotCount = kShotHubAgain };
+// The hub's objects that open a screen on USE, in the order the tour visits them.
+struct HubObject {
+    const char* id;
+    const char* screen;
+};
+const HubObject kHubObjects[] = {{"stash_chest", "Stash"},           {"gear_vendor", "GearVendor"},
+                                 {"upgrade_shrine", "Upgrades"},      {"bestiary_lectern", "Bestiary"},
+                                 {"perk_book", "PerkInfo"},           {"blood_altar", "CharacterPerkChanger"}};
+// The lantern keeper's welcome: the lines USE moves through.
+const int kWelcomeLines = 4;
 
-std::string Road(const Controls& c) {
+// The road's script; its screenshots are named in the order they are taken.
+std::string Road(const Controls& c, std::vector<std::string>* shots) {
     std::string steps;
+    auto shoot = [&](const char* screen, const std::string& name, const std::string& rest) {
+        shots->push_back(name);
+        steps += Step(screen, rest + (rest.empty() ? "" : " ") + "action_screenshot=\"" + name + "\"");
+    };
     steps += Step("MainMenu", Press(c, c.confirm));
     steps += Step("SkeletonSelect", Press(c, c.confirm));
-    steps += Step("Stage", "stage_object=\"world_map_table\" action_screenshot=\"hub\"");
+    shoot("Stage", "hub", "stage_object=\"world_map_table\"");
+    if (c.tours_the_hub) {
+        // The keeper has its welcome to tell: the vendor's USE says so and opens nothing.
+        steps += Step("Stage", Walk(c, "gear_vendor", 45));
+        steps += Step("Stage", Press(c, c.use));
+        steps += Step("Stage", "action_run_script=\"print(&quot;road: the vendor answered&quot;);\"");
+        steps += Step("Stage", Walk(c, "hub_friend", 45));
+        for (int press = 0; press <= kWelcomeLines; press++) steps += Step("Stage", Press(c, c.use));
+        steps += Step("Stage", "action_run_script=\"print(&quot;road: the keeper heard&quot;);\"");
+        for (const HubObject& object : kHubObjects) {
+            steps += Step("Stage", Walk(c, object.id, 45));
+            steps += Step("Stage", Press(c, c.use));
+            shoot(object.screen, object.screen, "");
+            steps += Step(object.screen, Press(c, c.back));
+        }
+    }
     steps += Step("Stage", Walk(c, "world_map_table", 45));
     steps += Step("Stage", Press(c, c.use));
     steps += Step("WorldMap", Press(c, c.right));
-    steps += Step("WorldMap", "action_screenshot=\"map\"");
+    shoot("WorldMap", "map", "");
     steps += Step("WorldMap", Press(c, c.confirm));
     steps += Step("QuestDetails", Press(c, c.confirm));
-    steps += Step("Stage", "stage_object=\"EXIT\" action_screenshot=\"level\"");
+    shoot("Stage", "level", "stage_object=\"EXIT\"");
     // The exit leads on to the quest's boss room, a level of its own.
     if (c.walks_to_the_exit) {
         steps += Step("Stage", Walk(c, "EXIT", 20));
@@ -107,7 +141,7 @@ std::string Road(const Controls& c) {
     steps += Step("Fail", Press(c, c.confirm));
     // A death starts the world anew: the skeleton is chosen again.
     steps += Step("SkeletonSelect", Press(c, c.confirm));
-    steps += Step("Stage", "stage_object=\"world_map_table\" action_screenshot=\"hub again\"");
+    shoot("Stage", "hub again", "stage_object=\"world_map_table\"");
     steps += Step("Stage", Press(c, c.pause));
     steps += Step("PauseMenu", Press(c, c.back));
     steps += Step("Stage", "action_run_script=\"print(&quot;road: back in play&quot;);\"");
@@ -154,6 +188,19 @@ using Figure = png_frame::RedFigure;
 
 Figure FindFigureNearTheMiddle(const Picture& picture) { return png_frame::RedFigureNearestTheMiddle(picture); }
 
+// The share of the frame's middle third drawn in the warm tones of the torch-lit hub floor.
+double WarmFloorShare(const Picture& picture) {
+    int warm = 0, all = 0;
+    for (int y = picture.height / 3; y < 2 * picture.height / 3; y++) {
+        for (int x = picture.width / 3; x < 2 * picture.width / 3; x++) {
+            const uint8_t* p = picture.At(x, y);
+            all++;
+            warm += p[0] > 120 && p[0] > p[2] + 50 && p[1] > p[2] + 20;
+        }
+    }
+    return all ? static_cast<double>(warm) / all : 0.0;
+}
+
 // The share of the frame's middle third drawn in the world map's parchment tan.
 double ParchmentShare(const Picture& picture) {
     int tan = 0, all = 0;
@@ -177,16 +224,32 @@ TEST_P(HubRoadRunTest, FromTheHubThroughTheWorldMapToAQuestAndBack) {
     RunDirectory directory;
     ASSERT_TRUE(directory.Valid());
     Prepare(directory);
-    WriteScript(directory, Road(controls));
+    std::vector<std::string> shots;
+    WriteScript(directory, Road(controls, &shots));
+    auto shot_number = [&shots](const std::string& name) {
+        return static_cast<int>(std::find(shots.begin(), shots.end(), name) - shots.begin()) + 1;
+    };
 
     // The program ends at the main menu; the time-out ends a road that stops on the way.
     const ChildRun run = RunGloomkin(directory,
                                      {"--features", "UI_AUTOMATOR,GRAB_SPLASH", "--frames", "200000", "--dt",
-                                      "0.02", "--timeout", "200", "--size", kWindow},
-                                     kChildEnvironment, nullptr, 260);
+                                      "0.02", "--timeout", "400", "--size", kWindow},
+                                     kChildEnvironment, nullptr, 460);
     ASSERT_EQ(0, run.exit_code) << run.output << run.log;
-    std::vector<std::string> road = {"UIAutomator: walked to 'world_map_table'", "PushScreen: 'WorldMap'",
-                                     "PushScreen: 'QuestDetails'", "Removing 'QuestDetails'"};
+    std::vector<std::string> road;
+    if (controls.tours_the_hub) {
+        // The vendor's USE opens nothing while the keeper waits; once heard, every object opens
+        // its screen and Escape closes it.
+        road.insert(road.end(), {"UIAutomator: walked to 'gear_vendor'", "road: the vendor answered",
+                                 "UIAutomator: walked to 'hub_friend'", "road: the keeper heard"});
+        for (const HubObject& object : kHubObjects) {
+            road.push_back(std::string("UIAutomator: walked to '") + object.id + "'");
+            road.push_back(std::string("PushScreen: '") + object.screen + "'");
+            road.push_back(std::string("Removing '") + object.screen + "'");
+        }
+    }
+    road.insert(road.end(), {"UIAutomator: walked to 'world_map_table'", "PushScreen: 'WorldMap'",
+                             "PushScreen: 'QuestDetails'", "Removing 'QuestDetails'"});
     if (controls.walks_to_the_exit) {
         road.insert(road.end(), {"OnLevelCompleteSignaled", "road: the next level"});
     }
@@ -197,7 +260,7 @@ TEST_P(HubRoadRunTest, FromTheHubThroughTheWorldMapToAQuestAndBack) {
     EXPECT_EQ(0, run.Count("Setting dynamic text")) << run.log;
 
     // The player drawn near the middle in the hub, in the quest's level and in the hub again.
-    for (int shot : {kShotHub, kShotLevel, kShotHubAgain}) {
+    for (int shot : {shot_number("hub"), shot_number("level"), shot_number("hub again")}) {
         Picture picture;
         ASSERT_TRUE(ReadPicture(ShotPath(directory, shot), &picture)) << "screenshot " << shot;
         const Figure figure = FindFigureNearTheMiddle(picture);
@@ -205,15 +268,28 @@ TEST_P(HubRoadRunTest, FromTheHubThroughTheWorldMapToAQuestAndBack) {
         EXPECT_NEAR(0.5, figure.x, 0.1) << "screenshot " << shot;
         EXPECT_NEAR(0.5, figure.y, 0.15) << "screenshot " << shot;
     }
+    // Each hub screen is drawn over the hub: its torch-lit floor no longer fills the middle.
+    Picture hub;
+    ASSERT_TRUE(ReadPicture(ShotPath(directory, shot_number("hub")), &hub));
+    EXPECT_GT(WarmFloorShare(hub), 0.5);
+    for (const HubObject& object : kHubObjects) {
+        if (!controls.tours_the_hub) break;
+        Picture screen;
+        ASSERT_TRUE(ReadPicture(ShotPath(directory, shot_number(object.screen)), &screen)) << object.screen;
+        EXPECT_LT(WarmFloorShare(screen), 0.25) << object.screen;
+    }
     // The world map's parchment fills the middle of the screen.
     Picture map;
-    ASSERT_TRUE(ReadPicture(ShotPath(directory, kShotMap), &map));
+    ASSERT_TRUE(ReadPicture(ShotPath(directory, shot_number("map")), &map));
     EXPECT_GT(ParchmentShare(map), 0.6);
-    EXPECT_FALSE(fs::exists(ShotPath(directory, kShotCount + 1)));
+    EXPECT_FALSE(fs::exists(ShotPath(directory, static_cast<int>(shots.size()) + 1)));
 
-    // The profile on disk: the quest was started.
+    // The profile on disk: the quest was started, and the keeper's welcome kept as heard.
     const std::string profile = ReadFile(ProfileFolder(directory) / "0" / "profile.xml");
     EXPECT_NE(std::string::npos, profile.find("key.BOOLEAN.QSTARTED=\"true\"")) << profile;
+    if (controls.tours_the_hub) {
+        EXPECT_NE(std::string::npos, profile.find("HUB_WELCOME")) << profile;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, HubRoadRunTest, ::testing::ValuesIn(kSchemes),
