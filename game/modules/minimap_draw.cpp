@@ -229,7 +229,7 @@ void GloomkinModuleMinimap::DrawMinimapMode(const View& view) {
     ShaderEffect* clip = Game().resources.shader_circle_clip;
     if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(clip)) {
         const float circle[4] = {view.frame_centre[0] - view.translation[0], view.frame_centre[1] - view.translation[1],
-                                 kClipRadius * view.ui_scale, 0.0f};
+                                 kClipRadius * view.ui_scale * minimap_grow, 0.0f};
         ui->SetUserConstant("clip_circle", circle);
         ui->SetFrameConstants();
     }

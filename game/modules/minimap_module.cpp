@@ -260,20 +260,25 @@ void GloomkinModuleMinimap::UpdateMapFrame(Screen* screen, float h, float dt) {
     const float k = std::max(vw > 0.0f ? tw * u / vw : 0.0f, vh > 0.0f ? th * u / vh : 0.0f);
     const float fit = k > kMaxScreenShare ? kMaxScreenShare / k : 1.0f;
     const bool minimap_mode = !map_open && !overlay_on;
+    // On a portrait window the HUD's layout grows past the screen's fit scale (its components'
+    // own factor): the map in the ring grows with it, so it still fills the ring.
+    const float grow = comp_minimap && u > 0.0f && comp_minimap->scale_type_factor > u ? comp_minimap->scale_type_factor / u : 1.0f;
     if (minimap_mode) {
-        frame_size[0] = u != 0.0f ? minimap_comp_size[0] / u : 0.0f;
-        frame_size[1] = u != 0.0f ? minimap_comp_size[1] / u : 0.0f;
+        frame_size[0] = u != 0.0f ? minimap_comp_size[0] * grow / u : 0.0f;
+        frame_size[1] = u != 0.0f ? minimap_comp_size[1] * grow / u : 0.0f;
         float x = sm.offset_x, y = sm.offset_y;
         if (comp_minimap) comp_minimap->GetScreenPosition(&x, &y);
-        frame_corner[0] = x - sm.offset_x;
-        frame_corner[1] = y - sm.offset_y;
+        // The frame grows about the centre the component's own size gives it.
+        frame_corner[0] = x - sm.offset_x + 0.5f * minimap_comp_size[0] * (grow - 1.0f);
+        frame_corner[1] = y - sm.offset_y + 0.5f * minimap_comp_size[1] * (grow - 1.0f);
     } else {
         frame_size[0] = tw * fit;
         frame_size[1] = th * fit;
         frame_corner[0] = 0.5f * vw + tw * u * 0.5f * fit;
         frame_corner[1] = (map_fade > 0.0f ? 0.42f : 0.5f) * vh + th * u * 0.5f * fit;
     }
-    zoom = (minimap_mode ? minimized_scale : fit) * u;
+    minimap_grow = minimap_mode ? grow : 1.0f;
+    zoom = (minimap_mode ? minimized_scale * grow : fit) * u;
     map_alpha = (minimap_mode ? minimap_alpha : map_fade > 0.0f ? 1.0f : 0.5f) * h;
     if (comp_frame) {
         comp_frame->alpha = map_open ? 1.0f : 0.0f;

@@ -127,6 +127,7 @@ public:
     float map_alpha = 0.0f;
     float overlay_alpha = 0.0f;
     float zoom = 0.0f;
+    float minimap_grow = 1.0f;  // the HUD's growth past the screen's fit scale (portrait windows)
     float minimap_alpha = 0.6f;
     float minimized_scale = 0.8f;
     float minimap_comp_size[2] = {0.0f, 0.0f};
