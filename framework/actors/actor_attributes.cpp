@@ -13,8 +13,8 @@
 #include "framework/actors/actor_flags.h"
 #include "framework/ai/ai_behavior.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/damage_types.h"
 #include "framework/physics/physics_materials.h"
+#include "framework/services/damage_types.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "framework/ai/actor_ai_null.h"
 #include "framework/ai/ai_behavior.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/renderables.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/services/factories.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/renderables.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/factories.h"
 
 namespace {
 

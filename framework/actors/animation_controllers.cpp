@@ -19,12 +19,12 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/renderables.h"
+#include "framework/services/factories.h"
 #include "framework/stage/stage.h"
 
 namespace {

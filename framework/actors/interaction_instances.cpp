@@ -11,11 +11,11 @@
 #include "engine/core/dr_api.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/engine_settings.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/engine_settings.h"
 #include "framework/stage/stage.h"
 
 namespace {

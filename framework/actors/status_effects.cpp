@@ -13,10 +13,10 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/damage_types.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/damage_types.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 

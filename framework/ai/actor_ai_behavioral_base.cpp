@@ -11,7 +11,7 @@
 #include "framework/ai/ai_behavior.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "framework/stage/stage.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "engine/data/file_system.h"
 #include "engine/data/path_rules.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp_code_editor.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "framework/editor/screen_model_viewer.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 
 namespace {
 

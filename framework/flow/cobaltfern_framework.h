@@ -12,11 +12,11 @@
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
 #include "engine/data/tags.h"
-#include "framework/flow/asset_manager.h"
-#include "framework/flow/engine_settings.h"
 #include "framework/flow/message_console.h"
 #include "framework/flow/mod_manager.h"
-#include "framework/flow/task_queue.h"
+#include "framework/services/asset_manager.h"
+#include "framework/services/engine_settings.h"
+#include "framework/services/task_queue.h"
 
 class ActorType;
 class CobaltfernDelegate;

@@ -3,8 +3,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/cobaltfern_delegate.h"
 
 void CobaltfernFramework::AddDelegate(CobaltfernDelegate* delegate) {
     if (!delegate) return;

@@ -15,14 +15,14 @@
 #include "engine/data/path_rules.h"
 #include "engine/data/search_paths.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
 #include "framework/flow/screen_filters.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/program_info.h"
 
 namespace {
 

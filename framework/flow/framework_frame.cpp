@@ -10,15 +10,15 @@
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
 #include "framework/flow/account_manager.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/frame_counters.h"
 #include "framework/flow/shader_translation_command.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/frame_counters.h"
 #include "framework/stage/stage.h"
 
 CobaltfernFramework::FrameTiming CobaltfernFramework::frame_timing;

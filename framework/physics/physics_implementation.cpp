@@ -7,12 +7,12 @@
 
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/physics/spatial/stage_query_service.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/stage.h"
 
 PhysicsStatistics g_physics_statistics;

@@ -3,8 +3,8 @@
 // whether an object is alive and whether the caller is on the main thread.
 
 #include "engine/core/dr_api.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/objects/stage_object.h"
 
 namespace stage_internal {

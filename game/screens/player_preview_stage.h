@@ -7,7 +7,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
-#include "framework/screens/stage_preview.h"
+#include "framework/render/stage_preview.h"
 
 class GXItem;
 class Screen;

@@ -5,9 +5,9 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/stage.h"

@@ -1,7 +1,7 @@
 // The stage preview: loading, stepping and drawing its own stage, and the orbit camera's
 // input. Every operation that touches the preview stage makes the preview's delegate active
 // and afterwards gives the framework back its main stage and the delegate it had.
-#include "framework/screens/stage_preview.h"
+#include "framework/render/stage_preview.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,10 +13,10 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 
