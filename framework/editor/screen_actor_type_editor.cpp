@@ -187,19 +187,7 @@ bool ScreenActorTypeEditor::OnLoad() {
     return true;
 }
 
-void ScreenActorTypeEditor::ReleasePreview() {
-    if (CobaltfernFramework::Instance().stage_object_allocator) {
-        preview.Release();
-        return;
-    }
-    // At program shutdown the stage-object pools and the renderer may already be gone with the
-    // framework: the preview's stage and targets are then left to the process's end rather than
-    // freed into them.
-    preview.stage = nullptr;
-    preview.focus_actor = nullptr;
-    preview.color_target = nullptr;
-    preview.depth_target = nullptr;
-}
+void ScreenActorTypeEditor::ReleasePreview() { preview.Release(); }
 
 void ScreenActorTypeEditor::LoadPreview() {
     // The actor thinks while the preview steps, and is drawn even when only the editor shows

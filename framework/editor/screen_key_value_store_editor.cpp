@@ -184,6 +184,11 @@ bool ScreenKeyValueStoreEditor::OnLoad() {
     return true;
 }
 
+void ScreenKeyValueStoreEditor::OnUnload() {
+    for (KeyValueTemplate* file_template : templates) delete file_template;
+    templates.Clear();
+}
+
 void ScreenKeyValueStoreEditor::OnEnter() {
     KeyValueEditorSelectAll() = false;
     KeyValueEditorSelection().Clear();

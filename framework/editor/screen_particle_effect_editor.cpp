@@ -205,19 +205,7 @@ void ScreenParticleEffectEditor::SelectComponentLine(int index) {
     if (UICompListbox* listbox = GetComp<UICompListbox>("EffectComponents")) listbox->SetSelectedIndex(index);
 }
 
-void ScreenParticleEffectEditor::ReleasePreview() {
-    if (CobaltfernFramework::Instance().stage_object_allocator) {
-        preview.Release();
-        return;
-    }
-    // At program shutdown the stage-object pools and the renderer may already be gone with the
-    // framework: the preview's stage and targets are then left to the process's end rather than
-    // freed into them.
-    preview.stage = nullptr;
-    preview.focus_actor = nullptr;
-    preview.color_target = nullptr;
-    preview.depth_target = nullptr;
-}
+void ScreenParticleEffectEditor::ReleasePreview() { preview.Release(); }
 
 void ScreenParticleEffectEditor::ReleaseParticlesOf(const ParticleEffect* of) {
     if (!of) return;

@@ -251,13 +251,18 @@ void Manager::Initialize() {
     Timeline::SetActiveTimeline("timeline.xml");
 }
 
-void Manager::Shutdown() {
-    dr->DR_Log(3, "Manager::Shutdown.");
+void Manager::ShutdownScreens() {
+    dr->DR_Log(3, "Manager::ShutdownScreens.");
     // The news feed stops first: its fetch ends and its pending picture is released.
     GetNewsServices() = NewsServices{};
     NewsFetcher::Instance().Shutdown();
     ScreenManager::Instance().Shutdown();
     Timeline::Unload();
+}
+
+void Manager::Shutdown() {
+    dr->DR_Log(3, "Manager::Shutdown.");
+    // The screens went before the framework (ShutdownScreens).
     ParticleEffectManager::Shutdown();
     // Analytics logs nothing more.
     Analytics::Shutdown();

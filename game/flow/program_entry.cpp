@@ -122,9 +122,11 @@ void ProgramShutdown() {
     ProfileManager::Instance().SaveBeforeShutdown();
     // The run's pictures so far, as one sheet.
     if (RunPictures::Instance().GetPictureCount() > 0) RunPictures::Instance().WriteContactSheet();
-    // The screens leave while the stages, pools and actor types they show still stand.
-    ScreenManager::Instance().PopAllScreens();
-    // The framework's shutdown shuts the game core down, which marks the clean exit.
+    // The shutdown follows the layers from the top down. The screens leave and are unloaded first,
+    // letting go of their previews' stages, their models and their pictures while the stages,
+    // pools, actor types, models and bitmaps still stand; then the framework, whose shutdown shuts
+    // the game core down, which marks the clean exit; then the managers that outlive it.
+    Manager::Instance().ShutdownScreens();
     CobaltfernFramework::Instance().Shutdown();
     Manager::Instance().Shutdown();
 }
