@@ -22,9 +22,12 @@
 #include "framework/flow/screen_filters.h"
 #include "framework/flow/shader_translation_command.h"
 #include "framework/physics/physics_materials.h"
+#include "framework/render/particle_effect_manager.h"
+#include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_post_processing.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
+#include "framework/screens/content_reload.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
@@ -115,6 +118,11 @@ void CobaltfernFramework::Initialize() {
     DebugPrint("Cobaltfern version %s.", kCobaltfernVersion);
     // A refused script is told to the player in their language.
     ScriptCompiler::SetRefusalWording(WordScriptRefusal);
+    // Developer mode's F5 on a screen reloads the particle and shader effects too.
+    SetContentReloadHook([] {
+        ParticleEffectManager::ReloadAllEffects();
+        ShaderEffectRegistry::Instance().ReloadAll();
+    });
     // 2.
     random_generator.seed((std::mt19937::result_type)dr->DR_GetTimeSecondsElapsedSinceEpoch());
     if (!actor_type_cache_lock) actor_type_cache_lock = CreateMutex("CobaltfernCache");
@@ -355,6 +363,7 @@ void CobaltfernFramework::Shutdown() {
     ActorType::DestroyListLock();
     DestroyMutex(actor_type_cache_lock);
     engine_resources = EngineResources();
+    SetContentReloadHook(nullptr);
     // 13.
     startup_built = 0;
     initialised = false;
