@@ -14,6 +14,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/services/damage_types.h"
 #include "framework/services/game_settings.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -91,11 +92,14 @@ bool IsTypeFile(SOActor* actor, const char* file_name) {
 
 float SettingFloat(const char* name) { return GameSettings::Instance().GetFloat(name, 0.0f); }
 
+// Seeded from the play generator, anew each time that is seeded (a stage is entered).
 MersenneTwister& ModuleGenerator() {
     static MersenneTwister generator;
     static bool seeded = false;
-    if (!seeded) {
-        generator.Seed(static_cast<uint32_t>(rand() % 10001));
+    static uint32_t seeded_at = 0;
+    if (!seeded || seeded_at != GameplayRandomSeedings()) {
+        seeded_at = GameplayRandomSeedings();
+        generator.Seed(static_cast<uint32_t>(GameplayRand() % 10001));
         seeded = true;
     }
     return generator;
@@ -522,7 +526,7 @@ void RandomPointInRect(MersenneTwister* generator, float x, float y, float width
 }
 
 void RandomPointOnCircle(float x, float y, float r, float* out_xy) {
-    const float a = static_cast<float>(rand() / 2147483647.0 * 2.0 * M_PI);
+    const float a = static_cast<float>(GameplayRand() / 2147483647.0 * 2.0 * M_PI);
     out_xy[0] = x + r * std::cos(a);
     out_xy[1] = y + r * std::sin(a);
 }

@@ -564,7 +564,7 @@ bool IsDashPositionBlocked(Stage* stage, const vec3_t& point, const Array<SOActo
 // A free, reachable landing in the cells around the straight target; false when none.
 bool FindDashLandingNearTarget(SOActor* actor, const vec3_t& direction, const Array<SOActor*>& candidates,
                                vec3_t* landing);
-// The (x, y) of every node the actor AI state's route cache reached, shuffled with rand().
+// The (x, y) of every node the actor AI state's route cache reached, shuffled with GameplayRand().
 void GetShuffledRouteCacheNodesFromActorAIState(SOActor* actor, Array<RoutePoint2>* nodes);
 // Appends count points within 20 of the route cache's nodes (spread apart), or of the actor
 // once the nodes run out.

@@ -20,6 +20,7 @@
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -343,7 +344,7 @@ void GetShuffledRouteCacheNodesFromActorAIState(SOActor* actor, Array<RoutePoint
     cache->GetReachedPositions(nodes);
     const int count = nodes->Count();
     for (int i = 0; i < count; i++) {
-        const int j = rand() % count;
+        const int j = GameplayRand() % count;
         const RoutePoint2 kept = (*nodes)[i];
         (*nodes)[i] = (*nodes)[j];
         (*nodes)[j] = kept;

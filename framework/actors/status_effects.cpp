@@ -17,6 +17,7 @@
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/damage_types.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 
@@ -280,7 +281,7 @@ void StatusEffectList::Add(SOActor* target, StatusEffectType* type, SOActor* sou
     effect->tick_remaining = duration;
     if (type->object && target && target->stage) {
         ActorType* object_type = StatusEffectType::MapObjectType(type->object, target->GetActorType());
-        const float angle = static_cast<float>(rand() / (RAND_MAX + 1.0) * 2.0 * M_PI);
+        const float angle = static_cast<float>(GameplayRand() / (RAND_MAX + 1.0) * 2.0 * M_PI);
         if (SOActor* prop = CreateActorAt(target->stage, object_type, target->transform.stage_position, angle)) {
             // The model's height above the actor (z grows downward, so the top has the lower z).
             const float height = std::max(0.0f, target->transform.stage_position[2] - target->visual_bounds.min[2]);

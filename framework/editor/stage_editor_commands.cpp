@@ -379,7 +379,18 @@ bool ScreenStageEditor::HandleEvent(const dr_event_t* event) {
         if (selection.mode != 0) PushUndo();
         UpdateInspectorFromSelection();
     } else if (event->type == DR_EVENT_POINTER_UP) {
+        bool placing = false;
+        for (EditorPalette* palette : palettes) {
+            if (palette && (palette->GetPlacedObject() || palette->GetPlacedObjects().Count() > 0)) placing = true;
+        }
         EndPalettePlacements(this, over_ui);
+        // Dropped, the new object is the palette's no longer: the inspector shows it at once
+        // (the tab stays the palette's, for the next placement).
+        if (placing && !over_ui) {
+            inspector.object.Set(selection.Count() == 1 ? selection.Get(0) : nullptr);
+            inspector.screen = this;
+            RebuildInspector();
+        }
     }
     return true;
 }

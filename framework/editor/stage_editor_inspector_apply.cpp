@@ -20,6 +20,7 @@
 #include "framework/stage/forms/stage_xml_writer.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
@@ -252,6 +253,7 @@ void StageEditorInspector::ApplyLightFields(SOLight* light) {
     fields.Checkbox("Light_affects_dynamic_actors", &light->affects_dynamic_actors);
     fields.Checkbox("Light_affects_static_actors", &light->affects_static_actors);
     fields.Checkbox("Light_affects_ground_grid", &light->affects_ground_grid);
+    fields.ObjectFlag("Light_off_in_map_image", light, SO_FLAG_OFF_IN_MAP_IMAGE);
 
     float intensity = light->intensity;
     fields.Number("Light_intensity", &intensity);

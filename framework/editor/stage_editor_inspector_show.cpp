@@ -26,6 +26,7 @@
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
@@ -255,6 +256,7 @@ void StageEditorInspector::ShowLightFields(SOLight* light) {
     screens.SetCheckboxValue(s->GetComp("Light_affects_dynamic_actors"), light->affects_dynamic_actors != 0);
     screens.SetCheckboxValue(s->GetComp("Light_affects_static_actors"), light->affects_static_actors != 0);
     screens.SetCheckboxValue(s->GetComp("Light_affects_ground_grid"), light->affects_ground_grid != 0);
+    screens.SetCheckboxValue(s->GetComp("Light_off_in_map_image"), light->HasFlag(SO_FLAG_OFF_IN_MAP_IMAGE));
     screens.SetCompText(s->GetComp("Light_intensity"), "%.2f", static_cast<double>(light->intensity));
     screens.SetCompText(s->GetComp("Light_shadow_map_size"), "%d", static_cast<int>(light->shadow_map_size));
     screens.SetCompText(s->GetComp("Light_shadow_intensity"), "%g", static_cast<double>(light->shadow_intensity));

@@ -13,6 +13,7 @@
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 
 PhysicsStatistics g_physics_statistics;
@@ -115,7 +116,7 @@ bool PhysicsImplementationBullet::PushActorsApart(SOActor* a, SOActor* b) {
     if (overlap < 0.0f) return false;
     vec3_t n;
     if (distance < 0.000001f) {
-        const float theta = static_cast<float>(rand()) / 2147483647.0f * 6.2831855f;
+        const float theta = static_cast<float>(GameplayRand()) / 2147483647.0f * 6.2831855f;
         n = {std::cos(theta), std::sin(theta), 0.0f};
     } else {
         n = {dx / distance, dy / distance, 0.0f};

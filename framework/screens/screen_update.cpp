@@ -5,6 +5,7 @@
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
+#include "engine/core/mersenne_twister.h"
 #include "engine/core/service_messages.h"
 #include "framework/screens/achievement_services.h"
 #include "framework/screens/news_services.h"
@@ -68,6 +69,17 @@ bool RemoveFinishedScreens(Array<Screen*>& stack, const char* message) {
         stack.RemoveAt(i);
     }
     return top_removed;
+}
+
+// The fast-forward's varied step lengths: their own generator from a fixed seed, so that a
+// fast-forwarded run steps the same lengths every time, whatever else draws from rand().
+float FastForwardStepFactor() {
+    static MersenneTwister steps = [] {
+        MersenneTwister seeded;
+        seeded.Seed(20240u);
+        return seeded;
+    }();
+    return static_cast<float>(steps.Next() >> 1) / 2147483647.0f;
 }
 
 }  // namespace
@@ -153,7 +165,7 @@ void ScreenManager::Update(float dt) {
         } else if (fast_forward) {
             const float step = fast_forward_step * (shift ? 0.2f : 1.0f);
             for (int i = 0; i < fast_forward_sub_steps; i++) {
-                const float r = static_cast<float>(rand()) / 2147483647.0f;
+                const float r = FastForwardStepFactor();
                 const float q = step * (r * 0.6f + 0.5f);
                 previous_ui_time = ui_time;
                 if (!edit_mode) ui_time += static_cast<int64_t>(q * 1000.0f);

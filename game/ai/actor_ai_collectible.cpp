@@ -16,6 +16,7 @@
 #include "framework/physics/collider_model.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/items/gx_item.h"
@@ -86,7 +87,7 @@ void ActorAICollectible::OnAllocateActor(SOActor* actor) {
     seek_player_range = actor->GetKeyValueFloat("seek_player_range", -1.0f);
     const float minimum = actor->GetKeyValueFloat("rotation_speed_min", 0.0f);
     const float maximum = actor->GetKeyValueFloat("rotation_speed_max", minimum);
-    const float r = static_cast<float>(rand()) / 2147483647.0f;
+    const float r = static_cast<float>(GameplayRand()) / 2147483647.0f;
     rotation_speed = (minimum + r * (maximum - minimum)) * 1.3f;
     if (actor->GetKeyValueBoolean("rand_rot_dir", false) && SharedRandom().Uniform() < 0.5f) rotation_speed = -rotation_speed;
     rotate_in_air = actor->GetKeyValueBoolean("rotate_in_air", true);

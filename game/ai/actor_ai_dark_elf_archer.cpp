@@ -9,6 +9,7 @@
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/services/damage_types.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
@@ -154,7 +155,7 @@ void ActorAIMiniBossDarkElfArcher::UpdateBehaviorSelection(SOActor* actor, float
         // The ballistic behaviour fires its first burst at once on this word.
         if (actor->stage) actor->stage->SendActorCommandWord(actor, GetCommandWordId("ballistic_attack"));
     } else {
-        weapon_timer = 3.0f + 2.0f * static_cast<float>(rand()) / 2147483647.0f;
+        weapon_timer = 3.0f + 2.0f * static_cast<float>(GameplayRand()) / 2147483647.0f;
     }
     ApplyWeaponDamage(actor);
 }

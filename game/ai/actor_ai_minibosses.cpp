@@ -11,6 +11,7 @@
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_dark_elf_archer.h"
 #include "game/ai/unit_actor_helpers.h"
@@ -46,7 +47,7 @@ void FollowAggroWithBeam(SOActor* actor, bool* beam_on, const char* pattern) {
 
 }  // namespace
 
-float MinibossRandom() { return static_cast<float>(rand()) / 2147483647.0f; }
+float MinibossRandom() { return static_cast<float>(GameplayRand()) / 2147483647.0f; }
 
 void RunMinibossAttackPause(ActorAIUnit* ai, SOActor* actor, float frame_time, float* attack_pause,
                             const ActorAnimation* attack_animation, const char* behavior_name, bool turn_lock) {

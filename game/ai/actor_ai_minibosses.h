@@ -10,7 +10,7 @@
 
 class ActorAnimation;
 
-// A random duration factor r = rand() / 2147483647 of the C library's generator.
+// A random duration factor r = GameplayRand() / 2147483647 of the play generator.
 float MinibossRandom();
 
 // The melee pause: the behaviour may start only 1 s after the end of the attack animation; with

@@ -19,6 +19,7 @@
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 #include "game/ai/projectile_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
@@ -119,7 +120,7 @@ void ActorAIProjectile::OnAllocateActor(SOActor* actor) {
 void ActorAIProjectile::OnGameStart(SOActor* actor) {
     ActorAIBehavioralBase::OnGameStart(actor);
     if (!free_rotate) return;
-    for (float& w : actor->angular_velocity) w = static_cast<float>(rand() / 2147483647.0 * 8.0 - 4.0);
+    for (float& w : actor->angular_velocity) w = static_cast<float>(GameplayRand() / 2147483647.0 * 8.0 - 4.0);
 }
 
 void ActorAIProjectile::OnThink(SOActor* actor, ActorIntent* intent, float dt) {

@@ -17,6 +17,7 @@
 #include "framework/physics/roadmaps/route_cache.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 #include "game/ai/actor_ai_unit.h"
 #include "game/ai/unit_actor_helpers.h"
@@ -167,7 +168,7 @@ void AIBehaviorAttackBallistic::Fire(SOActor* actor) {
     }
     const int n = candidates.Count();
     for (int k = 0; k < n; k++) {
-        const int j = rand() % n;
+        const int j = GameplayRand() % n;
         SOActor* kept = candidates[k];
         candidates[k] = candidates[j];
         candidates[j] = kept;

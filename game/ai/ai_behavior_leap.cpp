@@ -15,6 +15,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/stage/stage.h"
 #include "framework/ai/damager_thing.h"
+#include "framework/stage/gameplay_random.h"
 #include "game/ai/actor_ai_unit.h"
 #include "game/ai/heavy_attack_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"
@@ -32,8 +33,8 @@ bool IsUnit(const SOActor* actor) { return SOActor::GetActorKind(actor) == ACTOR
 
 UnitAIState* UnitState(SOActor* actor) { return IsUnit(actor) ? SOActor::GetUnitAIState(actor) : nullptr; }
 
-// rand() scaled to -w .. w.
-float Spread(float w) { return static_cast<float>(rand()) / 2147483647.0f * 2.0f * w - w; }
+// A play draw scaled to -w .. w.
+float Spread(float w) { return static_cast<float>(GameplayRand()) / 2147483647.0f * 2.0f * w - w; }
 
 float Uniform() { return UnitsUniform(UnitsGameRandom()); }
 

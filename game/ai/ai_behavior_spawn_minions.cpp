@@ -16,6 +16,7 @@
 #include "framework/physics/roadmaps/route_cache.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"
 
@@ -169,7 +170,7 @@ vec3_t AIBehaviorSpawnMinions::PickSpawnPoint(SOActor* actor) {
         }
         // A cache that reached no node leaves the point to the rule without route cache.
         if (nodes.Count() > 0) {
-            const int32_t m = rand() % nodes.Count();
+            const int32_t m = GameplayRand() % nodes.Count();
             used_nodes.Add(m);
             used_points.Add(nodes[m]);
             return vec3_t{nodes[m].x, nodes[m].y, 0.0f};
@@ -189,7 +190,7 @@ void AIBehaviorSpawnMinions::SpawnMinion(SOActor* actor) {
     Stage* stage = actor->stage;
     const vec3_t at = PickSpawnPoint(actor);
     const float angle = actor->transform.angles[2];
-    SOActor* minion = CreateMinion(stage, spawn_types[rand() % spawn_types.Count()], at, angle);
+    SOActor* minion = CreateMinion(stage, spawn_types[GameplayRand() % spawn_types.Count()], at, angle);
     if (!minion) return;
     StageObjectHandle handle;
     handle.Set(minion);

@@ -10,6 +10,7 @@
 #include "engine/core/dr_api.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/render/particles/particle_random.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
@@ -188,6 +189,7 @@ void GXAIPlayer::Seed(uint32_t seed) {
     base_seed = seed;
     generator.Seed(seed);
     srand(seed);
+    SeedParticleRandom(seed);
     AIPlayerManager::Instance().draws.Seed(seed ^ 0x9e3779b9u);
     if (dr && dr->DR_DebugPrint) dr->DR_DebugPrint("autoplayer random seed %u", seed);
 }
@@ -197,9 +199,13 @@ void GXAIPlayer::Reseed(const char* name, uint32_t index) {
     digest = FoldDigest(FoldText(digest, name), index);
     generator.Seed(digest);
     AIPlayerManager::Instance().draws.Seed(digest ^ 0x9e3779b9u);
-    // Level generation and the stage draw from the C library's generator: with a seed given it
-    // starts afresh at each screen too (the loading screen's before each level is generated).
-    if (GetGXAIPlayerOptions().has_seed) srand(digest);
+    // The sounds and UI draw from the C library's generator and the effects from their own: with
+    // a seed given both start afresh at each screen too. Play draws from its own generator, which
+    // each stage seeds.
+    if (GetGXAIPlayerOptions().has_seed) {
+        srand(digest);
+        SeedParticleRandom(digest);
+    }
 }
 
 void GXAIPlayer::OnStart() {

@@ -102,12 +102,12 @@ public:
     // else the pad's left stick (last used a gamepad) or the four direction keys.
     void SetMoveDirection(int slot, float dx, float dy);
 
-    // Seeds the generator, the configuration's draws and the C library's rand() with the seed
-    // and logs it; the seed is the base of every later fresh start.
+    // Seeds the generator, the configuration's draws, the C library's rand() and the particles'
+    // draws with the seed and logs it; the seed is the base of every later fresh start.
     void Seed(uint32_t seed);
     // The generator started afresh from the base seed, the name and the index, so what follows
     // does not depend on how many draws came before (loading takes a varying number of frames);
-    // with the --seed option the C library's rand() too.
+    // with the --seed option the C library's rand() and the particles' draws too.
     void Reseed(const char* name, uint32_t index);
 
     // ---- Random draws. ----

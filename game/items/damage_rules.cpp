@@ -12,6 +12,7 @@
 #include "framework/actors/actor_flags.h"
 #include "framework/actors/actor_queries.h"
 #include "framework/actors/damage_info.h"
+#include "framework/actors/damage_sound_settings.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/status_effects.h"
 #include "framework/ai/ai_services.h"
@@ -274,8 +275,15 @@ void DamageRules::ApplyDamage(DamageInfo* record) {
     if (record->damage_type == kDamageTypePoison) record->stagger = 0.0f;
     SOActor* owner = SOActor::GetRootOwner(dealer);
     if (!ScaleByKinds(record, target, dealer, owner)) return;
+    const float dealt = record->amount;
     ScaleByEffects(record, target, dealer, owner);
     ApplyImmunity(record, target);
+    // A blow that a ward or an immunity takes whole rings off the target with its own clink: the
+    // stage hears no hit in a blow of nothing, so the hit effects would play no sound for it.
+    if (dealt > 0.0f && !(record->amount > 0.0f) && !record->no_dodge) {
+        const float* at = target->transform.stage_position;
+        DamageSoundSettings::PlayDamageSound(target, record->impact_size, IMPACT_TYPE_IMMUNE, at[0], at[1], at[2]);
+    }
     record->amount = RoundHalfAwayFromZero(record->amount);
     GloomkinGame::Instance().OnDamage(*record);
     if (target->stage) target->stage->ApplyDamage(record);

@@ -14,6 +14,7 @@
 #include "framework/ai/damager_thing.h"
 #include "framework/stage/stage.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/items/affix_type.h"
 #include "game/items/gx_item_affix.h"
@@ -450,7 +451,7 @@ float GXItem::GetPreviewScale() const {
 }
 
 float RandomCollectibleAngle() {
-    const float r = static_cast<float>(std::rand()) / 2147483647.0f;
+    const float r = static_cast<float>(GameplayRand()) / 2147483647.0f;
     return r * 6.2831854820251465f;
 }
 

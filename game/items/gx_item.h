@@ -39,7 +39,7 @@ struct ItemServices {
     bool (*take_collectible_content)(SOActor* collectible, GXItem** item, GXItemAffix** affix) = nullptr;
 };
 
-// A random turn for a collectible laid in the world: rand() / 2147483647 of a full circle.
+// A random turn for a collectible laid in the world: GameplayRand() / 2147483647 of a full circle.
 float RandomCollectibleAngle();
 
 class GXItem : public SaveableData {

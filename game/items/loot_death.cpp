@@ -20,6 +20,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/services/game_settings.h"
 #include "framework/services/program_info.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/items/affix_type.h"
@@ -282,7 +283,7 @@ void GloomkinModuleLoot::RollChanceDrop(SOActor* dead, SOActor* killer, const ch
         SOActor* drop = dead->stage ? dead->stage->CreateActor(type, at, Roll() * kTwoPi) : nullptr;
         if (count < 2 || !drop) continue;
         // Several drops at once fly apart.
-        const float theta = kTwoPi * static_cast<float>(rand()) / 2147483647.0f;
+        const float theta = kTwoPi * static_cast<float>(GameplayRand()) / 2147483647.0f;
         drop->AddLinearVelocityImpulse(
             vec3_t{kSpreadImpulse * cosf(theta), kSpreadImpulse * sinf(theta), kSpreadImpulseUp});
     }

@@ -9,6 +9,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/items/loot_module.h"
@@ -28,8 +29,8 @@ const float kMaxAimedPower = 1.5f;
 const float kShortThrowPower = 0.05f;
 const float kBallisticSpeed = 1000.0f;
 
-// The system generator's uniform value, rand() / 2147483647.
-float SystemUnit() { return static_cast<float>(std::rand()) / 2147483647.0f; }
+// The play generator's uniform value, GameplayRand() / 2147483647.
+float SystemUnit() { return static_cast<float>(GameplayRand()) / 2147483647.0f; }
 
 vec3_t PositionOf(const SOActor* actor) {
     const float* p = actor->transform.stage_position;

@@ -59,7 +59,9 @@ void GloomkinModuleActorCache::OnGameStart(Stage*) {
 }
 
 void GloomkinModuleActorCache::OnStageUpdated(Stage* stage, float) {
-    if (ScreenManager::Instance().IsIntervalElapsed(1.0f)) LimitCorpses(stage);
+    // On the stage's clock: the UI clock also runs through menus and loads, which take a varying
+    // number of frames, and the corpses sliding away change the fight that follows.
+    if (stage && stage->HasIntervalElapsed(1.0f, 0.0f)) LimitCorpses(stage);
 }
 
 void GloomkinModuleActorCache::OnActorDeathFinished(SOActor* actor) {

@@ -23,6 +23,7 @@
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "framework/physics/spatial/stage_query_service.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/biome_database.h"
@@ -283,7 +284,7 @@ void GloomkinModuleChallenge::SpawnWave(Stage*) {
 
         if (endless) {
             const float p = static_cast<float>(spawn_count) / 100.0f;
-            if (p > static_cast<float>(rand()) / 2147483647.0f) {
+            if (p > static_cast<float>(GameplayRand()) / 2147483647.0f) {
                 generator.enemy_spawner.AddImmunities(enemy, p > 2.0f ? 3 : (p > 1.0f ? 2 : 1));
                 if (immunities_word) stage->SendActorCommandWord(enemy, immunities_word);
             }

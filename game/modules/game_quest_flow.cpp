@@ -28,6 +28,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/modules/achievements_module.h"
@@ -64,7 +65,7 @@ void QueryTagged(Stage* stage, const char* tag, Array<SOActor*>* actors) {
     stage->query_service->ReleaseActorResultArray(found);
 }
 
-float Uniform01() { return static_cast<float>(rand()) / (static_cast<float>(RAND_MAX) + 1.0f); }
+float Uniform01() { return static_cast<float>(GameplayRand()) / (static_cast<float>(RAND_MAX) + 1.0f); }
 
 // A route node fit for the reward: on low ground at its cell's centre, with room for it.
 bool IsRewardPointFree(Stage* stage, const RoutePoint2& node) {

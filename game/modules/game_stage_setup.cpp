@@ -21,6 +21,8 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/render/particles/particle_random.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 #include "game/modules/combat_random.h"
@@ -228,9 +230,12 @@ void GloomkinGame::SeedRandomGenerators(Stage* stage) {
         }
     }
     random.Seed(seed);
-    // The C library's generator and the framework's, which the actors, their behaviours, the loot
-    // and the effects also draw from: the same level at the same seed plays the same fight.
+    // The play generator, which the actors, their behaviours and the loot draw from: the same
+    // level at the same seed plays the same fight. The C library's generator, which the sounds
+    // and UI draw from, starts from the seed too, though their draws decide nothing.
+    SeedGameplayRandom(seed + 40u);
     srand(seed + 40u);
+    SeedParticleRandom(seed + 70u);  // the effects, whose particles hold dead actors back
     CobaltfernFramework::Instance().random_generator.seed(seed + 50u);
     SOActor::SetPhaseSeed(seed + 60u);  // the phases of the actors made from now on
     GetCombatRandomGenerator().Seed(seed + 1u);  // the item and hat functions' spreads

@@ -120,7 +120,9 @@ Quest* GloomkinModuleWorldGen::AcceptNewQuest(int32_t, int32_t tier, Biome* biom
             delete quest;
             return nullptr;
         }
-        quest->biome = unlocked[rand() % unlocked.Count()];
+        // From the module's own generator, as the quest's seed: the same world offers the same
+        // biomes however many draws the shared rand() saw.
+        quest->biome = unlocked[static_cast<int32_t>(random.Next() % static_cast<uint32_t>(unlocked.Count()))];
     }
     WorldStateBase* world = WorldState();
     if (world) quest->creation_time = world->GetWorldTime();

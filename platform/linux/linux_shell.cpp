@@ -61,10 +61,15 @@ struct sigaction previous_interrupt, previous_terminate, previous_alarm;
 
 // Seconds a frame gets to return after a stop before the process ends without shutdown.
 constexpr double kStopGraceSeconds = 5.0;
+// Seconds the start-up before the first frame gets after a stop: it runs no program code
+// that could be stuck, only the engine's set-up, which a busy machine can make slow.
+constexpr double kStartupGraceSeconds = 30.0;
 // Seconds the shutdown after a stop gets (it writes the saves) before the process ends anyway.
 constexpr double kShutdownGraceSeconds = 30.0;
 // Set once the frames have returned after a stop and the shutdown runs.
 volatile sig_atomic_t shutting_down = 0;
+// Set when the frames begin: a stop before that waits for the start-up, not for a frame.
+volatile sig_atomic_t running_frames = 0;
 
 void ArmTimer(double seconds) {
     struct itimerval timer;
@@ -97,7 +102,7 @@ void BeginStop() {
     if (stopping) EndStuckProcess();
     stopping = 1;
     if (stop_handler) stop_handler();
-    ArmTimer(kStopGraceSeconds);
+    ArmTimer(running_frames ? kStopGraceSeconds : kStartupGraceSeconds);
 }
 
 void OnStopSignal(int) {
@@ -116,6 +121,7 @@ void InstallSignalHandlers() {
     timed_out = 0;
     stopping = 0;
     shutting_down = 0;
+    running_frames = 0;
     struct sigaction action;
     memset(&action, 0, sizeof(action));
     action.sa_handler = OnStopSignal;
@@ -224,6 +230,9 @@ double ShellSeconds() {
 
 // One refresh after another until something ends the frames.
 EndReason RunFrames(const LinuxOptions& options, bool headless) {
+    // A stop that came during the start-up armed the start-up's grace; the loop below ends at
+    // once and the shutdown arms its own.
+    running_frames = 1;
     int target = options.frames;
     // --until-menu alone runs until the menu, however many frames the loading takes.
     if (headless && target == 0 && !options.until_menu) target = DRI_LINUX_DEFAULT_HEADLESS_FRAMES;

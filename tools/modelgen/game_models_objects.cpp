@@ -445,12 +445,18 @@ bool WriteCharacterPerkAltar() {
     return Write(k, "character-perk-altar");
 }
 
-bool WriteHealingFountain() {
+// A healing fountain; the spent one, drunk from, holds dark, still water and a dull heart.
+bool WriteHealingFountain(bool spent) {
     kit::MeshKit k;
     Mat(&k, "stone", kStoneLight);
     Mat(&k, "trim", kStone);
-    Glow(&k, "water", 0.6f, 2.6f, 2.0f);
-    Glow(&k, "heart", 3.5f, 0.6f, 0.7f);
+    if (spent) {
+        Mat(&k, "water", 0x1C2A28);
+        Mat(&k, "heart", 0x4A2626);
+    } else {
+        Glow(&k, "water", 0.6f, 2.6f, 2.0f);
+        Glow(&k, "heart", 3.5f, 0.6f, 0.7f);
+    }
     k.Use("stone");
     k.Lathe(V(0, 0, 0), {{0, 0}, {24, 0}, {24, 3}, {22, 4}, {23, 10}, {24, 12}, {0, 12}}, 14);
     k.Use("water");
@@ -462,7 +468,7 @@ bool WriteHealingFountain() {
     k.Rod(V(0, 0, -25), V(0, 0, -31), 1.4f, 0.4f, 6);
     k.Use("heart");
     k.Sphere(V(0, 0, -29), V(2.4f, 2.4f, 2.4f), 4, 6);
-    return Write(k, "healing-fountain");
+    return Write(k, spent ? "healing-fountain-spent" : "healing-fountain");
 }
 
 bool WriteUpgradeShrine() {
@@ -1917,7 +1923,8 @@ bool WriteObjectModels() {
     ok = WriteLevelClearPortal() && ok;
     ok = WriteChallengeAltar() && ok;
     ok = WriteCharacterPerkAltar() && ok;
-    ok = WriteHealingFountain() && ok;
+    ok = WriteHealingFountain(false) && ok;
+    ok = WriteHealingFountain(true) && ok;
     ok = WriteUpgradeShrine() && ok;
     ok = WriteBestiaryLectern() && ok;
     ok = WritePerkCollection() && ok;

@@ -16,6 +16,7 @@
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/render/particles/particle_random.h"
 #include "framework/stage/objects/decal_type.h"
 
 namespace {
@@ -147,7 +148,7 @@ void RemoveAll(char* text, const char* pattern) {
 
 }  // namespace
 
-double ParticleRandomUnit() { return rand() / 2147483647.0; }
+double ParticleRandomUnit() { return ParticleRand() / 2147483647.0; }
 
 // ---- Base
 
@@ -563,7 +564,7 @@ String ParticleEffectParameterDecals::ToString() const {
 
 DecalType* ParticleEffectParameterDecals::PickRandom() const {
     if (decals.Count() == 0) return nullptr;
-    return decals[rand() % decals.Count()];
+    return decals[ParticleRand() % decals.Count()];
 }
 
 ParticleEffectParameterSoundEvent::ParticleEffectParameterSoundEvent(const char* parameter_name, const char* text)

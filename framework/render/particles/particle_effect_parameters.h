@@ -124,7 +124,7 @@ public:
     ParticleEffectParameterFloatRange(const char* name, const char* description, float min_value, float max_value);
     bool Parse(const char* text) override;
     String ToString() const override;
-    // min + u (max - min) in double precision, one rand() draw.
+    // min + u (max - min) in double precision, one ParticleRand() draw.
     float Draw() const;
 
     float min;
@@ -263,7 +263,7 @@ public:
     bool Parse(const char* text) override;
     String ToString() const override;
     bool IsSingleValue() const override { return false; }
-    // One of the types by rand() % count; null when there is none (no draw then).
+    // One of the types by ParticleRand() % count; null when there is none (no draw then).
     DecalType* PickRandom() const;
 
     Array<DecalType*> decals;
@@ -278,5 +278,5 @@ public:
     SoundEvent event;
 };
 
-// u = rand() / 2147483647.0 in double precision.
+// u = ParticleRand() / 2147483647.0 in double precision (the particles' own sequence).
 double ParticleRandomUnit();

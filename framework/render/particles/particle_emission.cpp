@@ -12,6 +12,7 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_effect_component.h"
 #include "framework/render/particles/particle_kinds.h"
+#include "framework/render/particles/particle_random.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/stage/stage.h"
@@ -70,7 +71,7 @@ void RotateByQuaternion(const float* q, const double* p, double* out) {
 template <typename T>
 T* PickFrom(const Array<T*>& list) {
     if (list.Count() == 0) return nullptr;
-    return list[rand() % list.Count()];
+    return list[ParticleRand() % list.Count()];
 }
 
 int32_t ClampCount(int64_t value) {
@@ -144,7 +145,7 @@ void ParticleEffectComponent::Emit(const ParticleSpawnParameters& spawn) {
     // 4. A max below the min counts as the min.
     const int64_t low = number_of_particles->min;
     const int64_t high = std::max<int64_t>(low, number_of_particles->max);
-    const int64_t count = low + static_cast<int64_t>(rand()) % (high - low + 1);
+    const int64_t count = low + static_cast<int64_t>(ParticleRand()) % (high - low + 1);
     // 5.
     for (int64_t i = 0; i < count; i++) {
         Particle* particle = CreateParticle(spawn);
@@ -231,7 +232,7 @@ Particle* ParticleEffectComponent::CreateParticle(const ParticleSpawnParameters&
         case PARTICLE_CLASS_TEXT: {
             const float lifetime = age_to_die->Draw();
             dr_font_t* picked_font = PickFrom(font->fonts);
-            const String* line = text->strings.Count() ? &text->strings[rand() % text->strings.Count()] : nullptr;
+            const String* line = text->strings.Count() ? &text->strings[ParticleRand() % text->strings.Count()] : nullptr;
             String localized;
             if (line && localize_text->value) {
                 localized = LocalizationManager::Localize(line->c_str());
@@ -276,7 +277,7 @@ Particle* ParticleEffectComponent::CreateParticle(const ParticleSpawnParameters&
     }
     if (randomize_angular_velocity_sign->value) {
         for (int i = 0; i < 3; i++) {
-            if ((rand() & 1) == 0) particle->angular_velocity[i] = -particle->angular_velocity[i];
+            if ((ParticleRand() & 1) == 0) particle->angular_velocity[i] = -particle->angular_velocity[i];
         }
     }
     // 17.

@@ -85,6 +85,18 @@ void CollectLights(Stage* stage, const float* box, StageLightSet* lights) {
     }
 }
 
+// The merged static actors take the lights of the ground under them. A terrain chunk without
+// ground (none of its cells has a tile) has no lights of its ground: they are gathered for its
+// box as its ground would gather them, so the actors are lit as on a ground of tiles, and not
+// black.
+void LightStaticActors(TerrainChunk* terrain, Stage* stage, const float* box) {
+    if (terrain->ground_model) {
+        terrain->static_actor_instance.lighting = terrain->ground_instance.lighting;
+    } else {
+        CollectLights(stage, box, &terrain->static_actor_instance.lighting);
+    }
+}
+
 // The vertices of a mesh buffer copied into a surface from vertex_base on: positions,
 // normals (straight down without), colours (white without) and texture coordinates; its
 // indices shifted by vertex_base from index_base on.
@@ -350,7 +362,7 @@ void TerrainChunk::Relight() {
         decal_instances[slot].AssignShaderEffects();
     }
     if (static_actor_model) {
-        static_actor_instance.lighting = ground_instance.lighting;
+        LightStaticActors(this, stage, box);
         static_actor_instance.AssignShaderEffects();
     }
 }
@@ -600,8 +612,10 @@ void TerrainChunk::GenerateStaticActorModel() {
     model->RecreateBuffers();
     static_actor_model = model;
     static_actor_instance.Init(model, nullptr);
-    // The actors take the lights of the ground under them.
-    static_actor_instance.lighting = ground_instance.lighting;
+    const float box[6] = {std::fmin(bounds_min[0], model->bounds_min[0]), std::fmin(bounds_min[1], model->bounds_min[1]),
+                          std::fmin(bounds_min[2], model->bounds_min[2]), std::fmax(bounds_max[0], model->bounds_max[0]),
+                          std::fmax(bounds_max[1], model->bounds_max[1]), std::fmax(bounds_max[2], model->bounds_max[2])};
+    LightStaticActors(this, owner->stage, box);
     static_actor_instance.AssignShaderEffects();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "framework/physics/spatial/spatial_database.h"
+#include "framework/render/particles/particle_random.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/render/particles/stage_particle_queue.h"
 #include "framework/stage/stage.h"
@@ -66,7 +67,7 @@ void SOParticleEmitter::OnTransformChanged() {
     StageObject::OnTransformChanged();
     if (!stage || !stage->stage_editor_open || !particle_system) return;
     emit_count = 0;
-    srand(kEditorSeed);
+    SeedParticleRandom(kEditorSeed);
     particle_system->Clear();
     Prewarm(kEditorPrewarmSeconds);
 }

@@ -19,6 +19,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
@@ -441,7 +442,7 @@ void StageCreatorOperationActors::ApplyPixel(StageChunk* chunk, int32_t cell_x, 
     if (found == actors.end()) return;
     vec3_t position = CellCorner(cell_x, cell_y);
     position.z = stage->GetGroundZAtPosition(position, kNoGround);
-    const float angle = found->second.random_angle ? static_cast<float>(rand()) / 2147483647.0f * 6.2831855f
+    const float angle = found->second.random_angle ? static_cast<float>(GameplayRand()) / 2147483647.0f * 6.2831855f
                                                    : found->second.angle;
     SOActor* actor = stage->CreateActor(found->second.type, position, angle);
     if (!actor) return;

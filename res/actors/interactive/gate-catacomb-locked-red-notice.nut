@@ -1,5 +1,6 @@
 // The red gate's word to a player without the red key who comes near: what opens it, over the
-// player. Called with the gate's handle, then the handle of the actor that came near.
+// player, as the locked bars rattle. Called with the gate's handle, then the handle of the actor
+// that came near.
 
 function IsInteractionAvailable(so_self, so_activator)
 {
@@ -9,4 +10,5 @@ function IsInteractionAvailable(so_self, so_activator)
 function OnInteraction(so_self, so_activator)
 {
 	PopNotification(so_activator, StageObject_GetKeyValueStringLocalized(so_self, "locked_text"));
+	Actor_PlayAnimation(so_self, "rattle");
 }

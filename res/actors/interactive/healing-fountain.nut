@@ -1,7 +1,8 @@
 // Drinking from a healing fountain: offered only to a player who has lost hit points. The player
 // gets back the share of its health the prompt shows, flashes green under a rise of sparkles and
-// the water gurgles. A fountain gives one drink: the interaction is spent afterwards. Called
-// with the fountain's handle, then the player's.
+// the water gurgles. A fountain gives one drink: the interaction is spent afterwards, and the
+// fountain shows it is spent, its water and its heart gone dark and its light out. Called with
+// the fountain's handle, then the player's.
 
 function IsInteractionAvailable(so_self, so_activator)
 {
@@ -19,4 +20,8 @@ function OnInteraction(so_self, so_activator)
 	local at = StageObject_GetStagePosition(so_activator);
 	Stage_SpawnEffect("effects/heal-sparkles.xml", at[0], at[1], at[2], 0.0);
 	Actor_PlayAnimation(so_self, "drink");
+	Actor_SwitchModel(so_self, "models/objects/healing-fountain-spent.model");
+	local light = StageObject_GetKeyValueStageObjectReference(so_self, "light");
+	if (light != null)
+		Light_SetIntensity(light, 0.0);
 }

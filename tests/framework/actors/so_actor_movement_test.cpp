@@ -13,6 +13,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/stage/gameplay_random.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
 #include "tests/support/recorded_messages.h"
 
@@ -229,7 +230,7 @@ TEST_F(ActorMovementTest, RouteCachePointsSpreadOverTheNodesAndRepeatWithTheSeed
     ASSERT_GT(m, 1);
     auto draw = [&](Array<vec3_t>* points) {
         TestGenerator().Seed(11);
-        srand(3);
+        SeedGameplayRandom(3);
         GetRandomPointsNearRouteCacheNodes(actor, m + 3, points);
     };
     Array<vec3_t> first, second;

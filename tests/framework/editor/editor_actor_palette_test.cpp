@@ -163,8 +163,12 @@ TEST_F(EditorActorPaletteTest, ALoadedTypeBecomesAPermanentActorTurnedOnlyWithSh
         EXPECT_EQ(actor->GetActorType(), type);
         EXPECT_EQ(actor->state, 1);
         EXPECT_TRUE(actor->HasActorFlag(ACTOR_FLAG_PERMANENT));
-        if (!shift) EXPECT_FLOAT_EQ(actor->transform.angles[2], 0.0f);
-        if (shift) EXPECT_NE(actor->transform.angles[2], 0.0f);  // rand() is 0 only by chance
+        if (!shift) {
+            EXPECT_FLOAT_EQ(actor->transform.angles[2], 0.0f);
+        }
+        if (shift) {
+            EXPECT_NE(actor->transform.angles[2], 0.0f);  // rand() is 0 only by chance
+        }
     }
     palette.SetPlacedObject(nullptr);
     EXPECT_EQ(palette.GetPlacedObject(), nullptr);

@@ -271,7 +271,9 @@ TEST_F(ScriptBrushTest, AnOwnVMIsInitialisedWithTheBrushAndReplacedOnReload) {
         ASSERT_TRUE(scripts.ExecString(first, "reload_marker <- 1;"));
         brush.Load(kPlain);
         // The new machine may be made where the old one was freed: it is told apart by its state.
-        if (brush.vm != first) EXPECT_FALSE(scripts.IsVMAlive(first));
+        if (brush.vm != first) {
+            EXPECT_FALSE(scripts.IsVMAlive(first));
+        }
         EXPECT_TRUE(scripts.ExecString(brush.vm, "if (\"reload_marker\" in getroottable()) throw \"old\";"));
         EXPECT_EQ(scripts.GetVMCount(), machines + 1);
         EXPECT_STREQ(brush.script_path.c_str(), kPlain);

@@ -467,7 +467,9 @@ TEST_F(ActorTypeEditorTest, SelectorsAreAskedWithTheTypesValuesAndTheirRepliesSe
         EXPECT_STREQ(request.title.c_str(), "Accepted Damage Types");
         EXPECT_EQ(request.tokens.Count(), 13);
         ASSERT_EQ(request.preselected.Count(), c.preselected) << c.mask;
-        if (c.preselected > 0) EXPECT_STREQ(request.preselected[0].c_str(), c.first);
+        if (c.preselected > 0) {
+            EXPECT_STREQ(request.preselected[0].c_str(), c.first);
+        }
         ScreenEditorTokenSelector::Close();
     }
     type->attributes.persistency_flags = 0x2 | 0x20;

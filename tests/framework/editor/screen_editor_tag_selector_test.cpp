@@ -153,7 +153,9 @@ TEST_F(ScreenEditorTagSelectorTest, TickedTagsStayWhateverTheFilter) {
     for (const Case& c : cases) {
         TypeFilter(c.typed);
         EXPECT_EQ(ShownBoxes(), c.shown) << c.typed;
-        if (strchr(c.typed, ' ')) EXPECT_EQ(Text("Filter"), "firep") << "spaces are taken out of the typed text";
+        if (strchr(c.typed, ' ')) {
+            EXPECT_EQ(Text("Filter"), "firep") << "spaces are taken out of the typed text";
+        }
     }
 }
 

@@ -163,7 +163,9 @@ TEST_F(ScreenEngineSettingsTest, EachBooleanNumberAndTextGetsItsRowAndOtherTypes
         UICompEditbox* box = screen_->GetComp<UICompEditbox>(row.name);
         ASSERT_NE(box, nullptr) << row.name;
         EXPECT_EQ(box->parent, aligner);
-        if (row.text) EXPECT_STREQ(box->text.c_str(), row.text);
+        if (row.text) {
+            EXPECT_STREQ(box->text.c_str(), row.text);
+        }
         UICompTextbox* title = screen_->GetComp<UICompTextbox>((std::string("title_") + row.name).c_str());
         ASSERT_NE(title, nullptr) << row.name;
         EXPECT_EQ(title->parent, box);

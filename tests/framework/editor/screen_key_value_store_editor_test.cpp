@@ -281,7 +281,9 @@ TEST_F(ScreenKeyValueStoreEditorPlainTest, RowsShowEachTypeWithItsWidthTextAndEn
         EXPECT_FALSE(Comp(kv, "TitleTemplatePick")->IsVisible());
         EXPECT_NE(Comp(kv, "new_value_group"), nullptr);
         EXPECT_EQ(Comp(kv, "AddValue") != nullptr, p.keys);
-        if (p.keys) EXPECT_EQ(Text(kv, "AddValue"), "+ Add New Value");
+        if (p.keys) {
+            EXPECT_EQ(Text(kv, "AddValue"), "+ Add New Value");
+        }
         EXPECT_TRUE(Comp(kv, "Add_STAGE_OBJECT_REFERENCE")->IsVisible()) << "opened over a stage-editor screen";
         PopScreens();
         EXPECT_EQ(caller_->messages, (std::vector<std::string>{"Edited="}));
@@ -516,7 +518,9 @@ TEST_F(ScreenKeyValueStoreEditorTest, TemplatesAreValidatedFromTheFileAndByRegis
         }
         int32_t type = -1;
         EXPECT_EQ(ValidateKeyValueTemplateValues(&values, &type), c.valid) << c.values.size();
-        if (c.valid) EXPECT_EQ(type, c.values[0].first);
+        if (c.valid) {
+            EXPECT_EQ(type, c.values[0].first);
+        }
         EXPECT_EQ(test_support::CountTexts("Not all value types match in KeyValue template!"), c.messages);
     }
 

@@ -398,7 +398,9 @@ TEST_F(ParticleEffectEditorTest, SystemsHoldingTheEffectsParticlesAreClearedBefo
         Click(action);
         EXPECT_EQ(holding->GetParticleCount(), 0) << action;
         // Reloading every effect clears every system; the others keep theirs.
-        if (strcmp(action, "ReloadEffects") != 0) EXPECT_GT(other->GetParticleCount(), 0) << action;
+        if (strcmp(action, "ReloadEffects") != 0) {
+            EXPECT_GT(other->GetParticleCount(), 0) << action;
+        }
         holding->Update(0.1f);
         other->Update(0.1f);
     }
@@ -454,7 +456,9 @@ TEST_F(ParticleEffectEditorTest, RowsAreMadeOncePerShownParameterWithTheirWidget
         }
         ASSERT_NE(comp, nullptr) << c.comp;
         EXPECT_EQ(comp->type, c.kind) << c.comp;
-        if (c.text) EXPECT_STREQ(Manager().GetCompText(comp, "").c_str(), c.text) << c.comp;
+        if (c.text) {
+            EXPECT_STREQ(Manager().GetCompText(comp, "").c_str(), c.text) << c.comp;
+        }
     }
     UICompDropDownList* blend = editor_->GetComp<UICompDropDownList>("VALUE_blend_mode");
     ASSERT_EQ(blend->GetLineCount(), 9);

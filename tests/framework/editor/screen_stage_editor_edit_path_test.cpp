@@ -460,9 +460,15 @@ TEST_F(ScreenStageEditorEditPathTest, TheLensFieldsAndTheTensionSliderClampWhatT
         camera->far_z = c.far_before;
         manager().SetCompText(screen_->GetComp(c.field), "%s", c.text);
         Click(c.field);
-        if (c.fov_degrees > 0.0f) EXPECT_NEAR(camera->fov * 57.29578f, c.fov_degrees, 0.001f);
-        if (c.near_z > 0.0f) EXPECT_FLOAT_EQ(camera->near_z, c.near_z);
-        if (c.far_z > 0.0f) EXPECT_FLOAT_EQ(camera->far_z, c.far_z);
+        if (c.fov_degrees > 0.0f) {
+            EXPECT_NEAR(camera->fov * 57.29578f, c.fov_degrees, 0.001f);
+        }
+        if (c.near_z > 0.0f) {
+            EXPECT_FLOAT_EQ(camera->near_z, c.near_z);
+        }
+        if (c.far_z > 0.0f) {
+            EXPECT_FLOAT_EQ(camera->far_z, c.far_z);
+        }
     }
     manager().SetSliderValue(screen_->GetComp("TensionSlider"), 0.456f);
     Click("TensionSlider");

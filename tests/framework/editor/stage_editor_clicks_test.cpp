@@ -144,7 +144,9 @@ protected:
         return comp;
     }
     void Click(const char* name) {
-        if (UIComp* comp = Comp(name)) EXPECT_TRUE(editor_->OnClick(comp));
+        if (UIComp* comp = Comp(name)) {
+            EXPECT_TRUE(editor_->OnClick(comp));
+        }
     }
     UICompListbox* List(const char* name) { return editor_->GetComp<UICompListbox>(name); }
     // Clicks the list's line of the object (-1: no line selected) with the keys held.
@@ -155,7 +157,9 @@ protected:
         for (int i = 0; object && i < list->GetLineCount(); i++) {
             if (list->GetLine(i)->user_pointer == object) row = i;
         }
-        if (object) ASSERT_GE(row, 0) << "no line for " << object->id.c_str();
+        if (object) {
+            ASSERT_GE(row, 0) << "no line for " << object->id.c_str();
+        }
         list->SetSelectedIndex(row);
         for (int key : held) test_support::FilterKey(DR_EVENT_KEY_DOWN, key);
         EXPECT_TRUE(editor_->OnClick(list));

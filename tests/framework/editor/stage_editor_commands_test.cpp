@@ -714,7 +714,7 @@ protected:
 };
 
 TEST_F(StageEditorCommandsPanelTest, DroppingAPlacementOntoThePanelDeletesWhatWasBeingPlaced) {
-    float on[2], off[2];
+    float on[2] = {0.0f, 0.0f}, off[2] = {0.0f, 0.0f};
     ASSERT_TRUE(FindPoints(on, off));
     PointAt(on[0], on[1]);
     EXPECT_TRUE(editor_->IsPointerOverEditorUI());

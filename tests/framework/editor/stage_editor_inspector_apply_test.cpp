@@ -14,6 +14,7 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
@@ -66,6 +67,7 @@ std::string FullUI() {
         {"CHECKBOX", "Light_affects_dynamic_actors"},
         {"CHECKBOX", "Light_affects_static_actors"},
         {"CHECKBOX", "Light_affects_ground_grid"},
+        {"CHECKBOX", "Light_off_in_map_image"},
         {"EDITBOX", "Marker_type"},
         {"EDITBOX", "Marker_size_x"},
         {"EDITBOX", "Marker_size_y"},
@@ -210,7 +212,9 @@ TEST_F(InspectorApplyTest, CameraLensAndDistancesAreClamped) {
         EXPECT_NEAR(camera->fov / kRadiansPerDegree, c.fov_degrees, 1e-3f) << c.fov;
         // The projection may push the far plane out past the near plane; never below the clamp.
         EXPECT_GE(camera->far_z, c.kept_far_z) << c.far_z;
-        if (c.kept_far_z > 100.0f) EXPECT_FLOAT_EQ(camera->far_z, c.kept_far_z) << c.far_z;
+        if (c.kept_far_z > 100.0f) {
+            EXPECT_FLOAT_EQ(camera->far_z, c.kept_far_z) << c.far_z;
+        }
     }
     Choose("Camera_projection_type", {"PERSPECTIVE", "ORTHOGONAL"}, "ORTHOGONAL");
     Type("Camera_view_height", "640");
@@ -244,6 +248,19 @@ TEST_F(InspectorApplyTest, ShadowMapSizeIsLoweredToAPowerOfTwoAndTheShadowMethod
         Choose("Light_shadow_method", {"NO_SHADOWS", "VERTEX_BAKED", "SHADOW_MAP", "OTHER"}, m.id);
         Apply();
         EXPECT_EQ(light->shadow_method, m.method) << m.id;
+    }
+}
+
+// The map image's switch is a check box of the light's panel; its other flags stay.
+TEST_F(InspectorApplyTest, TheMapImageSwitchFollowsItsCheckBox) {
+    SOLight* light = static_cast<SOLight*>(Add(SO_TYPE_LIGHT, "lamp"));
+    ASSERT_NE(light, nullptr);
+    Inspect(light);
+    for (bool on : {true, false, true}) {
+        Tick("Light_off_in_map_image", on);
+        Apply();
+        EXPECT_EQ(light->HasFlag(SO_FLAG_OFF_IN_MAP_IMAGE), on);
+        EXPECT_TRUE(light->HasFlag(SO_FLAG_ENABLED));
     }
 }
 

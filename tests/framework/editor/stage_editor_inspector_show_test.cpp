@@ -23,6 +23,7 @@
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
@@ -72,7 +73,8 @@ const char* const kUI = PROLOG
     TEXT("Light_colorvalue_r") TEXT("Light_colorvalue_g") TEXT("Light_colorvalue_b") SLIDER("Light_color_r")
     SLIDER("Light_color_g") SLIDER("Light_color_b") BUTTON("Light_bm_projection") EDITBOX("Light_radius")
     TEXT("Light_type") LIST("Light_type_dropdown") CHECKBOX("Light_affects_dynamic_actors")
-    CHECKBOX("Light_affects_static_actors") CHECKBOX("Light_affects_ground_grid") EDITBOX("Light_intensity")
+    CHECKBOX("Light_affects_static_actors") CHECKBOX("Light_affects_ground_grid")
+    CHECKBOX("Light_off_in_map_image") EDITBOX("Light_intensity")
     EDITBOX("Light_shadow_map_size") EDITBOX("Light_shadow_intensity") EDITBOX("Light_shadow_softness")
     LIST("Light_shadow_method")
     EDITBOX("Marker_type") EDITBOX("Marker_radius") EDITBOX("Marker_size_x") EDITBOX("Marker_size_y")
@@ -412,9 +414,12 @@ TEST_F(InspectorShowTest, ALightShowsItsTypeColourAndShadowMethod) {
     EXPECT_EQ(Text("Light_shadow_intensity"), "0.5");
     EXPECT_EQ(Text("Light_shadow_softness"), "2");
     EXPECT_EQ(Text("Light_bm_projection"), "(none)");
+    EXPECT_FALSE(Checked("Light_off_in_map_image"));
     light->projection_bitmap_name = "gfx/window.png";
+    light->SetFlag(SO_FLAG_OFF_IN_MAP_IMAGE, true);
     Inspect(light);
     EXPECT_EQ(Text("Light_bm_projection"), "gfx/window.png");
+    EXPECT_TRUE(Checked("Light_off_in_map_image"));
 }
 
 TEST_F(InspectorShowTest, AMarkersColliderDecidesItsSizeFields) {

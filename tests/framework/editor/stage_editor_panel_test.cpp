@@ -383,7 +383,9 @@ TEST_F(StageEditorPanelTest, TheStagePropertiesShowShortNamesAndNone) {
         stage_.filename = c.file;
         editor_->RefreshPanel();
         EXPECT_EQ(editor_->GetComp("Save")->visible, c.save_shown) << c.file;
-        if (c.save_text) EXPECT_EQ(Text("Save"), c.save_text);
+        if (c.save_text) {
+            EXPECT_EQ(Text("Save"), c.save_text);
+        }
     }
     EXPECT_EQ(Text("SetStageScript"), "(none)");
     EXPECT_EQ(Text("SetStageMusic"), "(none)");

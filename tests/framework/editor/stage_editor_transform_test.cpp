@@ -172,7 +172,9 @@ TEST_F(StageEditorTransformTest, ScaleFollowsThePointerNeverReachesZeroAndStepsB
         Frame(c.held);
         EXPECT_NEAR(object->transform.scale, c.scale, 0.02f) << c.to;
         EXPECT_GT(object->transform.scale, 0.0f);
-        if (c.held.size() && *c.held.begin() == kSpace) EXPECT_EQ(editor_->GetSelection().mode, 0);
+        if (c.held.size() && *c.held.begin() == kSpace) {
+            EXPECT_EQ(editor_->GetSelection().mode, 0);
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/chunk_snapshot_source.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"
@@ -172,6 +173,25 @@ TEST_F(StageEditorUndoStackTest, UndoAndRedoWalkTheStatesAndAPushDropsTheRedoSta
     EXPECT_EQ(MarkerIds(), (Ids{"a", "b", "d"}));
     stack_.Pop();
     EXPECT_EQ(MarkerIds(), (Ids{"a", "b"}));
+}
+
+// The snapshots keep a light's switches, the map image's among them: an undo brings back the
+// switch as it was in that state.
+TEST_F(StageEditorUndoStackTest, UndoBringsBackALightsMapImageSwitch) {
+    MakeStage();
+    ASSERT_NE(stage_editor_test::AddSavedObject(stage_, SO_TYPE_LIGHT, "lamp", 60, 60), nullptr);
+    auto lamp = [&]() { return stage_.GetStageObjectOfType(SO_TYPE_LIGHT, 0); };
+    lamp()->SetFlag(SO_FLAG_OFF_IN_MAP_IMAGE, true);
+    stack_.Push();
+    lamp()->SetFlag(SO_FLAG_OFF_IN_MAP_IMAGE, false);
+    stack_.Push();
+    ASSERT_EQ(stack_.GetCount(), 2) << "the switch alone is a change";
+    stack_.Pop();
+    ASSERT_NE(lamp(), nullptr);
+    EXPECT_TRUE(lamp()->HasFlag(SO_FLAG_OFF_IN_MAP_IMAGE));
+    stack_.Redo();
+    ASSERT_NE(lamp(), nullptr);
+    EXPECT_FALSE(lamp()->HasFlag(SO_FLAG_OFF_IN_MAP_IMAGE));
 }
 
 TEST_F(StageEditorUndoStackTest, TheThirtyFirstStateDropsTheOldest) {

@@ -130,7 +130,9 @@ protected:
         DRI_FillRecordingShapeAndTextSlots(services_.graphics);
 
         own_scripts_ = SquirrelManager::Instance().GetMainVM() == nullptr;
-        if (own_scripts_) ASSERT_TRUE(SquirrelManager::Instance().Initialize());
+        if (own_scripts_) {
+            ASSERT_TRUE(SquirrelManager::Instance().Initialize());
+        }
         SquirrelManager::Instance().AddFunction("Probe", ProbeNative, "", "", "");
         ProbeCalls().clear();
 
@@ -312,7 +314,9 @@ TEST_F(StageEditorWallsTabTest, TheHeightFollowsTheGroundOnEveryHandledEvent) {
         EXPECT_EQ(Height(), c.field);
         const std::vector<Request> placed = Placed("place");
         ASSERT_EQ(placed.size(), c.placed);
-        if (c.placed) EXPECT_FLOAT_EQ(placed[0].point.z, std::stof(c.field));  // placed at the snapped height
+        if (c.placed) {
+            EXPECT_FLOAT_EQ(placed[0].point.z, std::stof(c.field));  // placed at the snapped height
+        }
     }
     stage_.GetCellAtPosition(330.0f, 330.0f)->tile_type = nullptr;
     GroundTileType::DeleteAll();
@@ -342,7 +346,9 @@ TEST_F(StageEditorWallsTabTest, TheRightButtonAndTheEraserRemove) {
         for (const Request& request : registry_.requests) {
             made.push_back(request.what + " " + request.tileset +
                            (request.what == "remove" ? " " + std::to_string(request.tile_size) : ""));
-            if (request.what != "find") EXPECT_NEAR(request.point.x, 420.0f, 1.0f);
+            if (request.what != "find") {
+                EXPECT_NEAR(request.point.x, 420.0f, 1.0f);
+            }
         }
         EXPECT_EQ(made, c.requests);
     }

@@ -16,6 +16,7 @@
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_links.h"
+#include "framework/render/particles/particle_random.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/objects/so_particle_emitter.h"
@@ -224,7 +225,7 @@ TEST_F(ParticleEmitterTest, MovingAnEmitterInTheEditorRestartsTheSamePreview) {
     EXPECT_LE(emitter->emit_count, 20);
     const std::vector<std::vector<float>> first = Particles(emitter);
     ASSERT_FALSE(first.empty());
-    rand();  // other draws in between change nothing
+    ParticleRand();  // other draws in between change nothing
     stage_.SetStageObjectPosition(emitter, vec3_t{400, 100, 0});
     const std::vector<std::vector<float>> second = Particles(emitter);
     ASSERT_EQ(first.size(), second.size());

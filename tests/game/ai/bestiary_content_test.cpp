@@ -233,6 +233,7 @@ protected:
         // delegate's: animation controllers, command words, renderers, the AI classes and behaviours.
         ActorAnimationController::RegisterFrameworkControllers();
         delegate_.RegisterAnimationControllers();
+        if (GetCommandWordId("footstep") == 0) RegisterFrameworkCommandWordTable();
         if (GetCommandWordId("melee_attack") == 0) RegisterGameCommandWordTable();
         if (GetCommandWordId("trap_off") == 0) delegate_.RegisterCommandWords();
         saved_buttons_ = ControllerButtons::Global();

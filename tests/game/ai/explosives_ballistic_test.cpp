@@ -16,6 +16,7 @@
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/stage/gameplay_random.h"
 #include "game/ai/actor_ai_explosive.h"
 #include "game/ai/actor_ai_shooting_trap.h"
 #include "game/ai/ai_behavior_attack_ballistic.h"
@@ -411,7 +412,7 @@ TEST_F(BallisticTest, SeveralProjectilesServeThePlayersInRangeInShuffledOrderThe
     GroundTileType floor;
     std::set<std::pair<float, float>> firsts;
     for (unsigned seed = 1; seed <= 12; seed++) {
-        srand(seed);
+        SeedGameplayRandom(seed);
         Fire(thrower);
         const std::vector<Throw> throws = Throws();
         ASSERT_EQ(throws.size(), 4u);

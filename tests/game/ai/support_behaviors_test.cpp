@@ -17,6 +17,7 @@
 #include "framework/screens/localization_manager.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/gameplay_random.h"
 #include "game/ai/ai_behavior_heal.h"
 #include "game/ai/ai_behavior_invisibility.h"
 #include "game/ai/ai_behavior_knockback.h"
@@ -36,6 +37,7 @@ protected:
             if (!GetCommandWordId(word)) RegisterCommandWord(word, "");
         }
         srand(5);
+        SeedGameplayRandom(5);
     }
     void TearDown() override {
         AttachActorPlayerData(nullptr, nullptr);

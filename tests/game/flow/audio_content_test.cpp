@@ -244,9 +244,8 @@ TEST(AudioContentTest, EverySoundMadeIsNamedBySomething) {
         const size_t dot = name.find_last_of('.');
         named.insert(dot != std::string::npos && (slash == std::string::npos || dot > slash) ? name.substr(0, dot) : name);
     }
-    // Made for what no actor does: a locked door tried. Each leaves this list once something
-    // names it.
-    const std::set<std::string> kWaiting = {"sfx/world/door-locked"};
+    // Made for what nothing does yet. Each leaves this list once something names it.
+    const std::set<std::string> kWaiting = {};
     std::vector<std::string> unnamed;
     for (const char* folder : {"sfx", "music"}) {
         for (const fs::path& path : FilesBelow(SourceRes() / folder, {".wav", ".mp3", ".ogg"})) {
@@ -265,9 +264,12 @@ TEST(AudioContentTest, EverySoundMadeIsNamedBySomething) {
 }
 
 // What happens in the game names the sound made for it, on the element that plays when it
-// happens: a trap's spring, the player's fall, an arrow from its creation, a key taken (a
-// collectible's pickup is its death, found by the "DEATH" category), a blocked blow by its size,
-// the shop's and the stash's cues, the back buttons, the banners and the victory screen.
+// happens: a trap's spring, the player's fall, an arrow or a bolt from its creation and its burst
+// at its end, a coin, a blood crystal or a key taken (a collectible's pickup is its death, found
+// by the "DEATH" category; a coin's landing is silent), a lit fuse and its blast, the locked gate
+// rattled as its notice shows, a blocked blow by its size, each kind of enemy's cries, the bosses'
+// abilities and the minibosses' taunts, the shop's and the stash's cues, the back buttons, the
+// banners and the victory screen.
 TEST(AudioContentTest, EachHappeningNamesItsSoundWhereItPlays) {
     struct Given {
         const char* file;
@@ -285,6 +287,25 @@ TEST(AudioContentTest, EachHappeningNamesItsSoundWhereItPlays) {
         {"res/actors/projectiles/arrow.xml", "sfx/projectiles/arrow-fly", "play_on_create=\"true\""},
         {"res/actors/projectiles/player-arrow.xml", "sfx/projectiles/arrow-fly", "play_on_create=\"true\""},
         {"res/actors/projectiles/wisp-spark.xml", "sfx/projectiles/spark", "play_on_create=\"true\""},
+        {"res/actors/coin.xml", "sfx/pickups/coin", "category=\"DEATH\""},
+        {"res/actors/coin_10.xml", "sfx/pickups/coin", "category=\"DEATH\""},
+        {"res/actors/blood-crystal.xml", "sfx/pickups/bloodstone", "category=\"DEATH\""},
+        {"res/actors/interactive/potion-red.xml", "sfx/pickups/potion", "category=\"DEATH\""},
+        {"res/actors/interactive/gate-catacomb-locked-red.xml", "sfx/world/door-locked", "id=\"rattle\""},
+        {"res/actors/interactive/gate-catacomb-locked-red-notice.nut", "rattle", ""},
+        {"res/actors/projectiles/boss-fire-bolt.xml", "sfx/projectiles/fireball", "play_on_create=\"true\""},
+        {"res/actors/projectiles/boss-fire-bolt.xml", "sfx/projectiles/fire-hit", "id=\"death\""},
+        {"res/actors/projectiles/boss-mortar-shell.xml", "sfx/explosion", "id=\"death\""},
+        {"res/actors/projectiles/boss-web-shot.xml", "sfx/projectiles/web-shot", "play_on_create=\"true\""},
+        {"res/actors/projectiles/fire-flask.xml", "sfx/fuse-fizz", "id=\"fizz\""},
+        {"res/actors/projectiles/fire-flask.xml", "sfx/explosion-small", "category=\"DEATH\""},
+        {"res/actors/enemies/bomb-beetle.xml", "sfx/explosion", "id=\"blast\""},
+        {"res/actors/enemies/archer.xml", "sfx/enemies/undead-death", "category=\"death\""},
+        {"res/actors/enemies/minibosses/sentry-walker.xml", "sfx/enemies/construct-hurt", "category=\"hurt\""},
+        {"res/actors/enemies/minibosses/cave-troll.xml", "sfx/enemies/beast-roar", "category=\"taunt\""},
+        {"res/actors/enemies/oathbreaker.xml", "sfx/enemies/person-taunt", "category=\"taunt\""},
+        {"res/actors/enemies/bosses/mother-mireling.xml", "sfx/enemies/boss-slam", "id=\"land\""},
+        {"res/actors/enemies/bosses/iron-colossus.xml", "sfx/enemies/boss-vent", "id=\"vent\""},
         {"res/actors/keys/key-red.xml", "sfx/pickups/key", "category=\"DEATH\""},
         {"res/actors/keys/key-skeleton.xml", "sfx/pickups/key", "category=\"DEATH\""},
         {"res/actors/items/collectible.xml", "sfx/pickups/item", "category=\"DEATH\""},
@@ -320,6 +341,71 @@ TEST(AudioContentTest, EachHappeningNamesItsSoundWhereItPlays) {
         }
         EXPECT_TRUE(found) << given.file << " does not give " << given.sound
                            << (*given.beside ? std::string(" beside ") + given.beside : std::string());
+    }
+}
+
+// The text of the first element of the file that holds the given text, or empty.
+std::string ElementWith(const std::string& file, const std::string& beside) {
+    static const std::regex element("<[A-Za-z][^>]*>");
+    const std::string text = WithoutXmlComments(Read(SourceDirectory() / file));
+    for (std::sregex_iterator at(text.begin(), text.end(), element), end; at != end; ++at) {
+        if (at->str().find(beside) != std::string::npos) return at->str();
+    }
+    return std::string();
+}
+
+// A coin or a blood crystal settles on the floor without a sound: its chime is for the moment a
+// player takes it, not for its landing.
+TEST(AudioContentTest, ACollectibleLandsSilently) {
+    for (const char* file : {"res/actors/coin.xml", "res/actors/coin_10.xml", "res/actors/blood-crystal.xml"}) {
+        const std::string landing = ElementWith(file, "id=\"effect\"");
+        ASSERT_FALSE(landing.empty()) << file << " has no landing";
+        EXPECT_EQ(std::string::npos, landing.find("sound")) << file << " sounds as it lands: " << landing;
+    }
+}
+
+// Each ground sounds its own under a step: the ground tile names a physics material whose
+// reaction to a foot plays sounds no other ground plays (stone, grass, the sewers' wet floor and
+// wooden planks), and the player's walk and run put their feet down as footsteps.
+TEST(AudioContentTest, EachGroundHasItsOwnFootsteps) {
+    struct Ground {
+        const char* tile;  // a ground tile file, or empty for a material only objects have
+        const char* material;
+    };
+    const Ground kGrounds[] = {{"res/ground-tiles/dungeon-flagstones.xml", "STONE"},
+                               {"res/ground-tiles/grass.xml", "GRASS"},
+                               {"res/ground-tiles/sewer-stones.xml", "WATER"},
+                               {"", "WOOD"}};
+    const std::string materials = WithoutXmlComments(Read(SourceRes() / "physics-materials.xml"));
+    std::map<std::string, std::string> heard;  // sound -> the material that plays it
+    for (const Ground& ground : kGrounds) {
+        if (*ground.tile) {
+            EXPECT_NE(std::string::npos,
+                      ElementWith(ground.tile, "<node").find(std::string("physics_material=\"") + ground.material + "\""))
+                << ground.tile << " is not " << ground.material;
+        }
+        const size_t array = materials.find(std::string("<array id=\"") + ground.material + "\"");
+        ASSERT_NE(std::string::npos, array) << ground.material;
+        const std::string body = materials.substr(array, materials.find("</array>", array) - array);
+        static const std::regex foot("<node id=\"FOOT_DEFAULT\"[^>]*>");
+        std::smatch step;
+        ASSERT_TRUE(std::regex_search(body, step, foot)) << ground.material << " makes no footsteps";
+        static const std::regex sound("sound_[0-9]+=\"([^\"]+)\"");
+        int sounds = 0;
+        const std::string node = step.str();
+        for (std::sregex_iterator at(node.begin(), node.end(), sound), end; at != end; ++at, ++sounds) {
+            const std::string name = (*at)[1].str();
+            EXPECT_TRUE(SoundFileExists(name)) << name;
+            const auto [where, added] = heard.emplace(name, ground.material);
+            EXPECT_TRUE(added) << name << " sounds on both " << where->second << " and " << ground.material;
+        }
+        EXPECT_GE(sounds, 2) << ground.material << " steps all alike";
+    }
+    for (const char* walk : {"id=\"walk\"", "id=\"run\""}) {
+        const std::string node = ElementWith("res/actors/player.xml", walk);
+        static const std::regex step("event_[0-9]+_command_word=\"footstep\"");
+        const auto steps = std::distance(std::sregex_iterator(node.begin(), node.end(), step), std::sregex_iterator());
+        EXPECT_EQ(2, steps) << "the player's " << walk << " puts down no two feet: " << node;
     }
 }
 

@@ -83,11 +83,14 @@ int CountPixels(const png_frame::Frame& frame, int x0, int y0, int x1, int y1, T
 
 bool PotionRed(int r, int g, int b) { return r > 150 && g < 80 && b < 80; }
 bool FlashWhite(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
+bool Glowing(int r, int g, int b) { return r > 178 && g > 178 && b > 178; }
 
 // The camera centres the player standing at (190, 150): the potion 35 to its +x lies at about
 // (698, 353) of the 1280 x 720 frame, the player's body around (640, 335).
 const int kPotionBox[4] = {684, 336, 714, 372};
 const int kPlayerBox[4] = {622, 295, 662, 372};
+// The fountain 60 to the player's +x: its basin's water around (740, 352).
+const int kFountainBox[4] = {705, 320, 775, 385};
 // The HUD's heart in the bottom left corner, filled red up to the player's share of hit points.
 const int kHeartBox[4] = {90, 595, 180, 685};
 
@@ -141,6 +144,11 @@ TEST(HealingRunTest, UseBesideTheFountainHealsAndThePlayerFlashes) {
     const int before = CountPixels(shots.down, kPlayerBox[0], kPlayerBox[1], kPlayerBox[2], kPlayerBox[3], FlashWhite);
     const int after = CountPixels(shots.held, kPlayerBox[0], kPlayerBox[1], kPlayerBox[2], kPlayerBox[3], FlashWhite);
     EXPECT_GT(after, before + 200) << "the healed player does not flash: " << before << " then " << after;
+    // Drunk from, the fountain shows it is spent: its glowing water goes dark.
+    const int glowing = CountPixels(shots.down, kFountainBox[0], kFountainBox[1], kFountainBox[2], kFountainBox[3], Glowing);
+    const int spent = CountPixels(shots.held, kFountainBox[0], kFountainBox[1], kFountainBox[2], kFountainBox[3], Glowing);
+    EXPECT_GT(glowing, 1500) << "the fountain's water does not glow before the drink";
+    EXPECT_LT(spent, 200) << "the spent fountain still glows: " << glowing << " then " << spent;
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // plays music, and a click on one of its buttons rises over it; a fight in a generated level
 // makes hits heard over the biome's music; a looping sound placed to the right of the player is
 // louder in the right channel than in the left (and the other way round when it is placed to the
-// left); and each place plays its own track (the victory screen the victory track, the hub the
-// hub's, a level its biome's), told apart from the other tracks by its spectrum against the
-// tracks rendered from their recipes.
+// left); a coin lying on the floor is silent until the player walks through it and takes it,
+// when it chimes and is gone; and each place plays its own track (the victory screen the victory track, the
+// hub the hub's, a level its biome's), told apart from the other tracks by its spectrum against
+// the tracks rendered from their recipes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/gloomkin_child_run.h"
+#include "tests/support/png_frame.h"
 #include "tools/soundgen/sound_recipe.h"
 
 namespace sound_mix_run_test {
@@ -487,6 +489,142 @@ Signal MonoOf(const Mix& mix) {
         signal.samples.push_back(sum / static_cast<float>(mix.channels));
     }
     return signal;
+}
+
+// ---- Pickups taken as a player walks. ----
+
+// A strip of floor 24 cells long: flagstones, then grass, then the sewers' wet stones. The player
+// starts at its left end and three coins lie ahead on its path, far enough apart that each is
+// taken on its own.
+const int kCoinX[] = {300, 480, 660};
+
+std::string WalkRoom() {
+    const int width = 24, height = 6;
+    std::string stage = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"INFO\">\n"
+                        " <node id=\"cells_width\" value=\"24\" />\n <node id=\"cells_height\" value=\"6\" />\n"
+                        " <node id=\"ambient_light\" r=\"0.5\" g=\"0.5\" b=\"0.5\" />\n"
+                        " <node id=\"name\" value=\"Walk room\" />\n <node id=\"next_puid\" value=\"20\" />\n"
+                        " <node id=\"key_values\" />\n</array>\n<array id=\"CELLS\">\n";
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const char* ground = x < 8 ? "dungeon-flagstones" : x < 16 ? "grass" : "sewer-stones";
+            stage += " <node x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" type=\"" + ground + "\" />\n";
+        }
+    }
+    stage += "</array>\n<array id=\"MARKER\">\n <node id=\"player_marker_0\" puid=\"2\" x=\"90.000\" y=\"180.000\" />\n"
+             "</array>\n<array id=\"ACTOR\">\n";
+    int puid = 10;
+    for (int x : kCoinX) {
+        stage += " <node puid=\"" + std::to_string(puid++) + "\" type=\"actors/coin.xml\" x=\"" + std::to_string(x) +
+                 ".000\" y=\"180.000\" />\n";
+    }
+    return stage + "</array>\n</root>\n";
+}
+
+// The strength of one frequency in frames [first, last) of the mono mix (Goertzel's filter),
+// as the amplitude of a sine of that frequency.
+double ToneLevel(const std::vector<float>& mono, int rate, size_t first, size_t last, double hz) {
+    const double k = 2.0 * std::cos(2.0 * 3.14159265358979323846 * hz / rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = first; i < last && i < mono.size(); i++) {
+        const double s0 = mono[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2);
+    return last > first ? 2.0 * std::sqrt(power) / static_cast<double>(last - first) : 0.0;
+}
+
+// Gold pixels (a coin) in the box [x0, x1) x [y0, y1) of a frame.
+int GoldPixels(const png_frame::Frame& frame, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1 && y < frame.height; y++) {
+        for (int x = x0; x < x1 && x < frame.width; x++) {
+            const uint8_t* p = frame.At(x, y);
+            count += p[0] > 170 && p[1] > 128 && p[2] < 90 && p[0] > p[2] + 100 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A coin lying on the floor is silent; taken, it chimes and is gone. The player walks along a
+// strip of floor through three coins: from the level's start until the player sets off, the
+// coins' two ringing notes are not heard over the music (a coin that chimed as it landed would
+// ring there), and once the player walks, each coin taken rings out on its own, a short peak that
+// rises well over what the music plays at those notes. The coins lie ahead of the player as it
+// sets off and none is left on the floor behind it at the end of the walk.
+TEST(SoundMixRunTest, ACoinChimesWhenThePlayerTakesItNotWhereItLies) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    RunDirectory directory;
+    ASSERT_TRUE(CopyContent(directory));
+    WriteFile(directory.Res() / "stages" / "walk-room.xml", WalkRoom());
+    const fs::path base = directory.Res().parent_path();
+    const Recording recording =
+        RecordRun(GLOOMKIN_WINDOW_HOST, directory,
+                  {"--frames", "100000", "--dt", "0.01", "--timeout", "120", "--size", "960x540", "--start-quest",
+                   "stages/walk-room.xml,stages/walk-room.xml", "--stage-keys", "D", "--hold-stage-keys", "450",
+                   "--stage-screenshots", (base / "set-off.png").string() + "," + (base / "walked.png").string()},
+                  {"Window host: the quest starts.", "Window host: the stage keys are down.",
+                   "Window host: the program runs on after the stage keys."},
+                  1.0, 130);
+    ASSERT_NE(0u, recording.marks[2]) << "the walk never ended\n" << recording.run.log;
+    ASSERT_NO_FATAL_FAILURE(ExpectRecorded(recording));
+    const Mix mix = DecodeFrom(recording.wave, recording.layout, 0);
+    const Signal mono = MonoOf(mix);
+    const auto frame_of = [&](size_t byte) { return (byte - recording.layout.data_at) / recording.layout.FrameBytes(); };
+    const size_t start = frame_of(recording.marks[0]), walk = frame_of(recording.marks[1]);
+    ASSERT_LT(start, walk);
+
+    // The coin's chime: its two notes, window by window.
+    constexpr double kWindow = 0.02;
+    const size_t length = static_cast<size_t>(kWindow * mix.rate);
+    std::vector<double> chime;
+    for (size_t f = 0; f + length <= mono.samples.size(); f += length) {
+        chime.push_back(ToneLevel(mono.samples, mix.rate, f, f + length, 1976.0) +
+                        ToneLevel(mono.samples, mix.rate, f, f + length, 2637.0));
+    }
+    const size_t first = start / length, set_off = walk / length;
+    ASSERT_LT(set_off, chime.size());
+    // What the level's music plays at those notes before the player sets off.
+    const std::vector<double> before(chime.begin() + static_cast<long>(first), chime.begin() + static_cast<long>(set_off));
+    const double music = Median(std::vector<double>(chime.begin() + static_cast<long>(set_off), chime.end()));
+    const double threshold = std::max(10.0 * music, 0.01);
+    const auto loudest = std::max_element(before.begin(), before.end());
+    const double loudest_before = loudest == before.end() ? 0.0 : *loudest;
+    std::string figures = "the music at the coin's notes " + std::to_string(music) + ", the threshold " +
+                          std::to_string(threshold) + "; before the walk at most " + std::to_string(loudest_before);
+    EXPECT_LT(loudest_before, threshold)
+        << "a coin rings before anyone takes it, at "
+        << static_cast<double>(first + static_cast<size_t>(loudest - before.begin())) * kWindow << " s; " << figures;
+    // Each chime: a rise over the threshold after the level has fallen back below a third of it.
+    std::vector<size_t> peaks;
+    bool above = false;
+    for (size_t i = set_off; i < chime.size(); i++) {
+        if (!above && chime[i] > threshold) {
+            peaks.push_back(i);
+            above = true;
+        } else if (above && chime[i] < threshold / 3.0) {
+            above = false;
+        }
+    }
+    for (size_t peak : peaks) figures += "\n  a chime at " + std::to_string(peak * kWindow) + " s";
+    EXPECT_EQ(3u, peaks.size()) << "one chime for each coin taken; " << figures << "\n" << recording.run.log.substr(0, 2000);
+    // Each chime is short: it has faded under the threshold within half a second.
+    for (size_t peak : peaks) {
+        size_t end = peak;
+        while (end < chime.size() && chime[end] > threshold / 3.0) end++;
+        EXPECT_LE((end - peak) * kWindow, 0.5) << "the chime at " << peak * kWindow << " s rings on; " << figures;
+    }
+    // The camera follows the player at the frame's middle: the coins lie to its right as it sets
+    // off, and none is drawn to its left, where it took them, once it has walked through them.
+    png_frame::Frame set_off_shot, walked_shot;
+    ASSERT_TRUE(png_frame::ReadPng(base / "set-off.png", &set_off_shot));
+    ASSERT_TRUE(png_frame::ReadPng(base / "walked.png", &walked_shot));
+    const int ahead = GoldPixels(set_off_shot, 520, 100, 960, 480);
+    const int behind = GoldPixels(walked_shot, 0, 100, 440, 480);
+    EXPECT_GT(ahead, 150) << "no coins drawn ahead of the player";
+    EXPECT_LT(behind, 30) << "a coin taken is still drawn on the floor";
+    std::printf("%s\n", figures.c_str());
 }
 
 // An in-place radix-2 transform; the size is a power of two.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -395,7 +396,8 @@ TEST_F(StageEditorPlaceRunTest, PlacingFromThePaletteDragsSelectsAndUndoes) {
     std::vector<std::string> script = EditorUp();
     Add(&script, ShowTab("AddStageObjects"));
     Add(&script, {"log palette", "press-comp ObjectPalette_0", "wait 3", "log pressed"});
-    Add(&script, {"move-ground 480,250", "wait 4", "log dragged", "release", "wait 4", "log dropped"});
+    Add(&script, {"move-ground 480,250", "wait 4", "log dragged", "release", "wait 4", "log dropped",
+                  "comps dropped StageObjectProperties StageObjectMultiple StageObject_type"});
     Add(&script, Keys("Left Ctrl+Z"));
     Add(&script, {"wait 3", "log undone"});
     Add(&script, {"press-comp ObjectPalette_0", "wait 3", "move-ground 480,250", "wait 4", "move-comp ObjectPalette_2",
@@ -403,6 +405,9 @@ TEST_F(StageEditorPlaceRunTest, PlacingFromThePaletteDragsSelectsAndUndoes) {
     // With SHIFT held at the press the new actor gets a random angle; without, angle 0.
     Add(&script, {"key-down Left Shift", "wait 2", "press-comp ObjectPalette_0", "wait 3", "key-up Left Shift", "wait 2",
                   "move-ground 480,250", "wait 4", "release", "wait 4", "log turned"});
+    // The Inspect tab shows the last dropped actor's fields.
+    Add(&script, ShowTab("Inspect"));
+    Add(&script, {"log inspect", "comps inspect StageObjectProperties StageObjectMultiple StageObject_type"});
     LogOnFailure show_log;
     const ChildRun run = RunScript(script);
     show_log.log = run.log;
@@ -436,6 +441,15 @@ TEST_F(StageEditorPlaceRunTest, PlacingFromThePaletteDragsSelectsAndUndoes) {
     EXPECT_EQ(objects + 1, ReadStage(run, "dropped").objects);
     EXPECT_EQ(1, dropped.selected);
     EXPECT_EQ(0, SelectionMode(run, "dropped"));
+    // The inspector holds the dropped actor's fields at once, not the "select one object" text
+    // (its tab stays the palette's for the next placement).
+    EXPECT_TRUE(ReadComp(run, "dropped", "StageObjectProperties").own);
+    EXPECT_FALSE(ReadComp(run, "dropped", "StageObjectMultiple").own);
+    EXPECT_EQ("ACTOR", ReadComp(run, "dropped", "StageObject_type").text);
+    EXPECT_EQ("Inspect", ReadEditor(run, "inspect").tab);
+    EXPECT_TRUE(ReadComp(run, "inspect", "StageObjectProperties").shown);
+    EXPECT_FALSE(ReadComp(run, "inspect", "StageObjectMultiple").shown);
+    EXPECT_EQ("ACTOR", ReadComp(run, "inspect", "StageObject_type").text);
     EXPECT_EQ(objects, ReadStage(run, "undone").objects);
     EXPECT_EQ(StageIds(ReadObjects(run, "palette")), StageIds(ReadObjects(run, "undone")));
     // Released over the panel: deleted.
@@ -454,6 +468,57 @@ TEST_F(StageEditorPlaceRunTest, PlacingFromThePaletteDragsSelectsAndUndoes) {
         if (std::string(label) == "dropped") EXPECT_EQ(0.0f, angle);
         else EXPECT_NE(0.0f, angle);
     }
+}
+
+// An actor dragged from the palette onto a stage point and dropped there.
+std::vector<std::string> DropFirstItemAt(const std::string& point) {
+    return {"press-comp ObjectPalette_0", "wait 3", "move-ground " + point, "wait 4", "release", "wait 20"};
+}
+
+// A barrel placed where no cell of the stage has a ground tile (as beyond a generated level's
+// rooms) is lit as the same barrel standing on a tile is: dropped from the palette by the red
+// lamp it draws in about the colours it draws in once a tile is painted under it, nowhere near
+// black. The inspector shows it as soon as it is dropped.
+TEST_F(StageEditorPlaceRunTest, APlacedActorIsLitWithOrWithoutAGroundTileUnderIt) {
+    const std::string point = "400,500";
+    std::vector<std::string> script = EditorUp();
+    Add(&script, ShowTab("AddStageObjects"));
+    Add(&script, {"click-comp ObjectPaletteFilter", "wait 2", "type destroyables/barrel", "wait 6"});
+    Add(&script, DropFirstItemAt(point));
+    Add(&script, {"pixels-at tileless " + point + ",-20 2", "wait 3", "log tileless",
+                  "comps tileless StageObjectProperties StageObjectMultiple StageObject_type"});
+    Add(&script, ShowTab("Ground"));
+    Add(&script, {"click-comp GroundTilePalette_1", "wait 3", "press-ground " + point, "wait 2", "release", "wait 20"});
+    Add(&script, {"pixels-at tiled " + point + ",-20 2", "wait 3", "log tiled"});
+    LogOnFailure show_log;
+    const ChildRun run = RunScript(script);
+    show_log.log = run.log;
+
+    struct Colour {
+        float r = -1, g = -1, b = -1, spread = -1;
+    };
+    auto read = [&](const std::string& label) {
+        Colour c;
+        long count = 0;
+        const std::string text = Item(run, label, "pixels " + point + ",-20");
+        EXPECT_EQ(5, sscanf(text.c_str(), "%ld mean %f,%f,%f spread %f", &count, &c.r, &c.g, &c.b, &c.spread))
+            << label << ": " << text;
+        EXPECT_GT(count, 0) << label;
+        return c;
+    };
+    const Colour tileless = read("tileless"), tiled = read("tiled");
+    // The barrel is the one new actor, selected under the pointer.
+    const std::vector<ObjectLine> objects = ReadObjects(run, "tileless");
+    EXPECT_EQ(1, std::count_if(objects.begin(), objects.end(), [](const ObjectLine& o) { return o.selected; }));
+    EXPECT_EQ(ReadStage(run, "start").objects + 1, ReadStage(run, "tileless").objects);
+    EXPECT_GT(tiled.r + tiled.g + tiled.b, 60.0f) << "the barrel on its tile is lit";
+    EXPECT_GT(tileless.r + tileless.g + tileless.b, 60.0f) << "the barrel without a tile under it is not black";
+    EXPECT_NEAR(tiled.r, tileless.r, 25.0f);
+    EXPECT_NEAR(tiled.g, tileless.g, 25.0f);
+    EXPECT_NEAR(tiled.b, tileless.b, 25.0f);
+    EXPECT_TRUE(ReadComp(run, "tileless", "StageObjectProperties").own);
+    EXPECT_FALSE(ReadComp(run, "tileless", "StageObjectMultiple").own);
+    EXPECT_EQ("ACTOR", ReadComp(run, "tileless", "StageObject_type").text);
 }
 
 // The page buttons wrap both ways: previous from the first page shows the last, next from the

@@ -15,6 +15,7 @@
 #include "framework/ai/viz_info.h"
 #include "framework/physics/roadmaps/roadmap.h"
 #include "framework/physics/roadmaps/route_cache.h"
+#include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/items/gx_item.h"
 #include "game/items/item_function_projectiles.h"
@@ -210,12 +211,12 @@ protected:
         }
         FAIL() << "the roadmap has no section";
     }
-    // The nodes in the order the next shuffle after srand(seed) gives; srand(seed) again.
+    // The nodes in the order the next shuffle after seeding the play generator with seed gives; seeded so again.
     std::vector<RoutePoint2> ShuffledNodes(unsigned seed) {
-        srand(seed);
+        SeedGameplayRandom(seed);
         Array<RoutePoint2> nodes;
         GetShuffledRouteCacheNodesFromActorAIState(player_, &nodes);
-        srand(seed);
+        SeedGameplayRandom(seed);
         return std::vector<RoutePoint2>(nodes.begin(), nodes.end());
     }
     // The n target points of the player's volley drawn after seeding the combat generator.
@@ -358,7 +359,7 @@ TEST_F(ProjectileFunctionsTest, OfTwoCandidates50ApartTheSecondPointAlwaysTakesT
             const float gap = DistanceXY(Scatter(row.first_pick ? last : first, draws), order[1]);
             return row.first_pick ? gap < 49.0f : gap >= 50.0f && gap < 51.0f;
         });
-        srand(5);
+        SeedGameplayRandom(5);
         const Array<vec3_t> points = Choose(seed, 2);
         MersenneTwister draws = Draws(seed);
         draws.Next();  // the first pick
@@ -383,7 +384,7 @@ TEST_F(ProjectileFunctionsTest, ACandidate50FromTheFirstPointIsTakenOnTheFiftiet
         const float gap = DistanceXY(Scatter(vec3_t{near.x, near.y, 0}, draws), far);
         return gap >= 50.0f && gap < 51.0f;
     });
-    srand(shuffle);
+    SeedGameplayRandom(shuffle);
     const Array<vec3_t> points = Choose(seed, 2);
     MersenneTwister draws = Draws(seed);
     draws.Next();  // the first pick: the near candidate

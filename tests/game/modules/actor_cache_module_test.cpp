@@ -118,14 +118,17 @@ TEST_F(ActorCacheModuleTest, BeyondTheLimitTheOldestCorpseSlidesUnderUnlessNamed
     }
 }
 
-TEST_F(ActorCacheModuleTest, TheLimitHoldsOnlyWhenTheUiTimeCrossesAWholeSecond) {
+// The stage's clock, not the UI's: a UI second crossed within one stage second changes nothing.
+TEST_F(ActorCacheModuleTest, TheLimitHoldsOnlyWhenTheStageTimeCrossesAWholeSecond) {
     Settings("<node id=\"MAX_CORPSES\" value=\"1\"/>");
     for (int i = 0; i < 2; i++) cache().OnActorDeathFinished(Started(ACTOR_KIND_UNIT));
     ScreenManager& screens = ScreenManager::Instance();
-    screens.previous_ui_time = 1100, screens.ui_time = 1900;
+    screens.previous_ui_time = 1900, screens.ui_time = 2000;
+    stage_.clock_before = 1100, stage_.stage_time = 1900;
     cache().OnStageUpdated(&stage_, 0.8f);
     EXPECT_EQ(cache().corpses.Count(), 2);
-    screens.previous_ui_time = 1900, screens.ui_time = 2000;
+    screens.previous_ui_time = 2000, screens.ui_time = 2100;
+    stage_.clock_before = 1900, stage_.stage_time = 2000;
     cache().OnStageUpdated(&stage_, 0.1f);
     EXPECT_EQ(cache().corpses.Count(), 1);
 }

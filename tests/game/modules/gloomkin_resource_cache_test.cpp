@@ -347,6 +347,7 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
     struct ClearControllers {
         ~ClearControllers() { ActorAnimationController::ClearRegistry(); }
     } clear_controllers;
+    if (GetCommandWordId("footstep") == 0) RegisterFrameworkCommandWordTable();
     if (GetCommandWordId("melee_attack") == 0) RegisterGameCommandWordTable();
     GetActorRendererRegistry().Register(new ActorRenderer("Null", ACTOR_RENDERER_NONE));
     GetActorRendererRegistry().Register(new ActorRendererModel());

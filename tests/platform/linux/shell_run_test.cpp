@@ -288,6 +288,11 @@ TEST(ShellRunTest, RunsEndWithTheirExitCodes) {
         // The time-out counts from the start of the shell; the run stops between frames.
         {"time-out", {"--frames", "100000", "--timeout", "0.2", "--case", "slow"}, DRI_EXIT_TIMEOUT, -2,
          {"ORMEL Shutdown.", "stopped after the time-out of 0.2 seconds."}, {}},
+        // A time-out during a start-up slower than a stuck frame's grace still ends with the
+        // shutdown: the start-up runs no program code that could be stuck.
+        {"time-out during a slow start-up", {"--frames", "100000", "--timeout", "0.2", "--case", "slow-start"},
+         DRI_EXIT_TIMEOUT, 0, {"ORMEL Shutdown.", "stopped after the time-out of 0.2 seconds."},
+         {{"the frame did not return", 0}}},
         // Minimising queues "SUSPENDED"; one more frame (with a zero delta, so no Update)
         // delivers it before the application goes idle.
         {"minimised", {"--frames", "10", "--case", "minimise-at-frame-3"}, DRI_EXIT_OK, 4,

@@ -35,6 +35,7 @@ enum Case {
     CASE_STUCK_AFTER_SIGNAL,        // SIGTERM once
     CASE_STUCK_AFTER_TWO_SIGNALS,   // SIGTERM twice
     CASE_STUCK_AFTER_TIME_OUT,      // the alarm of the time-out
+    CASE_SLOW_START,         // the engine's start-up, before any frame, takes 6 s
 };
 
 Case test_case = CASE_NORMAL;
@@ -123,6 +124,9 @@ void SwitchLogOn() {
 dr_program_t* GetProgramDescriptor() {
     SwitchLogOn();
     if (test_case == CASE_NO_DESCRIPTOR) return nullptr;
+    // The engine asks for the program during its start-up, before the first frame: a slow
+    // machine's start-up, longer than a stuck frame's grace.
+    if (test_case == CASE_SLOW_START) SDL_Delay(6000);
     memset(&program, 0, sizeof(program));
     program.interface_version = test_version;
     program.Init = Init;
@@ -159,6 +163,7 @@ bool ParseCase(const char* name) {
         {"stuck-after-signal", CASE_STUCK_AFTER_SIGNAL},
         {"stuck-after-two-signals", CASE_STUCK_AFTER_TWO_SIGNALS},
         {"stuck-after-time-out", CASE_STUCK_AFTER_TIME_OUT},
+        {"slow-start", CASE_SLOW_START},
     };
     for (const auto& entry : names) {
         if (strcmp(name, entry.name) == 0) {

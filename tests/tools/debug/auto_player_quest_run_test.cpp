@@ -5,7 +5,7 @@
 // the next quest. The run's contact sheet shows what it met. Levels are given up after a few
 // seconds (as in the CI game settings) and enemies drop more coins, so the whole road stays
 // short and one quest pays for an upgrade. A second run with the same seed, made at the same
-// time, gives the same levels and the same quest summary.
+// time, gives the same levels and the same quest: the same kills, coins, deaths, time and outcome.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -65,12 +65,6 @@ std::vector<std::string> LevelDigests(const std::string& log) {
         start = end + 1;
     }
     return lines;
-}
-
-// The summary line without the figures that depend on how the fights went (kills, coins,
-// deaths): the quest, its levels, their digest, the time and the outcome.
-std::string RoadOf(const std::string& summary) {
-    return std::regex_replace(summary, std::regex(" kills=\\d+ coins=\\d+ deaths=\\d+"), "");
 }
 
 struct QuestRun {
@@ -158,7 +152,7 @@ int UpgradeLevels(const std::string& profile) {
 // Two runs of the same seed side by side: the whole road to the second quest's end, and a second
 // run to the first quest's end (at the same time, so on a loaded machine the two take different
 // numbers of frames over each load).
-TEST(AutoPlayerQuestRunTest, PlaysTwoQuestsBuyingBetweenThemAndTheSameSeedGivesTheSameLevels) {
+TEST(AutoPlayerQuestRunTest, PlaysTwoQuestsBuyingBetweenThemAndTheSameSeedPlaysTheSameQuest) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
     RunDirectory first_directory, second_directory;
     ASSERT_TRUE(first_directory.Valid());
@@ -208,7 +202,7 @@ TEST(AutoPlayerQuestRunTest, PlaysTwoQuestsBuyingBetweenThemAndTheSameSeedGivesT
     EXPECT_GT(colours, 64u) << first.sheet;
 
     // The same seed and frame time: the same levels generated, one after the other, and the
-    // same first quest with the same levels, time and outcome.
+    // same first quest fought the same way: its levels, kills, coins, deaths, time and outcome.
     ASSERT_EQ(0, second.run.exit_code) << second.run.output;
     ASSERT_TRUE(second.done) << second.run.log;
     const std::string first_road = first.run.log.substr(0, first.run.log.find(first.summaries[0]));
@@ -217,7 +211,7 @@ TEST(AutoPlayerQuestRunTest, PlaysTwoQuestsBuyingBetweenThemAndTheSameSeedGivesT
     const std::vector<std::string> second_levels = LevelDigests(second_road);
     ASSERT_GE(first_levels.size(), 2u);
     EXPECT_EQ(first_levels, second_levels);
-    EXPECT_EQ(RoadOf(first.summaries[0]), RoadOf(second.summaries[0])) << second.run.log;
+    EXPECT_EQ(first.summaries[0], second.summaries[0]) << second.run.log;
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // step, and saved; the program is started again on the same content and the values are there
 // when the same files are opened again. The key-value store's position, which the actor type
 // editor offers as a typed text, is asked through the editor popup's text entry; the effect's
-// sound event and alpha curve are edited in the sound event and float curve editors' boxes.
+// sound event and alpha curve are edited in the sound event and float curve editors' boxes, and
+// the sound event is opened in its editor again after the restart; a model's material is
+// changed in the model viewer by a click on its two-sided box and the model saved, and the
+// viewer shows the material so after the restart.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +21,7 @@ using namespace editor_bench;
 
 constexpr char kType[] = "actors/test/round-trip.xml";
 constexpr char kEffect[] = "effects/test/round-trip.xml";
+constexpr char kModel[] = "models/test/round-trip-block.xml";
 
 // A cube with a mass and two custom key values: a FLOAT (row 0) and a POSITION (row 1).
 constexpr char kTypeFile[] =
@@ -53,6 +57,12 @@ std::vector<std::string> OpenType() {
             "wait-top ActorTypeEditor", "wait 3"};
 }
 
+// The model viewer on the round trip's model, its first material shown.
+std::vector<std::string> OpenModelMaterials() {
+    return {"push ModelViewer",  "wait-top ModelViewer", "wait 4", "message ModelViewer LoadModel " + std::string(kModel),
+            "wait 4", "click-comp Tab_Materials", "wait 3"};
+}
+
 std::vector<std::string> OpenEffect() {
     return {"push ParticleEffectEditor", "wait-top ParticleEffectEditor", "wait 5",
             "message ParticleEffectEditor SelectEffect " + std::string(kEffect), "wait 5"};
@@ -70,7 +80,9 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     BenchOptions options = FullWindow();
     const std::string effect = ReadFile(BuildDirectory() / "res/effects/test/bitmap-sparks.xml");
     ASSERT_NE(effect.find("age_to_die"), std::string::npos) << effect;
-    options.files = {{kType, kTypeFile}, {kEffect, effect}};
+    options.files = {{kType, kTypeFile},
+                     {kEffect, effect},
+                     {kModel, ReadFile(BuildDirectory() / "res/models/test/viewer-block.xml")}};
 
     // The first run: each value typed and stepped, then saved.
     std::vector<std::string> edit = MenuUp();
@@ -119,6 +131,13 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     Add(&edit, Click("SaveEffect"));
     Add(&edit, Keys("Escape"));
     Add(&edit, {"wait-top MainMenu", "wait 3"});
+    // The model's material: its two-sided box clicked off, the model saved from the file tab.
+    Add(&edit, OpenModelMaterials());
+    Add(&edit, {"comps material-opened Material_two_sided"});
+    Add(&edit, Click("Material_two_sided"));
+    Add(&edit, {"comps material-clicked Material_two_sided", "click-comp Tab_File", "wait 2", "click-comp SaveModel",
+                "wait-top EditorPopup", "wait 3", "comps model-saved Title", "click-comp Button_0",
+                "wait-top ModelViewer", "wait 3", "click-comp Exit", "wait-top MainMenu", "wait 3"});
     const ChildRun first = RunBenchIn(directory, edit, options);
     LogOnFailure first_log;
     first_log.log = first.log;
@@ -144,6 +163,11 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     const std::string saved_effect = ReadFile(directory.Res() / kEffect);
     EXPECT_NE(saved_effect.find("age_to_die=\"4.6\""), std::string::npos) << saved_effect;
     EXPECT_NE(saved_effect.find("0.99"), std::string::npos) << saved_effect;
+    EXPECT_EQ(ReadComp(first, "material-opened", "Material_two_sided").check, 1);
+    EXPECT_EQ(ReadComp(first, "material-clicked", "Material_two_sided").check, 0);
+    EXPECT_EQ(ReadComp(first, "model-saved", "Title").text, "Save Successful");
+    const std::string saved_model = ReadFile(directory.Res() / kModel);
+    EXPECT_EQ(saved_model.find("two_sided=\"true\""), std::string::npos) << saved_model;
 
     // The second run, started again on the same content: the same files show the new values.
     std::vector<std::string> check = MenuUp();
@@ -163,10 +187,17 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     Add(&check, Click("Button_1"));  // "Exit"
     Add(&check, {"wait-top MainMenu", "wait 3"});
     Add(&check, OpenEffect());
-    Add(&check, {"comps reopened-effect VALUE_age_to_die", "click-comp FilterParameters", "type alpha_curve",
+    Add(&check, {"comps reopened-effect VALUE_age_to_die"});
+    // The effect's sound event, opened in its editor again.
+    Add(&check, Click("AddVALUE_sound_event"));
+    Add(&check, {"wait-top SoundEventEditor", "wait 3", "comps reopened-sound Event_play_probability"});
+    Add(&check, Click("Back"));
+    Add(&check, {"wait-top ParticleEffectEditor", "wait 3", "click-comp FilterParameters", "type alpha_curve",
                  "wait 4", "comps reopened-curve VALUE_alpha_curve"});
     Add(&check, Keys("Escape"));
     Add(&check, {"wait-top MainMenu", "wait 3"});
+    Add(&check, OpenModelMaterials());
+    Add(&check, {"comps material-reopened Material_two_sided", "click-comp Exit", "wait-top MainMenu", "wait 3"});
     BenchOptions again = FullWindow();
     const ChildRun second = RunBenchIn(directory, check, again);
     LogOnFailure second_log;
@@ -187,6 +218,8 @@ TEST_F(ContentRoundTripRunTest, TypedAndSteppedValuesAreSavedAndThereAfterAResta
     EXPECT_NE(ReadFile(directory.Res() / kType).find("43"), std::string::npos) << "left without saving";
     EXPECT_EQ(ReadComp(second, "reopened-effect", "VALUE_age_to_die").text, "4.6");
     EXPECT_EQ(ReadComp(second, "reopened-curve", "VALUE_alpha_curve").text, "0,0;0.5,0.9;1,0");
+    EXPECT_EQ(ReadComp(second, "reopened-sound", "Event_play_probability").text, "99");
+    EXPECT_EQ(ReadComp(second, "material-reopened", "Material_two_sided").check, 0);
 }
 
 }  // namespace

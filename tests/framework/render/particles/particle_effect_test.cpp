@@ -23,6 +23,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_kinds.h"
+#include "framework/render/particles/particle_random.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/stage/objects/decal_type.h"
 #include "tests/support/memory_files.h"
@@ -310,7 +311,7 @@ TEST_F(ParticleEffectTest, DetailLevelsAreBuiltFromTheFilesDefaultAndNeverSaved)
         ParticleEffect* effect = Load(c.file);
         const std::string before = FileText(Fixture(c.file));
         system_.Clear();
-        srand(1);
+        SeedParticleRandom(1);
         EmitOnce(effect);
         const int live = system_.GetParticleCount();
         EXPECT_GE(live, c.emitted_min);
@@ -435,7 +436,7 @@ TEST_F(ParticleEffectTest, SeededEmissionGivesTheGoldenParticles) {
     spawn.position[0] = 100;
     spawn.velocity[2] = 7;
     spawn.scale = 2;
-    srand(5);
+    SeedParticleRandom(5);
     effect->Emit(spawn);
     struct Golden {
         float position[3], velocity[3];
@@ -447,9 +448,8 @@ TEST_F(ParticleEffectTest, SeededEmissionGivesTheGoldenParticles) {
     }
     std::reverse(seen.begin(), seen.end());  // the live list is newest first
     const std::vector<Golden> golden = {
-        {{90.929352f, 19.710209f, 0.0f}, {322.257202f, 199.071121f, 10.275202f}},
-        {{97.834831f, -5.055103f, 0.0f}, {132.615631f, -99.477394f, -156.401215f}},
-        {{108.401909f, 3.970008f, 0.0f}, {355.085876f, -149.262131f, -58.099663f}},
+        {{107.254318f, -17.640285f, 0.0f}, {97.386299f, -278.032318f, -249.064270f}},
+        {{108.697166f, -4.046489f, 0.0f}, {-25.614204f, -314.747009f, 83.546021f}},
     };
     ASSERT_EQ(seen.size(), golden.size());
     for (size_t i = 0; i < golden.size(); i++) {
@@ -528,15 +528,15 @@ TEST_F(ParticleEffectTest, RandomizedSignsDrawThreeMoreAndSoundsFollowPlaySounds
     signed_draws.randomize_angular_velocity_sign->Parse("true");
     ParticleSpawnParameters spawn;
     spawn.system = &system_;
-    srand(9);
+    SeedParticleRandom(9);
     plain.CreateParticle(spawn);
-    rand();
-    rand();
-    rand();
-    const int after_plain = rand();
-    srand(9);
+    ParticleRand();
+    ParticleRand();
+    ParticleRand();
+    const int after_plain = ParticleRand();
+    SeedParticleRandom(9);
     signed_draws.CreateParticle(spawn);
-    EXPECT_EQ(rand(), after_plain);
+    EXPECT_EQ(ParticleRand(), after_plain);
 
     ParticleEffect* effect = Load("deprecated-sounds.xml");
     const float origin[3] = {0, 0, 0};
