@@ -10,7 +10,7 @@
 #include "engine/core/dr_api.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/particles/particle_random.h"
+#include "framework/stage/particle_random.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"

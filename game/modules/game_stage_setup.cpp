@@ -21,7 +21,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
-#include "framework/render/particles/particle_random.h"
+#include "framework/stage/particle_random.h"
 #include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"

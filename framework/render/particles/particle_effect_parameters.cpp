@@ -16,7 +16,7 @@
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/particle_effect_manager.h"
-#include "framework/render/particles/particle_random.h"
+#include "framework/stage/particle_random.h"
 #include "framework/stage/objects/decal_type.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_effect_component.h"
 #include "framework/render/particles/particle_kinds.h"
-#include "framework/render/particles/particle_random.h"
+#include "framework/stage/particle_random.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/stage/stage.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "framework/physics/spatial/spatial_database.h"
-#include "framework/render/particles/particle_random.h"
+#include "framework/stage/particle_random.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/render/particles/stage_particle_queue.h"
 #include "framework/stage/stage.h"

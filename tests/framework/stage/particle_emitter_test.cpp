@@ -16,7 +16,7 @@
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_links.h"
-#include "framework/render/particles/particle_random.h"
+#include "framework/stage/particle_random.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/objects/so_particle_emitter.h"

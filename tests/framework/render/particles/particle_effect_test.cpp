@@ -23,7 +23,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_kinds.h"
-#include "framework/render/particles/particle_random.h"
+#include "framework/stage/particle_random.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/stage/objects/decal_type.h"
 #include "tests/support/memory_files.h"
