@@ -37,7 +37,8 @@ TEST(EveryScreenQuitRunTest, QuittingWithEveryScreenOpenEndsCleanly) {
     ASSERT_NE(std::string::npos, run.log.find("still open; quitting.")) << run.output;
     EXPECT_EQ(std::string::npos, run.log.find("which is disabled. Not allowed!")) << run.log;
     for (const char* name : {"ActorTypePropsEditor", "ActorTypeColliderProperties", "ActorTypeAnimationEvents",
-                             "ActorTypeRendererProperties", "ActorTypeEditor", "ModelViewer", "ParticleEffectEditor"}) {
+                             "ActorTypeRendererProperties", "ActorTypeEditor", "ModelViewer", "ParticleEffectEditor",
+                             "ApplyingMods", "Loadout"}) {
         EXPECT_NE(std::string::npos, run.log.find(std::string("PushScreen: '") + name + "'")) << name;
     }
     // The shutdown ran to its end: no crash, no sanitizer report, exit code 0.

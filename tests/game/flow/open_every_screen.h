@@ -20,12 +20,11 @@
 
 namespace open_every_screen {
 
-// Screens that are not pushed, as they are steps of the program rather than views: "Loading"
-// starts the framework, which is already up, and "ApplyingMods" reloads every model and
-// stage of the content under the other screens, which only a change of mods asks for.
-inline bool IsLeftOut(const Screen* screen) {
-    return strcmp(screen->GetName(), "Loading") == 0 || strcmp(screen->GetName(), "ApplyingMods") == 0;
-}
+// The screen that is not pushed, as it is a step of the program rather than a view: "Loading"
+// starts the framework, which is already up. "ApplyingMods" is pushed: it reloads the models,
+// actor types and UIs under the screens pushed over it, whose previews must let go of their
+// stages and take them again.
+inline bool IsLeftOut(const Screen* screen) { return strcmp(screen->GetName(), "Loading") == 0; }
 
 struct State {
     bool enabled = false;
