@@ -21,9 +21,9 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_arguments.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/debug_helpers.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -117,7 +117,7 @@ ScreenActorInteractions::~ScreenActorInteractions() {
 }
 
 bool ScreenActorInteractions::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;
@@ -146,7 +146,7 @@ void ScreenActorInteractions::CheckIntervalTriggers() {
     const ActorType* type = GetEditedType();
     for (const ActorInteraction* interaction : *list) {
         if (!interaction || interaction->trigger != INTERACTION_TRIGGER_ON_INTERVAL) continue;
-        CobaltfernFramework::Instance().PrintWarning(
+        FrameworkServices::Instance().PrintWarning(
             "Actor AI '%s' doesn't support TriggerType ON_INTERVAL for interaction '%s'. Change it AI that calls "
             "OnThink.",
             type && type->ai ? type->ai->GetName() : "", interaction->id.c_str());
