@@ -10,9 +10,9 @@
 #include "framework/actors/actor_type.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/actor_ai_null.h"
-#include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/services/factories.h"
 #include "fuzz/quiet_services.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -11,9 +11,9 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/ai/damager_thing.h"
-#include "framework/flow/damage_types.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/quad_batcher.h"
+#include "framework/services/damage_types.h"
 #include "fuzz/quiet_services.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
-#include "framework/flow/command_words.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/command_words.h"
 #include "framework/stage/stage.h"
 
 namespace {

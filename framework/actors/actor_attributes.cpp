@@ -12,9 +12,9 @@
 #include "engine/core/string_tokenizer.h"
 #include "framework/actors/actor_flags.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/damage_types.h"
 #include "framework/physics/physics_materials.h"
+#include "framework/services/damage_types.h"
+#include "framework/services/framework_services.h"
 
 namespace {
 
@@ -257,7 +257,7 @@ void ActorAttributes::ReadFromArray(const DMArray* array, const char* file_name)
         // The first group of the file is the default. A file without any group leaves the
         // holder cleared instead of reading past an empty list.
         FriendGroup* fallback = FriendGroup::GetFriendGroupByIndex(0);
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        FrameworkServices& framework = FrameworkServices::Instance();
         if (fallback) {
             framework.PrintWarning("Unknown friend group '%s' for '%s'. Using default group '%s' instead.",
                                    group_name ? group_name : "", file_name ? file_name : "", fallback->name.c_str());

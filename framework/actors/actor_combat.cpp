@@ -12,8 +12,8 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/damage_types.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/damage_types.h"
+#include "framework/services/game_settings.h"
 #include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 

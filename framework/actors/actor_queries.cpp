@@ -5,7 +5,7 @@
 #include "engine/core/dr_api.h"
 
 #include "framework/actors/so_actor.h"
-#include "framework/flow/damage_types.h"
+#include "framework/services/damage_types.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/screens/localization_manager.h"
 

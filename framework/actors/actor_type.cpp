@@ -15,12 +15,12 @@
 #include "framework/actors/actor_flags.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/actor_ai_null.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/script/script_api_framework.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/services/factories.h"
+#include "framework/services/framework_services.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ ActorType* ActorType::QueueLoadActorType(const char* name) {
     if (type->load_state.load(std::memory_order_acquire) == ACTOR_TYPE_NOT_LOADED) {
         type->load_state.store(ACTOR_TYPE_QUEUED, std::memory_order_release);
         type->queued_tasks_++;
-        CobaltfernFramework::Instance().task_queue.AddTask(new CobaltfernTaskLoadActorType(type));
+        FrameworkServices::Instance().task_queue.AddTask(new CobaltfernTaskLoadActorType(type));
     }
     return type;
 }
@@ -325,7 +325,7 @@ void ActorType::ReleaseActorType(ActorType* type) {
         {
             // A load task still waiting had not taken its reference yet: the queuer's release
             // drops it, whether or not someone else loaded the type meanwhile.
-            CobaltfernTaskQueue& queue = CobaltfernFramework::Instance().task_queue;
+            CobaltfernTaskQueue& queue = FrameworkServices::Instance().task_queue;
             ListLock hold;
             if (type->queued_tasks_ > 0 && queue.RemoveTask(type->file_name.c_str())) {
                 type->queued_tasks_--;
@@ -370,7 +370,7 @@ void ActorType::LoadAssets(bool with_assets) {
         if (with_assets) load_state.store(ACTOR_TYPE_LOADED, std::memory_order_release);
         return;
     }
-    CobaltfernFramework::Instance().PrintWarning("Actor type '%s' file not found or invalid.", file_name.c_str());
+    FrameworkServices::Instance().PrintWarning("Actor type '%s' file not found or invalid.", file_name.c_str());
     BecomeFallbackType();
     if (database) data.UnloadDatabase(database);
     load_state.store(ACTOR_TYPE_LOADED, std::memory_order_release);

@@ -16,8 +16,8 @@
 #include "engine/data/tags.h"
 #include "framework/actors/actor_attributes.h"
 #include "framework/actors/actor_type_file.h"
-#include "framework/flow/task_queue.h"
 #include "framework/physics/collider_model.h"
+#include "framework/services/task_queue.h"
 
 class ActorAI;
 class ActorInteraction;

@@ -3,7 +3,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_kinds.h"
 #include "framework/actors/actor_type.h"
-#include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/framework_services.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void ActorTypeCache::DestroyLock() {
 }
 
 int ActorTypeCache::GetLimit() {
-    const KeyValue* value = CobaltfernFramework::Instance().GetSettingHandle(SETTING_actor_type_cache_size);
+    const KeyValue* value = FrameworkServices::Instance().GetSettingHandle(SETTING_actor_type_cache_size);
     if (!value || value->GetType() != KEY_VALUE_TYPE_INTEGER) return 16;
     return static_cast<const KeyValueInteger*>(value)->value;
 }

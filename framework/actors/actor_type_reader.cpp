@@ -19,12 +19,12 @@
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/actor_ai_null.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/renderables.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/services/factories.h"
+#include "framework/services/framework_services.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void ReleaseBitmap(dr_bitmap_t* bitmap) {
 StageObjectRenderable* ResolveRenderable(const char* name, const char* file_name) {
     StageObjectRenderableRegistry& registry = GetStageObjectRenderableRegistry();
     if (StageObjectRenderable* renderable = registry.Get(name)) return renderable;
-    CobaltfernFramework::Instance().PrintWarning(
+    FrameworkServices::Instance().PrintWarning(
         "Unregistered StageObjectRenderable '%s' used in actor type '%s'. Generating empty placeholder for this session.",
         name, file_name);
     StageObjectRenderable* placeholder = new StageObjectRenderablePlaceholder(name);
@@ -100,7 +100,7 @@ void ReadEvent(ActorAnimationEvent* event, const DMNode* node, int n, bool with_
         uint16_t id = GetCommandWordId(word);
         const char* null_name = GetCommandWordName(0);
         if (id == 0 && !(null_name && strcmp(null_name, word) == 0)) {
-            CobaltfernFramework::Instance().PrintWarning(
+            FrameworkServices::Instance().PrintWarning(
                 "Actor event is using unknown command word '%s'. You need to register it before use.", word);
             id = RegisterCommandWord(word, "Unknown command word from actor event.");
         }
@@ -288,7 +288,7 @@ void ActorType::ReadDatabase(DMDatabase* database, bool with_assets) {
             const char* behavior_name = node->GetId() ? node->GetId() : "";
             AIBehavior* prototype = AIBehavior::GetAIBehavior(behavior_name);
             if (!prototype) {
-                CobaltfernFramework::Instance().PrintWarning("Skipping Unknown AI Behavior '%s' in '%s'", behavior_name,
+                FrameworkServices::Instance().PrintWarning("Skipping Unknown AI Behavior '%s' in '%s'", behavior_name,
                                                              file_name.c_str());
                 continue;
             }

@@ -18,13 +18,13 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/renderables.h"
+#include "framework/services/factories.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -172,7 +172,7 @@ void ActorAnimationControllerPlaybackSequence::PlayAt(ActorAnimationTrack* track
 
 bool ActorAnimationControllerPlaybackSequence::ValidateAnimation(const ActorAnimation* animation) const {
     if (animation->skeleton_animation) return true;
-    CobaltfernFramework::Instance().PrintWarning("AnimationController '%s' requires skeleton animation for animation '%s'.",
+    FrameworkServices::Instance().PrintWarning("AnimationController '%s' requires skeleton animation for animation '%s'.",
                                                  name.c_str(), animation->id.c_str());
     return false;
 }
@@ -187,7 +187,7 @@ void ActorAnimationControllerPlaybackSequence::OnStart(ActorAnimationTrack* trac
     if (!actor || !actor->actor_type) return;
     const ActorRenderer* renderer = actor->actor_type->renderer;
     if (!renderer || renderer->type != ACTOR_RENDERER_MODEL_SKINNED) {
-        CobaltfernFramework::Instance().PrintWarning(
+        FrameworkServices::Instance().PrintWarning(
             "Actor '%s' renderer should be set to ModelSkinned to playback skeleton animations (anim id '%s').",
             actor->actor_type->GetFileName(), track->animation ? track->animation->id.c_str() : "");
     }
@@ -593,7 +593,7 @@ void ActorAnimationControllerBoneScales::Apply(ActorAnimationTrack* track) {
 
 bool ActorAnimationControllerBitmapSequence::ValidateAnimation(const ActorAnimation* animation) const {
     if (animation->bitmap_sequence_a || animation->bitmap_sequence_b) return true;
-    CobaltfernFramework::Instance().PrintWarning("AnimationController '%s' requires bitmap sequences for animation '%s'.",
+    FrameworkServices::Instance().PrintWarning("AnimationController '%s' requires bitmap sequences for animation '%s'.",
                                                  name.c_str(), animation->id.c_str());
     return false;
 }

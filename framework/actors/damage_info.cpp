@@ -2,7 +2,7 @@
 
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/damage_types.h"
+#include "framework/services/damage_types.h"
 #include "framework/stage/objects/stage_object_handles.h"
 
 String DamageInfo::ToString() const {

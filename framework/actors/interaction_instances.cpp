@@ -11,11 +11,11 @@
 #include "engine/core/dr_api.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/engine_settings.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/engine_settings.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 const float kLargestFloat = 3.4028235e38f;
 const float kScanRadius = 240.0f;
 
-CobaltfernDelegate* ActiveDelegate() { return CobaltfernFramework::Instance().GetActiveDelegate(); }
+CobaltfernDelegate* ActiveDelegate() { return FrameworkServices::Instance().GetActiveDelegate(); }
 
 SOActor* ActorOf(const StageObjectHandle& handle) {
     StageObject* object = static_cast<StageObject*>(handle.Get());
@@ -341,7 +341,7 @@ void ActorInteractionInstanceManager::Draw(float* draw_factor) {
         if (g->DR_Graphics_SetBlend) g->DR_Graphics_SetBlend(1);
     }
     if (!draw_factor || *draw_factor < 1e-6f) return;
-    if (!CobaltfernFramework::Instance().GetSettingBoolean(SETTING_draw_interaction_tooltips)) return;
+    if (!FrameworkServices::Instance().GetSettingBoolean(SETTING_draw_interaction_tooltips)) return;
     CobaltfernDelegate* delegate = ActiveDelegate();
     if (!delegate) return;
     for (int i = instances.Count() - 1; i >= 0; i--) {

@@ -23,20 +23,20 @@
 #include "framework/actors/actor_type_cache.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/factories.h"
+#include "framework/services/frame_counters.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/stage.h"
-#include "framework/flow/frame_counters.h"
 
 namespace {
 
-CobaltfernDelegate* ActiveDelegate() { return CobaltfernFramework::Instance().GetActiveDelegate(); }
+CobaltfernDelegate* ActiveDelegate() { return FrameworkServices::Instance().GetActiveDelegate(); }
 
 // The first set bit's name is looked for in this order.
 const uint32_t kFlagNameOrder[] = {

@@ -13,12 +13,12 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior.h"
 #include "framework/ai/ai_state.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/roadmaps/route_cache.h"
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/physics/spatial/stage_query_service.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
@@ -84,7 +84,7 @@ bool ReachableByDash(SOActor* actor, const vec3_t& point, float range) {
 }
 
 bool ForceDash() {
-    const KeyValueBoolean* value = CobaltfernFramework::Instance().settings.FindKeyValueBoolean("force_dash");
+    const KeyValueBoolean* value = FrameworkServices::Instance().settings.FindKeyValueBoolean("force_dash");
     return value && value->value;
 }
 

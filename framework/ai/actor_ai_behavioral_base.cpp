@@ -10,8 +10,8 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior.h"
 #include "framework/ai/ai_behavior_base.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/framework_services.h"
+#include "framework/services/game_settings.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -81,7 +81,7 @@ void ActorAIBehavioralBase::OnGameStart(SOActor* actor) {
     actor->attributes.range = actor->key_values.GetKeyValueFloat("range", type_range);
     const int count = BehaviorCount(actor);
     if (count > kMaxBehaviorSlots) {
-        CobaltfernFramework::Instance().PrintWarning("too many behaviors, not using all. ActorType: %s",
+        FrameworkServices::Instance().PrintWarning("too many behaviors, not using all. ActorType: %s",
                                                      type ? type->display_name.c_str() : "");
     }
     for (int i = 0; i < std::min(count, kMaxBehaviorSlots); i++) {

@@ -9,8 +9,8 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 // ---- The shared machine. ----
@@ -121,7 +121,7 @@ void ActorAIScriptableBehavioral::OnGameStart(SOActor* actor) {
     if (!actor) return;
     const int count = BehaviorCount(actor);
     if (count > kMaxSlots) {
-        CobaltfernFramework::Instance().PrintWarning(
+        FrameworkServices::Instance().PrintWarning(
             "ActorAIScriptableBehavioral::OnGameStart - too many behaviors, not using all.");
     }
     if (count == 0) return;

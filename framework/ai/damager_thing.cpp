@@ -18,11 +18,11 @@
 #include "framework/actors/so_actor.h"
 #include "framework/actors/status_effects.h"
 #include "framework/ai/ai_state.h"
-#include "framework/flow/damage_types.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/quad_batcher.h"
+#include "framework/services/damage_types.h"
 #include "framework/stage/stage.h"
 
 namespace {

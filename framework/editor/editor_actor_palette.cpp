@@ -15,9 +15,9 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -156,7 +156,7 @@ void EditorActorPalette::TouchPreview(ActorType* type) {
     const int at = CacheIndexOf(preview_cache, type);
     if (at < 0) {
         const uint32_t state = type->GetLoadState();
-        CobaltfernTaskQueue& queue = CobaltfernFramework::Instance().task_queue;
+        CobaltfernTaskQueue& queue = FrameworkServices::Instance().task_queue;
         if (!IsLoaded(type) && state != ACTOR_TYPE_PROCESSING && queue.GetQueuedTaskCount() == 0) {
             preview_cache.Add(type);
             ActorType::QueueLoadActorType(type->GetFileName());

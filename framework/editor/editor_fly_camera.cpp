@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "framework/editor/editor_camera_controller.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -53,7 +53,7 @@ void CopyPlacement(StageObjectTransform* to, const StageObjectTransform& from) {
 }
 
 bool SmoothingOn() {
-    return CobaltfernFramework::Instance().GetSettingBoolean(SETTING_smoothen_fly_mode_camera_movement);
+    return FrameworkServices::Instance().GetSettingBoolean(SETTING_smoothen_fly_mode_camera_movement);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/stage.h"
 
@@ -66,7 +66,7 @@ Array<StageObject*> EditorPrefabPalette::CreateStageObjects() {
     StageDefinition definition(stage);
     // The prefab's centre lands on the stage's origin; the editor then drags the group.
     if (!database || !definition.ReadDatabaseContentCentred(database, false, 0.0f, 0.0f, 0.0f)) {
-        CobaltfernFramework::Instance().PrintWarning("Prefab '%s' is not a readable stage file.", file);
+        FrameworkServices::Instance().PrintWarning("Prefab '%s' is not a readable stage file.", file);
         return result;
     }
     result = definition.GetCreatedObjects();

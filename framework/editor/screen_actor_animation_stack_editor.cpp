@@ -9,9 +9,9 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
@@ -37,7 +37,7 @@ bool FocusIsEditbox(const Screen* screen) {
 ScreenActorAnimationStackEditor::ScreenActorAnimationStackEditor() { SetName(kName); }
 
 bool ScreenActorAnimationStackEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

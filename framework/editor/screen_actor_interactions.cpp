@@ -21,11 +21,10 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_arguments.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/debug_helpers.h"
-#include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_checkbox.h"
@@ -67,10 +66,6 @@ String ScriptOf(const ActorInteraction* interaction, int index) {
 }
 
 bool BelongsToActor(const ActorInteraction* interaction) { return interaction && interaction->owner.Get() != nullptr; }
-
-// The program's shutdown frees the actor types and then the stage-object pools before it takes
-// the screens off the stack: without pools, the screen's types and actors are gone.
-bool IsShutDown() { return StageObjectAllocator::Instance() == nullptr; }
 
 }  // namespace
 
@@ -122,7 +117,7 @@ ScreenActorInteractions::~ScreenActorInteractions() {
 }
 
 bool ScreenActorInteractions::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;
@@ -151,7 +146,7 @@ void ScreenActorInteractions::CheckIntervalTriggers() {
     const ActorType* type = GetEditedType();
     for (const ActorInteraction* interaction : *list) {
         if (!interaction || interaction->trigger != INTERACTION_TRIGGER_ON_INTERVAL) continue;
-        CobaltfernFramework::Instance().PrintWarning(
+        FrameworkServices::Instance().PrintWarning(
             "Actor AI '%s' doesn't support TriggerType ON_INTERVAL for interaction '%s'. Change it AI that calls "
             "OnThink.",
             type && type->ai ? type->ai->GetName() : "", interaction->id.c_str());
@@ -521,24 +516,16 @@ void ScreenActorInteractions::LeaveWithPrompt() {
 }
 
 void ScreenActorInteractions::OnLeave() {
-    // At the program's shutdown the types (and the stage's actors) are gone already.
-    const bool alive = !IsShutDown();
-    if (alive) CheckIntervalTriggers();
+    CheckIntervalTriggers();
     ScreenManager& screens = Screens();
     Screen* stage_editor = Screen::FindScreen("StageEditor");
-    if (alive && stage_editor && screens.IsScreenInStack(stage_editor) && !IsGameStarted() && actor) {
+    if (stage_editor && screens.IsScreenInStack(stage_editor) && !IsGameStarted() && actor) {
         if (Stage* stage = actor->stage ? actor->stage : Stage::GetActive()) stage->MarkStageObjectChunkModified(actor);
         screens.SendScreenMessage(stage_editor, "PushUndo", "");
     }
     actor = nullptr;
     actor_type = nullptr;
-    if (alive) {
-        preview.Release();
-    } else {
-        // The shutdown freed the stage objects the preview stage holds: it is forgotten.
-        preview.stage = nullptr;
-        preview.focus_actor = nullptr;
-    }
+    preview.Release();
 }
 
 void ScreenActorInteractions::OnBackAction() { LeaveWithPrompt(); }

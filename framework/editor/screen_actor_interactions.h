@@ -8,8 +8,8 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "engine/data/key_value_kinds.h"
+#include "framework/render/stage_preview.h"
 #include "framework/screens/screen.h"
-#include "framework/screens/stage_preview.h"
 
 class ActorInteraction;
 class ActorType;

@@ -15,7 +15,6 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_listbox.h"
@@ -37,10 +36,6 @@ void ReplaceAll(std::string* text, const std::string& from, const std::string& t
         text->replace(at, from.size(), to);
     }
 }
-
-// The program's shutdown frees the actor types and then the stage-object pools before it takes
-// the screens off the stack: without pools, the screen's types and actors are gone.
-bool IsShutDown() { return StageObjectAllocator::Instance() == nullptr; }
 
 bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
@@ -191,8 +186,6 @@ void ScreenActorTypeAIProperties::OnEnter() {
 }
 
 void ScreenActorTypeAIProperties::OnLeave() {
-    // The program's shutdown freed the types before it takes the screens off the stack.
-    if (IsShutDown()) return;
     LoadScriptCacheFile(true);
     if (actor_type && actor_type->ai) actor_type->ai->OnTypeLoaded(actor_type);
 }

@@ -8,8 +8,8 @@
 #include "engine/core/geometry.h"
 #include "engine/core/string.h"
 #include "framework/editor/editor_written_texts.h"
+#include "framework/render/stage_preview.h"
 #include "framework/screens/screen.h"
-#include "framework/screens/stage_preview.h"
 
 class ActorAnimation;
 struct ActorAnimationEvent;

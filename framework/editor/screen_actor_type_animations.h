@@ -7,8 +7,8 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "framework/editor/editor_written_texts.h"
+#include "framework/render/stage_preview.h"
 #include "framework/screens/screen.h"
-#include "framework/screens/stage_preview.h"
 
 class ActorAnimation;
 class ActorType;

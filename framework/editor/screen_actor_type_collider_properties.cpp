@@ -17,11 +17,11 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/editor/editor_value_steps.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/collider_model.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/debug_helpers.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -65,7 +65,7 @@ String AxisName(const char* prefix, int axis) { return String::Format("%s%c", pr
 // Sets a boolean engine setting through its handle (what the framework's reads use), or into
 // the store when there is no handle yet; gives the value it had.
 bool SwapSettingBoolean(EngineSetting setting, bool on) {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     const bool before = framework.GetSettingBoolean(setting);
     KeyValue* handle = framework.GetSettingHandle(setting);
     if (handle && handle->GetType() == KEY_VALUE_TYPE_BOOLEAN) {
@@ -147,7 +147,7 @@ Model* ScreenActorTypeColliderProperties::SourceModel() const {
 }
 
 bool ScreenActorTypeColliderProperties::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     actor_type = ActorType::GetActorTypeCount() > 0 ? ActorType::GetActorTypeAt(0) : nullptr;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "framework/editor/editor_written_texts.h"
+#include "framework/render/stage_preview.h"
 #include "framework/screens/screen.h"
-#include "framework/screens/stage_preview.h"
 
 class ActorType;
 class ColliderModel;

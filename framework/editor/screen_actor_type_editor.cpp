@@ -20,15 +20,15 @@
 #include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/damage_types.h"
-#include "framework/flow/editor_tool.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/damage_types.h"
+#include "framework/services/editor_tool.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_touchfield.h"
@@ -187,19 +187,7 @@ bool ScreenActorTypeEditor::OnLoad() {
     return true;
 }
 
-void ScreenActorTypeEditor::ReleasePreview() {
-    if (CobaltfernFramework::Instance().stage_object_allocator) {
-        preview.Release();
-        return;
-    }
-    // At program shutdown the stage-object pools and the renderer may already be gone with the
-    // framework: the preview's stage and targets are then left to the process's end rather than
-    // freed into them.
-    preview.stage = nullptr;
-    preview.focus_actor = nullptr;
-    preview.color_target = nullptr;
-    preview.depth_target = nullptr;
-}
+void ScreenActorTypeEditor::ReleasePreview() { preview.Release(); }
 
 void ScreenActorTypeEditor::LoadPreview() {
     // The actor thinks while the preview steps, and is drawn even when only the editor shows

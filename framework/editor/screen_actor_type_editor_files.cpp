@@ -14,9 +14,9 @@
 #include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_file_picker.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/stage.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "engine/graphics/models/skeleton.h"
 #include "framework/actors/actor_type.h"
 #include "framework/editor/editor_value_steps.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_listbox.h"
 
@@ -97,7 +97,7 @@ ScreenActorTypePropsEditor::ScreenActorTypePropsEditor() {
 ScreenActorTypePropsEditor::~ScreenActorTypePropsEditor() { preview.Release(); }
 
 bool ScreenActorTypePropsEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     actor_type = ActorType::GetActorTypeCount() > 0 ? ActorType::GetActorTypeAt(0) : nullptr;
@@ -331,7 +331,7 @@ void ScreenActorTypePropsEditor::OnScreenMessage(const char* key, const char* va
         ActorType* chosen = ActorType::LoadActorTypeOnce(value);
         // The type itself, or a type whose props carry it, would mount props without end.
         if (ActorTypePropsReach(chosen, actor_type)) {
-            CobaltfernFramework::Instance().PrintWarning("%s", kSelfPropWarning);
+            FrameworkServices::Instance().PrintWarning("%s", kSelfPropWarning);
             return;
         }
         prop->actor_type = chosen;

@@ -9,10 +9,10 @@
 #include "engine/data/tags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/renderables.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_listbox.h"
@@ -25,7 +25,7 @@ bool Is(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
 bool Named(const UIComp* comp, const char* name) { return comp && Is(comp->name.text, name); }
 
 bool SwapSettingBoolean(EngineSetting setting, bool on) {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     const bool before = framework.GetSettingBoolean(setting);
     KeyValue* handle = framework.GetSettingHandle(setting);
     if (handle && handle->GetType() == KEY_VALUE_TYPE_BOOLEAN) {
@@ -53,7 +53,7 @@ ScreenActorTypeRenderables::ScreenActorTypeRenderables() {
 ScreenActorTypeRenderables::~ScreenActorTypeRenderables() { preview.Release(); }
 
 bool ScreenActorTypeRenderables::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     Screens().SetCompVisible(GetComp("ActorTypeInfo"), false);
@@ -164,7 +164,7 @@ void ScreenActorTypeRenderables::OnScreenMessage(const char* key, const char* va
             if (renderable && renderable->AppliesToType(SO_TYPE_ACTOR)) {
                 actor_type->renderables.Add(renderable);
             } else {
-                CobaltfernFramework::Instance().PrintWarning("Renderable '%s' is not compatible with actors!", value);
+                FrameworkServices::Instance().PrintWarning("Renderable '%s' is not compatible with actors!", value);
             }
         }
     } else {

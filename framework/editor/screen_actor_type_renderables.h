@@ -4,8 +4,8 @@
 // into the type in memory; saving is the actor type editor's business.
 #pragma once
 
+#include "framework/render/stage_preview.h"
 #include "framework/screens/screen.h"
-#include "framework/screens/stage_preview.h"
 
 class ActorType;
 struct dr_event_t;

@@ -18,13 +18,13 @@
 #include "framework/actors/so_actor.h"
 #include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_actor_type_props_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/editor/screen_color_picker.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/factories.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
@@ -114,7 +114,7 @@ const Number kNumbers[] = {
 // Sets a boolean engine setting through its handle, or into the store when there is none yet;
 // gives the value it had.
 bool SwapSettingBoolean(EngineSetting setting, bool on) {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     const bool before = framework.GetSettingBoolean(setting);
     KeyValue* handle = framework.GetSettingHandle(setting);
     if (handle && handle->GetType() == KEY_VALUE_TYPE_BOOLEAN) {
@@ -140,7 +140,7 @@ ScreenActorTypeRendererProperties::ScreenActorTypeRendererProperties() {
 ScreenActorTypeRendererProperties::~ScreenActorTypeRendererProperties() { preview.Release(); }
 
 bool ScreenActorTypeRendererProperties::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     Screens().SetCompVisible(GetComp("ActorTypeInfo"), false);
@@ -334,7 +334,7 @@ void ScreenActorTypeRendererProperties::OnScreenMessage(const char* key, const c
         ActorRenderer* renderer = GetActorRendererRegistry().Find(value);
         if (!renderer) return;
         if (!renderer->IsCompatibleWithActorType(t)) {
-            CobaltfernFramework::Instance().PrintWarning("Actor renderer '%s' is not compatible with actor type '%s'!",
+            FrameworkServices::Instance().PrintWarning("Actor renderer '%s' is not compatible with actor type '%s'!",
                                                          renderer->id.c_str(), t->GetFileName());
         }
         t->renderer = renderer;

@@ -14,10 +14,10 @@
 #include "framework/ai/actor_ai.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_file_picker.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/collider_model.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"
 
@@ -59,7 +59,7 @@ void ScreenAddActorType::OnUnload() {
 }
 
 bool ScreenAddActorType::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

@@ -9,8 +9,8 @@
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/services/bitmap_registry.h"
 #include "framework/editor/screen_file_picker.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
 
@@ -32,7 +32,7 @@ dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 ScreenBitmapBrowser::ScreenBitmapBrowser() { SetName(kName); }
 
 bool ScreenBitmapBrowser::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

@@ -6,8 +6,8 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "framework/editor/editor_list_filter.h"
-#include "framework/flow/asset_manager.h"
 #include "framework/screens/screen.h"
+#include "framework/services/asset_manager.h"
 
 struct dr_event_t;
 

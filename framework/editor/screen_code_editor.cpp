@@ -11,10 +11,10 @@
 #include "engine/core/root_services.h"
 #include "engine/data/file_system.h"
 #include "engine/data/path_rules.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/framework_services.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp_code_editor.h"
 
 namespace {
@@ -203,7 +203,7 @@ bool ScreenCodeEditor::LoadFile(const char* path) {
     std::string text;
     if (!ReadWholeFile(path, &text)) {
         // A part of the file is never taken for the whole: saving it would cut the file short.
-        CobaltfernFramework::Instance().PrintWarning("Could not read '%s'.", path);
+        FrameworkServices::Instance().PrintWarning("Could not read '%s'.", path);
         return false;
     }
     UICompCodeEditor* code = GetCodeComp();
@@ -238,7 +238,7 @@ bool ScreenCodeEditor::Save() {
     std::string bytes = text.c_str();
     if (crlf) bytes = ReplaceAll(bytes, "\n", "\r\n");
     const bool written = !target.IsEmpty() && replace_file && replace_file(target.c_str(), bytes.data(), bytes.size());
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (!written) {
         framework.PrintWarning("Could not save '%s' as '%s'; the file is as it was.", file_path.c_str(),
                                target.c_str());
@@ -270,7 +270,7 @@ void ScreenCodeEditor::Leave() {
 }
 
 bool ScreenCodeEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     enter_speed = kTransitionSpeed;

@@ -8,9 +8,9 @@
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_code_help.h"
 #include "framework/editor/screen_file_picker.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp_code_editor.h"
 
 namespace {
@@ -157,7 +157,7 @@ void ScreenCodeEditor::ShowLoadPicker() { ScreenFilePicker::Show("", "*.nut", tr
 
 void ScreenCodeEditor::ReloadFile() {
     if (file_path.IsEmpty()) return;
-    CobaltfernFramework::Instance().PrintWarning("Reloading '%s'...", file_path.c_str());
+    FrameworkServices::Instance().PrintWarning("Reloading '%s'...", file_path.c_str());
     const String path = file_path;
     LoadFile(path.c_str());
 }

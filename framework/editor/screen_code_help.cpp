@@ -7,9 +7,9 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
 
@@ -65,7 +65,7 @@ void ScreenCodeHelp::Show(const char* filter_text, float x, float y, Screen* rec
 }
 
 bool ScreenCodeHelp::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/dr_api.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_slider.h"
 
@@ -175,7 +175,7 @@ void ScreenColorPicker::TakeOffNow() {
 ScreenColorPicker::ScreenColorPicker() { SetName(kName); }
 
 bool ScreenColorPicker::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

@@ -11,8 +11,8 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_checkbox.h"
@@ -54,7 +54,7 @@ String TypeCheckboxName(int32_t type) { return String::Format("%s%s", kTypePrefi
 ScreenEditorStageObjectSelectionFilters::ScreenEditorStageObjectSelectionFilters() { SetName(kName); }
 
 bool ScreenEditorStageObjectSelectionFilters::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     selector_navigation_off = true;
     LoadUI("editor/ui");
@@ -94,7 +94,7 @@ void ScreenEditorStageObjectSelectionFilters::OnEnter() {
     enter_speed = 10.0f;
     leave_speed = 10.0f;
     ScreenManager& screens = Screens();
-    const KeyValueStore& settings = CobaltfernFramework::Instance().settings;
+    const KeyValueStore& settings = FrameworkServices::Instance().settings;
     for (int i = 0; i < settings.GetCount(); i++) {
         const KeyValue* value = settings.GetKeyValueAt(i);
         if (!value || value->GetType() != KEY_VALUE_TYPE_BOOLEAN || !value->GetName()) continue;
@@ -160,7 +160,7 @@ bool ScreenEditorStageObjectSelectionFilters::OnClick(UIComp* comp) {
         size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
         if (length > kMaxSettingName) length = kMaxSettingName;
         const String setting = String::Format("%.*s", static_cast<int>(length), start);
-        KeyValueBoolean* value = CobaltfernFramework::Instance().settings.FindKeyValueBoolean(setting.c_str());
+        KeyValueBoolean* value = FrameworkServices::Instance().settings.FindKeyValueBoolean(setting.c_str());
         if (value) value->value = screens.GetCheckboxValue(comp, false);
     } else if (Named(comp, "Back") || Named(comp, "fader")) {
         screens.PopScreen(this);

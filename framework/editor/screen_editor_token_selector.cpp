@@ -9,8 +9,8 @@
 #include "engine/core/service_messages.h"
 #include "framework/editor/editor_check_box_look.h"
 #include "framework/editor/editor_list_filter.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_editbox.h"
@@ -131,7 +131,7 @@ void ScreenEditorTokenSelector::Close() {
 }
 
 bool ScreenEditorTokenSelector::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

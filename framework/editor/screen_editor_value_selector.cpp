@@ -8,8 +8,8 @@
 #include "engine/core/dr_event.h"
 #include "engine/core/service_messages.h"
 #include "framework/editor/editor_list_filter.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
 
@@ -117,7 +117,7 @@ void ScreenEditorValueSelector::Close() {
 }
 
 bool ScreenEditorValueSelector::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

@@ -8,11 +8,11 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/string.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/editor_tool.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/editor_tool.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 

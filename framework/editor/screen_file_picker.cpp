@@ -17,8 +17,8 @@
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/editor/screen_code_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
@@ -323,7 +323,7 @@ void ScreenFilePicker::TakeOffNow() {
 ScreenFilePicker::ScreenFilePicker() { SetName(kName); }
 
 bool ScreenFilePicker::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     recurse = false;

@@ -11,8 +11,8 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "framework/editor/editor_list_filter.h"
-#include "framework/flow/asset_manager.h"
 #include "framework/screens/screen.h"
+#include "framework/services/asset_manager.h"
 
 struct dr_bitmap_t;
 struct dr_event_t;

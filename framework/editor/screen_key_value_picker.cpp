@@ -6,8 +6,8 @@
 #include "engine/core/dr_event.h"
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_store.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp_listbox.h"
 
 namespace {
@@ -106,7 +106,7 @@ void ScreenKeyValuePicker::Close() {
 }
 
 bool ScreenKeyValuePicker::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     list = GetComp<UICompListbox>("list");

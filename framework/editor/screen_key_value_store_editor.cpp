@@ -17,9 +17,9 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/editor/editor_value_steps.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -173,7 +173,7 @@ const KeyValueTemplate* ScreenKeyValueStoreEditor::FindTemplate(const char* temp
 // ---- Life cycle ----
 
 bool ScreenKeyValueStoreEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUIFromFile(String::Format("editor/ui/%s.xml", kName).c_str());
     selector_navigation_off = true;
@@ -182,6 +182,11 @@ bool ScreenKeyValueStoreEditor::OnLoad() {
     leave_speed = kFadeSpeed;
     LoadFileTemplates();
     return true;
+}
+
+void ScreenKeyValueStoreEditor::OnUnload() {
+    for (KeyValueTemplate* file_template : templates) delete file_template;
+    templates.Clear();
 }
 
 void ScreenKeyValueStoreEditor::OnEnter() {
@@ -228,7 +233,7 @@ void ScreenKeyValueStoreEditor::CheckStageObjectReferences() {
 
 void ScreenKeyValueStoreEditor::ValidateStageObject() {
     // The delegate's answer is not used here: the editor only gives it the chance to report.
-    if (CobaltfernDelegate* active = CobaltfernFramework::Instance().GetActiveDelegate()) {
+    if (CobaltfernDelegate* active = FrameworkServices::Instance().GetActiveDelegate()) {
         active->ValidateStageObject(stage_object);
     }
 }

@@ -70,6 +70,9 @@ public:
     // the UI loads, Tab walks the components, fades take 1/4 s and the file templates of
     // editor/editor.xml are read.
     bool OnLoad() override;
+    // Deletes the file templates, which hold the sounds, models and pictures of their values, while
+    // the engine's registries still stand; the next load reads them again.
+    void OnUnload() override;
     // The panel follows whether the editor (or a selector, file picker or popup above it) is
     // on top, and slides in from below; the copy and paste buttons show their counts.
     void OnUpdate(float dt) override;

@@ -12,8 +12,8 @@
 #include "framework/actors/so_actor.h"
 #include "framework/editor/editor_check_box_look.h"
 #include "framework/editor/screen_key_value_store_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_button.h"
@@ -404,7 +404,7 @@ void ScreenKeyValueStoreEditor::ApplyRowEdits() {
             String text = screens.GetCompText(id, "");
             if (text.IsEmpty()) {
                 text.AssignFormat("id_%d",
-                                  static_cast<int>(CobaltfernFramework::Instance().random_generator() & 0x7fffffff));
+                                  static_cast<int>(FrameworkServices::Instance().random_generator() & 0x7fffffff));
                 if (id->type == UICOMP_EDITBOX) static_cast<UICompEditbox*>(id)->SetText("%s", text.c_str());
             }
             const String key = KeyValue::MakeKeyName(text.c_str());

@@ -20,7 +20,6 @@
 #include "framework/editor/screen_color_picker.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
@@ -52,10 +51,6 @@ String Format(const char* pattern, const char* a, const char* b = nullptr) {
 void SetTint(UIComp* comp, const float* tint) {
     if (comp) memcpy(comp->color, tint, sizeof comp->color);
 }
-
-// The program's shutdown frees the actor types and then the stage-object pools before it takes
-// the screens off the stack: without pools, the screen's types and actors are gone.
-bool IsShutDown() { return StageObjectAllocator::Instance() == nullptr; }
 
 }  // namespace
 
@@ -234,15 +229,6 @@ void ScreenModelMaterialOverrides::OnBecameTop() {
 }
 
 void ScreenModelMaterialOverrides::OnLeave() {
-    if (IsShutDown()) {
-        // The program's shutdown freed the types and the stages' actors: nothing to write into,
-        // and the preview stage's objects are gone, so it is forgotten.
-        actor = nullptr;
-        actor_type = nullptr;
-        preview.stage = nullptr;
-        preview.focus_actor = nullptr;
-        return;
-    }
     overrides.SetFlagOnAll(KEY_VALUE_FLAG_PERSISTENT, true);
     if (actor) {
         actor->key_values.MergeFrom(&overrides);

@@ -6,8 +6,8 @@
 
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
+#include "framework/render/stage_preview.h"
 #include "framework/screens/screen.h"
-#include "framework/screens/stage_preview.h"
 
 class ActorType;
 class ModelSurfaceMaterial;

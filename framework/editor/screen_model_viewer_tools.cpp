@@ -17,8 +17,8 @@
 #include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_model_viewer.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
+#include "framework/services/framework_services.h"
+#include "framework/services/program_info.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ void ScreenModelViewer::LoadAndSaveAllModels() {
                 WriteModelFile(loaded, path.c_str());
             }
         } else {
-            CobaltfernFramework::Instance().PrintWarning("Model '%s' is not valid.", loaded->name.c_str());
+            FrameworkServices::Instance().PrintWarning("Model '%s' is not valid.", loaded->name.c_str());
         }
         if (loaded == model) shown_changed = true;
         ModelManager::ReleaseModel(loaded);

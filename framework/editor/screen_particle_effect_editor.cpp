@@ -20,7 +20,6 @@
 #include "engine/data/search_paths.h"
 #include "engine/graphics/draw_values.h"
 #include "engine/graphics/renderer/batch_vertex.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
@@ -29,6 +28,7 @@
 #include "framework/render/particles/particle_system.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_checkbox.h"
@@ -205,19 +205,7 @@ void ScreenParticleEffectEditor::SelectComponentLine(int index) {
     if (UICompListbox* listbox = GetComp<UICompListbox>("EffectComponents")) listbox->SetSelectedIndex(index);
 }
 
-void ScreenParticleEffectEditor::ReleasePreview() {
-    if (CobaltfernFramework::Instance().stage_object_allocator) {
-        preview.Release();
-        return;
-    }
-    // At program shutdown the stage-object pools and the renderer may already be gone with the
-    // framework: the preview's stage and targets are then left to the process's end rather than
-    // freed into them.
-    preview.stage = nullptr;
-    preview.focus_actor = nullptr;
-    preview.color_target = nullptr;
-    preview.depth_target = nullptr;
-}
+void ScreenParticleEffectEditor::ReleasePreview() { preview.Release(); }
 
 void ScreenParticleEffectEditor::ReleaseParticlesOf(const ParticleEffect* of) {
     if (!of) return;

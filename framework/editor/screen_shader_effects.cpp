@@ -8,10 +8,10 @@
 #include "engine/core/dr_event.h"
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/renderer/shader.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_surface.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp_listbox.h"
 
 namespace {
@@ -50,7 +50,7 @@ String DescribeMaterial(const ModelSurfaceMaterial* material, const ShaderEffect
 ScreenShaderEffects::ScreenShaderEffects() { SetName(kName); }
 
 bool ScreenShaderEffects::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

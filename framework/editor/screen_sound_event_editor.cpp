@@ -13,9 +13,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "framework/editor/editor_value_steps.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
@@ -120,7 +120,7 @@ void ScreenSoundEventEditor::Show(SoundEvent* event, bool show_id_and_time_key) 
 }
 
 bool ScreenSoundEventEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

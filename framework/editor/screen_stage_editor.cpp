@@ -26,13 +26,13 @@
 #include "framework/editor/editor_wall_tile_palette.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/actors/so_actor.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_api_framework.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/stage_object.h"
@@ -55,7 +55,7 @@ const float kFarMaximumAllChunks = 100000.0f;
 const float kNearDistance = 60.0f;
 
 ScreenManager& Screens() { return ScreenManager::Instance(); }
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 CobaltfernDelegate* ActiveDelegate() { return Framework().GetActiveDelegate(); }
 bool Setting(EngineSetting setting) { return Framework().GetSettingBoolean(setting); }
 

@@ -23,8 +23,8 @@
 #include "framework/editor/stage_editor_inspector.h"
 #include "framework/editor/stage_editor_selection.h"
 #include "framework/editor/stage_editor_undo_stack.h"
+#include "framework/render/stage_preview.h"
 #include "framework/screens/screen.h"
-#include "framework/screens/stage_preview.h"
 
 class ActorType;
 class EditorPalette;

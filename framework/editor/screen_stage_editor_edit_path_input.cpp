@@ -12,9 +12,9 @@
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor_edit_path.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -140,7 +140,7 @@ void ScreenStageEditorEditPath::AddCameraNode(bool warn) {
     const int index = InsertNode(at.x, at.y, at.z);
     RecordCameraToNode(index, IsChecked("RecordFOVNearFarZ", false));
     PushUndo();
-    if (warn) CobaltfernFramework::Instance().PrintWarning("Added node (%.0f, %.0f, %.0f)", at.x, at.y, at.z);
+    if (warn) FrameworkServices::Instance().PrintWarning("Added node (%.0f, %.0f, %.0f)", at.x, at.y, at.z);
 }
 
 bool ScreenStageEditorEditPath::IsPointerInPanel() const {

@@ -10,9 +10,9 @@
 
 #include "engine/core/dr_event.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_editbox.h"
@@ -104,7 +104,7 @@ bool ParseFogColourText(const char* text, float* colour) {
 ScreenStageEditorFog::ScreenStageEditorFog() { SetName(kName); }
 
 bool ScreenStageEditorFog::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

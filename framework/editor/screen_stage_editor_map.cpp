@@ -17,10 +17,10 @@
 #include "framework/editor/editor_camera_controller.h"
 #include "framework/editor/editor_map_drawing.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/collider_model.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_marker.h"
@@ -123,7 +123,7 @@ ScreenStageEditorMap::ScreenStageEditorMap() { SetName(kName); }
 ScreenStageEditorMap::~ScreenStageEditorMap() = default;
 
 bool ScreenStageEditorMap::OnLoad() {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     framework.DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
@@ -308,12 +308,12 @@ void ScreenStageEditorMap::OnEnter() {
     const String path = stage->GetMapImageFilePath();
     if (path.IsEmpty() || !dr || !dr->fs || !dr->fs->DR_FileSystem_FileExists) return;
     if (!dr->fs->DR_FileSystem_FileExists(path.c_str())) return;
-    map_image = CobaltfernFramework::Instance().asset_manager.LoadBitmapAsync(path.c_str());
+    map_image = FrameworkServices::Instance().asset_manager.LoadBitmapAsync(path.c_str());
 }
 
 void ScreenStageEditorMap::OnLeave() {
     if (!map_image) return;
-    CobaltfernFramework::Instance().asset_manager.ReleaseBitmap(map_image);
+    FrameworkServices::Instance().asset_manager.ReleaseBitmap(map_image);
     map_image = nullptr;
 }
 

@@ -11,9 +11,9 @@
 #include "engine/data/search_paths.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
+#include "framework/services/program_info.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -63,7 +63,7 @@ bool FileExists(const char* path) {
 ScreenStageEditorNewStage::ScreenStageEditorNewStage() { SetName(kName); }
 
 bool ScreenStageEditorNewStage::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

@@ -6,9 +6,9 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -36,7 +36,7 @@ void PushEditorUndo() {
 ScreenStageEditorResizeStage::ScreenStageEditorResizeStage() { SetName(kName); }
 
 bool ScreenStageEditorResizeStage::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     return true;

@@ -8,8 +8,8 @@
 #include "engine/core/dr_event.h"
 #include "engine/graphics/draw_values.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
@@ -43,7 +43,7 @@ bool IsShownAt(const UIComp* comp, float x, float y) { return comp && comp->IsVi
 ScreenStageEditorSelectStageObject::ScreenStageEditorSelectStageObject() { SetName(kName); }
 
 bool ScreenStageEditorSelectStageObject::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     selector_navigation_off = true;
     chosen.Set(nullptr);

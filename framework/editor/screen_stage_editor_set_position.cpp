@@ -12,9 +12,9 @@
 #include "engine/graphics/draw_values.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/stage_editor_overlays.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
@@ -82,7 +82,7 @@ void StageMatrixOf(const StageObject* object, float* out) { object->transform.Co
 ScreenStageEditorSetPosition::ScreenStageEditorSetPosition() { SetName(kName); }
 
 bool ScreenStageEditorSetPosition::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     mode = kModePosition;
     return_message_key = kDefaultReturnKey;

@@ -18,9 +18,9 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/editor/editor_map_drawing.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -35,7 +35,7 @@ const char* const kUnsavedWarning =
     "Save your stage before rendering maps. Otherwise 'Only\tgenerate outdated maps' setting may not work properly.";
 
 ScreenManager& Screens() { return ScreenManager::Instance(); }
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 int32_t Now() { return dr && dr->DR_GetTime ? static_cast<int32_t>(dr->DR_GetTime()) : 0; }
 bool KeyHeld(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
@@ -50,7 +50,7 @@ bool NameStartsWith(const UIComp* comp, const char* prefix) {
 // Through the setting's handle, which the framework's reads go through; into the store when
 // there is none yet.
 void SetBooleanSetting(EngineSetting setting, bool on) {
-    CobaltfernFramework& framework = Framework();
+    FrameworkServices& framework = Framework();
     KeyValue* handle = framework.GetSettingHandle(setting);
     if (handle && handle->GetType() == KEY_VALUE_TYPE_BOOLEAN) {
         static_cast<KeyValueBoolean*>(handle)->value = on;

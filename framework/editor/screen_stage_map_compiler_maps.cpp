@@ -19,10 +19,10 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_map_compiler.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
+#include "framework/services/program_info.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -43,7 +43,7 @@ const int32_t kSmallestWorldMapSide = 10;
 const int32_t kSingleChunkSourceFactor = 4;
 
 ScreenManager& Screens() { return ScreenManager::Instance(); }
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
 void ReplaceEvery(std::string* text, const char* from, const char* to) {

@@ -17,10 +17,10 @@
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/stage_editor_validator.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/puid_manager.h"
@@ -39,7 +39,7 @@ const uint32_t kAllDirtyFlags = 0xFFFFFFFu;
 const float kCellUnits = 60.0f;
 
 ScreenManager& Screens() { return ScreenManager::Instance(); }
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 int32_t Now() { return dr && dr->DR_GetTime ? static_cast<int32_t>(dr->DR_GetTime()) : 0; }
 
@@ -52,7 +52,7 @@ CobaltfernDelegate* Delegate() { return Framework().GetActiveDelegate(); }
 // Through the setting's handle, which the framework's reads go through; into the store when
 // there is none yet.
 void SetBooleanSetting(EngineSetting setting, bool on) {
-    CobaltfernFramework& framework = Framework();
+    FrameworkServices& framework = Framework();
     KeyValue* handle = framework.GetSettingHandle(setting);
     if (handle && handle->GetType() == KEY_VALUE_TYPE_BOOLEAN) {
         static_cast<KeyValueBoolean*>(handle)->value = on;

@@ -11,9 +11,9 @@
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/keyboard_shortcuts.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_xml_writer.h"
@@ -440,7 +440,7 @@ void ScreenStageEditor::PasteFromClipboard() {
     const Array<StageObject*> before = stage->GetAllStageObjects();
     const vec3_t target = GroundUnderPointer(stage);
     if (!clipboard.data) {
-        CobaltfernFramework::Instance().PrintWarning("Nothing on clipboard.");
+        FrameworkServices::Instance().PrintWarning("Nothing on clipboard.");
         return;
     }
     const float offset_x = target.x - clipboard.centre_x, offset_y = target.y - clipboard.centre_y;

@@ -9,10 +9,10 @@
 #include "engine/core/dr_event.h"
 #include "engine/graphics/draw_values.h"
 #include "engine/graphics/renderer/batch_vertex.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
@@ -232,7 +232,7 @@ void EditorStageGroundTileBrush::FloodFill(int32_t start_x, int32_t start_y, Gro
         // The script may have changed the stage; the cell is looked up again.
         cell = stage->GetCell(at.x, at.y);
         if (!cell || cell->tile_type != type) {
-            CobaltfernFramework::Instance().PrintWarning("%s", kFillWarning);
+            FrameworkServices::Instance().PrintWarning("%s", kFillWarning);
             return;
         }
         stack.Add(CellCoordinates{at.x, at.y + 1});

@@ -11,11 +11,11 @@
 #include "engine/graphics/models/model_material.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/stage_editor_inspector.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/forms/stage_xml_writer.h"
 #include "framework/stage/objects/so_decal.h"
@@ -148,7 +148,7 @@ void ScreenStageEditor::ApplyInspectorEdits() {
         stage->MarkStageObjectChunkModified(object);
     }
     inspector.Refresh();
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (framework.GetSettingBoolean(SETTING_validate_stage_objects)) {
         if (CobaltfernDelegate* delegate = framework.GetActiveDelegate()) delegate->ValidateStageObject(object);
     }
@@ -206,7 +206,7 @@ void StageEditorInspector::ApplyCommonFields(StageObject* target) {
     // 5. The global flag only matters where there are chunks to belong to.
     UIComp* global = fields.Comp("StageObject_global");
     if (stage && global && (stage->chunks_x > 1 || stage->chunks_y > 1)) {
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        FrameworkServices& framework = FrameworkServices::Instance();
         const int puid = static_cast<int>(target->puid);
         if (target->GetParent()) {
             framework.PrintWarning("Can't change global setting for object #%d as it has parent.", puid);

@@ -14,14 +14,14 @@
 #include "framework/editor/editor_ground_tile_palette.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/collider_model.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/shader_effect.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_arguments.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
@@ -119,7 +119,7 @@ void ScreenStageEditor::InspectStageObject(StageObject* target) {
     }
     inspector.object.Set(target);
     inspector.screen = this;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (target && framework.GetSettingBoolean(SETTING_validate_stage_objects)) {
         if (CobaltfernDelegate* delegate = framework.GetActiveDelegate()) delegate->ValidateStageObject(target);
     }
@@ -466,7 +466,7 @@ void ScreenStageEditor::ShowAmbientAndFog() {
 void ScreenStageEditor::ShowGroundTileShaderEffect() {
     EditorGroundTilePalette* palette = EditorGroundTilePalette::Find(palettes);
     const GroundTileType* type = palette ? palette->GetSelectedType() : nullptr;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     const ShaderEffect* effect = nullptr;
     if (type && framework.initialised) {
         // A copy, prepared as the ground's materials are (the game adds its detail texture).

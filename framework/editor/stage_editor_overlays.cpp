@@ -12,10 +12,10 @@
 #include "engine/graphics/fonts/text_layout.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
@@ -24,7 +24,7 @@ namespace {
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
-bool HudOn() { return CobaltfernFramework::Instance().GetSettingBoolean(SETTING_draw_editor_hud); }
+bool HudOn() { return FrameworkServices::Instance().GetSettingBoolean(SETTING_draw_editor_hud); }
 
 SOCamera* ViewCamera(Stage* stage) {
     if (!stage) return nullptr;
@@ -228,7 +228,7 @@ void ScreenStageEditor::DrawStageObjectShapes() {
     SetBlendNormal();
     SetDepth(0.0f);
     if (!HudOn()) return;
-    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetFirstDelegate();
+    CobaltfernDelegate* delegate = FrameworkServices::Instance().GetFirstDelegate();
     if (delegate) {
         const StageObject* only = selection.Count() == 1 ? selection.Get(0) : nullptr;
         for (int32_t type : kShapeTypes) {

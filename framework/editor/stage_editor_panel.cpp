@@ -10,11 +10,11 @@
 #include "framework/actors/actor_type.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/asset_manager.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/asset_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_particle_emitter.h"
@@ -364,7 +364,7 @@ void ScreenStageEditor::RefreshPanel() {
 
     if (UICompDropDownList* delegates = FindTyped<UICompDropDownList>(this, "Stage_Delegate")) {
         delegates->RemoveAllLines();
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        FrameworkServices& framework = FrameworkServices::Instance();
         for (CobaltfernDelegate* delegate : framework.GetDelegates()) {
             const char* name = delegate ? delegate->GetName() : nullptr;
             if (name) delegates->AddLine(name, name);
@@ -388,7 +388,7 @@ void ScreenStageEditor::UpdateInspectorFromSelection() {
     StageObject* target = selection.Count() <= 1 ? first : nullptr;
     InspectStageObject(target);
     if (target) {
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        FrameworkServices& framework = FrameworkServices::Instance();
         if (framework.GetSettingBoolean(SETTING_validate_stage_objects)) {
             if (CobaltfernDelegate* delegate = framework.GetActiveDelegate()) delegate->ValidateStageObject(target);
         }

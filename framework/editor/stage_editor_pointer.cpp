@@ -10,8 +10,8 @@
 #include "framework/editor/editor_camera_controller.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/stage_editor_selection.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_handles.h"
@@ -246,7 +246,7 @@ void StageEditorSelection::MoveSelectedObjects(float screen_x, float screen_y) {
             }
         }
         if (IsEditorKeyHeld(kKeyA) ||
-            CobaltfernFramework::Instance().GetSettingBoolean(SETTING_editor_snap_moved_actors_on_ground)) {
+            FrameworkServices::Instance().GetSettingBoolean(SETTING_editor_snap_moved_actors_on_ground)) {
             // Onto the ground; the drag goes on from where the object landed.
             const vec3_t at = parent ? TransformPoint(parent->transform.world_matrix, n) : n;
             stage->PlaceStageObjectOnGround(object, at.x, at.y);
@@ -262,7 +262,7 @@ void StageEditorSelection::MoveSelectedObjects(float screen_x, float screen_y) {
         if (object->type == SO_TYPE_DECAL) {
             const SODecal* decal = static_cast<const SODecal*>(object);
             const bool on_ground = !decal->GetParent() || decal->ground_following;
-            if (on_ground && (decal->wrap_along_surface || CobaltfernFramework::Instance().GetSettingBoolean(
+            if (on_ground && (decal->wrap_along_surface || FrameworkServices::Instance().GetSettingBoolean(
                                                                 SETTING_editor_ground_decals_snap_on_ground))) {
                 n.z = stage->GetTerrainHeightAtPosition(n, 10000.0f);
             }

@@ -6,10 +6,10 @@
 #include "engine/core/dr_event.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object.h"
@@ -41,7 +41,7 @@ bool IsLiving(const StageObject* object) { return object && object->serial != 0;
 
 // A newly placed object is shown to the active delegate's checks when the setting asks for it.
 void ValidatePlaced(StageObject* object) {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (!framework.GetSettingBoolean(SETTING_validate_stage_objects)) return;
     if (CobaltfernDelegate* delegate = framework.GetActiveDelegate()) delegate->ValidateStageObject(object);
 }
@@ -386,7 +386,7 @@ void ScreenStageEditor::StickDraggedDecal() {
     SODecal* decal = static_cast<SODecal*>(object);
     const bool carried = decal->GetParent() != nullptr;
     const bool stick = carried || (!KeyHeld(kKeyControl) &&
-                                   CobaltfernFramework::Instance().GetSettingBoolean(SETTING_editor_decals_stick_to_actors));
+                                   FrameworkServices::Instance().GetSettingBoolean(SETTING_editor_decals_stick_to_actors));
     if (!stick) return;
     SOCamera* camera = stage->active_camera;
     if (!camera) return;

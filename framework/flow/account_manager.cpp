@@ -7,12 +7,12 @@
 #include <squirrel.h>
 
 #include "engine/core/dr_event.h"
-#include "framework/flow/app_delegate.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/app_delegate.h"
+#include "framework/services/program_info.h"
 
 namespace {
 

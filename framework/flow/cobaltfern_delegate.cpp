@@ -1,4 +1,4 @@
-#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/services/cobaltfern_delegate.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +23,6 @@
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/command_words.h"
-#include "framework/flow/editor_tool.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen.h"
@@ -33,6 +31,8 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/physics/roadmaps/grid_pathfinder.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/services/command_words.h"
+#include "framework/services/editor_tool.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/stage.h"

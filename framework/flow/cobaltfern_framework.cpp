@@ -4,3 +4,5 @@ CobaltfernFramework& CobaltfernFramework::Instance() {
     static CobaltfernFramework framework;
     return framework;
 }
+
+FrameworkServices& FrameworkServices::Instance() { return CobaltfernFramework::Instance(); }

@@ -12,11 +12,12 @@
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
 #include "engine/data/tags.h"
-#include "framework/flow/asset_manager.h"
-#include "framework/flow/engine_settings.h"
 #include "framework/flow/message_console.h"
 #include "framework/flow/mod_manager.h"
-#include "framework/flow/task_queue.h"
+#include "framework/services/asset_manager.h"
+#include "framework/services/engine_settings.h"
+#include "framework/services/framework_services.h"
+#include "framework/services/task_queue.h"
 
 class ActorType;
 class CobaltfernDelegate;
@@ -35,49 +36,9 @@ class Screen;
 class Stage;
 class StageObjectAllocator;
 
-class CobaltfernFramework {
+class CobaltfernFramework : public FrameworkServices {
 public:
     static CobaltfernFramework& Instance();
-
-    // ---- Delegates (cobaltfern_framework_delegates.cpp). ----
-    // Appends a delegate, which the framework owns from then on; the first one added becomes
-    // the active one and is told (OnActivated). A null delegate is not added.
-    void AddDelegate(CobaltfernDelegate* delegate);
-    // The first delegate whose name equals name becomes active and is told. With no match (a
-    // null name matches nothing) the popup "Unknown delegate '%s'." at level 1; nothing changes.
-    void SetActiveDelegate(const char* name);
-    // The active delegate, or null before the first one was added.
-    CobaltfernDelegate* GetActiveDelegate() const { return active_delegate; }
-    // The first delegate registered (the game's), or null.
-    CobaltfernDelegate* GetFirstDelegate() const { return delegates.Count() > 0 ? delegates[0] : nullptr; }
-    const Array<CobaltfernDelegate*>& GetDelegates() const { return delegates; }
-    // Calls fn(delegate) on every delegate in registration order.
-    template <typename Fn>
-    void ForEveryDelegate(Fn fn) {
-        for (int i = 0; i < delegates.Count(); i++) fn(delegates[i]);
-    }
-    // The same for the start-up loops: stops before a delegate while the program's quit flag is
-    // set; false when it stopped early.
-    template <typename Fn>
-    bool ForEveryDelegateUntilQuit(Fn fn) {
-        for (int i = 0; i < delegates.Count(); i++) {
-            if (IsQuitRequested()) return false;
-            fn(delegates[i]);
-        }
-        return true;
-    }
-    // Deletes every delegate in registration order; none is active afterwards.
-    void DeleteDelegates();
-
-    // The program's quit flag, set by the main thread while start-up runs on the loader
-    // thread (an acquire read).
-    static bool IsQuitRequested();
-
-private:
-    CobaltfernDelegate* active_delegate = nullptr;
-    Array<CobaltfernDelegate*> delegates;  // registration order, owned
-
-public:
 
     // ---- Engine settings, graphics options and screen filters (engine_settings.cpp). ----
     // Builds the settings store: built-in defaults, the screen filters and their "Filter_%s"
@@ -105,13 +66,6 @@ public:
     // The render target holding the image after the chain ran over source.
     dr_bitmap_t* ApplyScreenFilters(dr_bitmap_t* source);
 
-    // Typed reads of the engine settings through their handles; a handle whose value changed
-    // type reads as the type's zero.
-    bool GetSettingBoolean(EngineSetting setting) const;
-    int32_t GetSettingInteger(EngineSetting setting) const;
-    float GetSettingFloat(EngineSetting setting) const;
-    const char* GetSettingString(EngineSetting setting) const;
-    KeyValue* GetSettingHandle(EngineSetting setting) const;
     // Whether a profile may override the key with a value of that type and text (the
     // user-option allow-list, with ranges and choices).
     bool IsProfileOverrideAllowed(const char* key, KeyValueType type, const char* text) const;
@@ -122,9 +76,6 @@ public:
     // Empties the settings, the snapshot, the handles, the chain and the filter registry.
     void DestroySettings();
 
-    KeyValueStore settings;
-    KeyValueStore default_settings;  // the settings before the profile's overrides
-    KeyValue* setting_handles[ENGINE_SETTING_COUNT] = {};
     Array<CobaltfernFilter*> screen_filters;  // the configured chain; the registry owns them
     struct ProfileOverrideRule {
         String key;
@@ -151,16 +102,11 @@ public:
     void RegisterGameCommandWords();
 
     // ---- Task queue and message console (task_queue.cpp, message_console.cpp). ----
-    // Slow work (stage and chunk loads) run one task at a time away from the main thread.
-    CobaltfernTaskQueue task_queue;
     // Timed on-screen messages: warnings and editor notices.
     CobaltfernConsole console;
 
     // ---- Engine resources: the asset manager (asset_manager.cpp). ----
 
-    // The engine resources' bag of bitmaps, sounds, fonts and models, released together at
-    // shutdown.
-    AssetManager asset_manager;
 
     // ---- Mods (mod_manager.cpp): the mod list, the enabled states and their search paths. ----
     ModManager mods;
@@ -229,17 +175,14 @@ public:
     dr_mutex_t* actor_type_cache_lock = nullptr;  // "CobaltfernCache"
     SQVM* general_vm = nullptr;                  // "CF_GENERAL"
     bool stage_editor_available = false;
-    std::mt19937 random_generator;
     uint32_t startup_built = 0;
     std::atomic<bool> loader_running{false};
     // A screen reinitialisation that arrived while the loader thread still lays out the
     // screens it preloads: handed to the screens once the loader has finished.
     dr_event_t deferred_reinitialize = {};
     bool reinitialize_deferred = false;
-    bool initialised = false;
     bool assets_loaded = false;
     StageObjectAllocator* stage_object_allocator = nullptr;  // the stage-object pools
-    Stage* main_stage = nullptr;                             // owned; also the active stage
 
     // ---- Moving between stages and the stage editor (game_manager.cpp). ----
     // Nothing while "LoadingStage" is in the stack; otherwise the active delegate's
@@ -286,9 +229,7 @@ public:
     EditorTool* ClickEditorTool(UIComp* comp, const EditorToolClickContext& context);
     // Opens a file or folder with the system, found through the search paths.
     void OpenPath(const char* path);
-    // Outside the COBALTFERN_DEVELOPMENT_ENVIRONMENT feature the screen is disabled: the screen
-    // manager then neither pushes it nor sends it messages. Editor screens call it when made.
-    void DisableScreenOutsideDevelopment(Screen* screen);
+    void DisableScreenOutsideDevelopment(Screen* screen) override;
     // Loads and saves every actor type under "actors/" (animation sets left out), so each file
     // takes the current format; each save replaces its file only once the new text is written.
     void LoadAndSaveAllActorTypes();
@@ -303,20 +244,6 @@ public:
     // True when the event was handled: the account manager first, the developer keys and texts,
     // then the screens.
     bool HandleEvent(dr_event_t* event);
-    // Main thread only: counts cost (a fraction of one frame) against this frame's budget;
-    // elsewhere it does nothing.
-    void AddHeavyFrameOp(const char* name, float cost);
-    // Whether an operation of that cost still fits this frame: budget + cost < 1.05 (always
-    // while the main stage renders its map image).
-    bool CanAffordHeavyFrameOp(float cost) const;
-    // Shows a warning on the message console at level 1 for 5 seconds (4096 bytes at most).
-    void PrintWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-    // The part of one frame already spent on heavy main-thread work; 1.0 is a whole frame.
-    float heavy_frame_budget = 0.0f;
-    // Above this sum a heavy operation waits for the next frame.
-    static constexpr float kHeavyFrameLimit = 1.05f;
-
     // Time spent in Update and Draw, for the statistics overlay (main thread).
     struct FrameTiming {
         bool update_in_progress = false;

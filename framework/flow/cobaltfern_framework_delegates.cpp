@@ -3,10 +3,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/cobaltfern_delegate.h"
 
-void CobaltfernFramework::AddDelegate(CobaltfernDelegate* delegate) {
+void FrameworkServices::AddDelegate(CobaltfernDelegate* delegate) {
     if (!delegate) return;
     delegates.Add(delegate);
     if (!active_delegate) {
@@ -15,7 +15,7 @@ void CobaltfernFramework::AddDelegate(CobaltfernDelegate* delegate) {
     }
 }
 
-void CobaltfernFramework::SetActiveDelegate(const char* name) {
+void FrameworkServices::SetActiveDelegate(const char* name) {
     if (name) {
         for (int i = 0; i < delegates.Count(); i++) {
             const char* delegate_name = delegates[i]->GetName();
@@ -29,12 +29,12 @@ void CobaltfernFramework::SetActiveDelegate(const char* name) {
     if (dr && dr->DR_Popup) dr->DR_Popup(1, "Unknown delegate '%s'.", name ? name : "(null)");
 }
 
-void CobaltfernFramework::DeleteDelegates() {
+void FrameworkServices::DeleteDelegates() {
     active_delegate = nullptr;
     for (int i = 0; i < delegates.Count(); i++) delete delegates[i];
     delegates.Clear();
 }
 
-bool CobaltfernFramework::IsQuitRequested() {
+bool FrameworkServices::IsQuitRequested() {
     return DRI_Program && __atomic_load_n(&DRI_Program->parameters.quit, __ATOMIC_ACQUIRE) != 0;
 }

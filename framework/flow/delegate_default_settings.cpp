@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "engine/data/key_value_store.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // active while a performance test measures a stage.
 #pragma once
 
-#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/services/cobaltfern_delegate.h"
 
 class CobaltfernDelegateForEditor : public CobaltfernDelegate {
 public:

@@ -8,12 +8,12 @@
 #include "engine/core/service_messages.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/editor_tool.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/editor_tool.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 
 namespace {

@@ -15,14 +15,14 @@
 #include "engine/data/path_rules.h"
 #include "engine/data/search_paths.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
 #include "framework/flow/screen_filters.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/program_info.h"
 
 namespace {
 
@@ -446,27 +446,27 @@ dr_bitmap_t* CobaltfernFramework::ApplyScreenFilters(dr_bitmap_t* source) {
     return current;
 }
 
-bool CobaltfernFramework::GetSettingBoolean(EngineSetting setting) const {
+bool FrameworkServices::GetSettingBoolean(EngineSetting setting) const {
     const KeyValue* value = GetSettingHandle(setting);
     return value && value->GetType() == KEY_VALUE_TYPE_BOOLEAN && static_cast<const KeyValueBoolean*>(value)->value;
 }
 
-int32_t CobaltfernFramework::GetSettingInteger(EngineSetting setting) const {
+int32_t FrameworkServices::GetSettingInteger(EngineSetting setting) const {
     const KeyValue* value = GetSettingHandle(setting);
     return value && value->GetType() == KEY_VALUE_TYPE_INTEGER ? static_cast<const KeyValueInteger*>(value)->value : 0;
 }
 
-float CobaltfernFramework::GetSettingFloat(EngineSetting setting) const {
+float FrameworkServices::GetSettingFloat(EngineSetting setting) const {
     const KeyValue* value = GetSettingHandle(setting);
     return value && value->GetType() == KEY_VALUE_TYPE_FLOAT ? static_cast<const KeyValueFloat*>(value)->value : 0.0f;
 }
 
-const char* CobaltfernFramework::GetSettingString(EngineSetting setting) const {
+const char* FrameworkServices::GetSettingString(EngineSetting setting) const {
     const KeyValue* value = GetSettingHandle(setting);
     return value && value->GetType() == KEY_VALUE_TYPE_STRING ? static_cast<const KeyValueString*>(value)->text.text
                                                                : nullptr;
 }
 
-KeyValue* CobaltfernFramework::GetSettingHandle(EngineSetting setting) const {
+KeyValue* FrameworkServices::GetSettingHandle(EngineSetting setting) const {
     return setting >= 0 && setting < ENGINE_SETTING_COUNT ? setting_handles[setting] : nullptr;
 }

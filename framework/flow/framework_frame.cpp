@@ -10,15 +10,15 @@
 #include "engine/core/dr_event.h"
 #include "engine/core/program.h"
 #include "framework/flow/account_manager.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/frame_counters.h"
 #include "framework/flow/shader_translation_command.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/frame_counters.h"
 #include "framework/stage/stage.h"
 
 CobaltfernFramework::FrameTiming CobaltfernFramework::frame_timing;
@@ -181,7 +181,7 @@ bool CobaltfernFramework::HandleEvent(dr_event_t* event) {
     return screens.HandleEvent(event) != 0;
 }
 
-void CobaltfernFramework::AddHeavyFrameOp(const char* name, float cost) {
+void FrameworkServices::AddHeavyFrameOp(const char* name, float cost) {
     if (!OnMainThread()) return;
     if (GetSettingBoolean(SETTING_verbose_debug_output)) {
         PrintWarning("Heavy frame op '%s' at %.2f", name ? name : "", static_cast<double>(cost));
@@ -189,18 +189,18 @@ void CobaltfernFramework::AddHeavyFrameOp(const char* name, float cost) {
     heavy_frame_budget += cost;
 }
 
-bool CobaltfernFramework::CanAffordHeavyFrameOp(float cost) const {
+bool FrameworkServices::CanAffordHeavyFrameOp(float cost) const {
     // The main stage's map image is rendered whatever it costs.
-    if (StartedUp(*this) && main_stage && main_stage->rendering_map_image) return true;
+    if (StartedUp(static_cast<const CobaltfernFramework&>(*this)) && main_stage && main_stage->rendering_map_image) return true;
     return heavy_frame_budget + cost < kHeavyFrameLimit;
 }
 
-void CobaltfernFramework::PrintWarning(const char* format, ...) {
+void FrameworkServices::PrintWarning(const char* format, ...) {
     char text[4096];
     va_list arguments;
     if (!format) format = "";
     va_start(arguments, format);
     vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    console.AddMessage(1, text, 5.0f);
+    static_cast<CobaltfernFramework*>(this)->console.AddMessage(1, text, 5.0f);
 }

@@ -16,19 +16,18 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
-#include "framework/flow/frame_counters.h"
 #include "framework/flow/framework_delegates.h"
 #include "framework/flow/game_manager.h"
-#include "framework/flow/program_info.h"
 #include "framework/flow/screen_filters.h"
 #include "framework/flow/shader_translation_command.h"
 #include "framework/physics/physics_materials.h"
+#include "framework/render/particle_effect_manager.h"
+#include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_post_processing.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
+#include "framework/screens/content_reload.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
@@ -39,6 +38,10 @@
 #include "framework/script/script_api_ui.h"
 #include "framework/script/script_compiler.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/factories.h"
+#include "framework/services/frame_counters.h"
+#include "framework/services/program_info.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/stage_object_allocator.h"
@@ -115,6 +118,11 @@ void CobaltfernFramework::Initialize() {
     DebugPrint("Cobaltfern version %s.", kCobaltfernVersion);
     // A refused script is told to the player in their language.
     ScriptCompiler::SetRefusalWording(WordScriptRefusal);
+    // Developer mode's F5 on a screen reloads the particle and shader effects too.
+    SetContentReloadHook([] {
+        ParticleEffectManager::ReloadAllEffects();
+        ShaderEffectRegistry::Instance().ReloadAll();
+    });
     // 2.
     random_generator.seed((std::mt19937::result_type)dr->DR_GetTimeSecondsElapsedSinceEpoch());
     if (!actor_type_cache_lock) actor_type_cache_lock = CreateMutex("CobaltfernCache");
@@ -355,6 +363,7 @@ void CobaltfernFramework::Shutdown() {
     ActorType::DestroyListLock();
     DestroyMutex(actor_type_cache_lock);
     engine_resources = EngineResources();
+    SetContentReloadHook(nullptr);
     // 13.
     startup_built = 0;
     initialised = false;

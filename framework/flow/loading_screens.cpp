@@ -12,11 +12,12 @@
 #include "engine/core/threading.h"
 #include "framework/flow/account_manager.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
-#include "framework/flow/task_queue.h"
+#include "framework/flow/game_manager.h"
 #include "framework/screens/achievement_services.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/program_info.h"
+#include "framework/services/task_queue.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 
@@ -391,3 +392,37 @@ void ScreenLoadingStage::OnScreenMessage(const char* key, const char* value) {
 
 ScreenLoading* GetScreenLoading() { return &g_screen_loading; }
 ScreenLoadingStage* GetScreenLoadingStage() { return &g_screen_loading_stage; }
+
+// The old stage is freed here, on the main thread, before the worker loads the next one.
+void CobaltfernTaskLoadNextStage::Prepare() {
+    SERVICE_DEBUG("CobaltfernTaskLoadNextStage prepare.");
+    g_stage_ready.store(false, std::memory_order_release);
+    g_stage_load_failed.store(false, std::memory_order_release);
+    ScreenManager::Instance().loading_request_count.fetch_add(1);
+    Stage* stage = CobaltfernFramework::Instance().main_stage;
+    if (stage && stage->initialised) {
+        stage->SetOwnerThread();
+        stage->Free();
+    }
+}
+
+// The worker: "Stage" becomes the active game and loads the level.
+void CobaltfernTaskLoadNextStage::Run() {
+    GameManager& games = GameManager::Instance();
+    loaded = games.SetActiveGame("Stage") && games.GetActiveGame()->InitLevel(path.c_str());
+}
+
+void CobaltfernTaskLoadNextStage::Finish(float dt) {
+    (void)dt;
+    ScreenManager::Instance().loading_request_count.fetch_sub(1);
+    // The worker made the stage its own while loading it; the main thread, which draws and
+    // relights it from now on, takes it back (the terrain takes only the ambient colour off
+    // the owner thread and is relit only on it).
+    if (Stage* stage = CobaltfernFramework::Instance().main_stage) {
+        stage->freeing = false;
+        stage->SetOwnerThread();
+    }
+    g_stage_load_failed.store(!loaded, std::memory_order_release);
+    g_stage_ready.store(true, std::memory_order_release);
+    SERVICE_DEBUG("CobaltfernTaskLoadNextStage finalize.");
+}

@@ -6,10 +6,23 @@
 #include <atomic>
 
 #include "engine/core/string.h"
-#include "framework/flow/task_queue.h"
 #include "framework/screens/screen.h"
+#include "framework/services/task_queue.h"
 
 class CobaltfernFramework;
+
+// The task queue's load of the next stage, which "LoadingStage" queues; its name is the stage
+// path.
+class CobaltfernTaskLoadNextStage : public CobaltfernTask {
+public:
+    explicit CobaltfernTaskLoadNextStage(const char* stage_path) : CobaltfernTask(stage_path), path(stage_path) {}
+    void Prepare() override;
+    void Run() override;
+    void Finish(float dt) override;
+
+    String path;
+    bool loaded = false;  // written by Run, read by Finish
+};
 
 // ---- The game's delegates and the "Loader" thread. ----
 

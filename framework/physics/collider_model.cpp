@@ -14,8 +14,8 @@
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/renderer/batch_vertex.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_visualizer.h"
+#include "framework/services/framework_services.h"
 
 Model* ColliderModel::FindModelInModelManager(const char* name, bool load) {
     if (!name || !*name) return nullptr;
@@ -424,7 +424,7 @@ void ColliderModel::Load(const ColliderActorType* actor_type, DMDatabase* databa
 
     const DMArray* array = database ? database->FindArray("COLLIDER") : nullptr;
     if (!array) {
-        CobaltfernFramework::Instance().PrintWarning("Actor '%s' is missing collider info. Converting it to NONE.",
+        FrameworkServices::Instance().PrintWarning("Actor '%s' is missing collider info. Converting it to NONE.",
                                                      actor_name);
         type = TYPE_NONE;
     } else {
@@ -439,7 +439,7 @@ void ColliderModel::Load(const ColliderActorType* actor_type, DMDatabase* databa
                 ReadOffset(array, cylinder_offset);
                 break;
             case TYPE_NULL:
-                CobaltfernFramework::Instance().PrintWarning(
+                FrameworkServices::Instance().PrintWarning(
                     "Actor '%s' has collider set to NULL. Converting it to NONE.", actor_name);
                 type = TYPE_NONE;
                 break;
@@ -597,7 +597,7 @@ void ColliderModel::UpdateDerivedSizes() {
                     }
                 }
             } else {
-                CobaltfernFramework::Instance().PrintWarning("Using mesh collider without a model!");
+                FrameworkServices::Instance().PrintWarning("Using mesh collider without a model!");
                 memcpy(mesh_bounds, outline_box, sizeof mesh_bounds);
             }
             Set3(offset, 0, 0, 0);

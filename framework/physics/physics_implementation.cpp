@@ -7,12 +7,12 @@
 
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/physics/spatial/stage_query_service.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 
@@ -55,12 +55,12 @@ bool OwnedEitherWay(const SOActor* a, const SOActor* b) { return OwnerOf(b) == a
 // The active delegate's pair filter decides whether two actors collide at all; without a
 // delegate every pair may collide.
 bool CanActorsCollide(SOActor* actor, SOActor* other) {
-    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate();
+    CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate();
     return !delegate || delegate->CanCollide(actor, other);
 }
 
 bool SettingOn(EngineSetting setting) {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     return !framework.GetSettingHandle(setting) || framework.GetSettingBoolean(setting);
 }
 
@@ -478,7 +478,7 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
                 }
                 SetPosition(actor, position);
                 if (actor->state != ACTOR_STATE_DYING) {
-                    if (CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate()) {
+                    if (CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate()) {
                         delegate->OnPhysicsContact(stage, actor, candidate);
                     }
                     if (actor->state != ACTOR_STATE_DYING && actor->GetAI() &&

@@ -11,9 +11,9 @@
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_links.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
@@ -78,7 +78,7 @@ void TransformVector(const float* m, const vec3_t& v, float* out) {
 }
 
 bool LeaveActorDecals() {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     return !framework.GetSettingHandle(SETTING_leave_actor_decals) ||
            framework.GetSettingBoolean(SETTING_leave_actor_decals);
 }
@@ -149,7 +149,7 @@ void PhysicsMaterial::LoadFromDatabase(const DMDatabase* database) {
     const int count = database->GetArrayCount();
     // Every id is registered before any array is read, so a reaction may name a material
     // that comes later in the file.
-    for (int i = 0; i < count && !CobaltfernFramework::IsQuitRequested(); i++) {
+    for (int i = 0; i < count && !FrameworkServices::IsQuitRequested(); i++) {
         const DMArray* array = database->GetArrayAt(i);
         const char* id = array ? array->GetId() : nullptr;
         if (!id || !id[0]) {
@@ -160,7 +160,7 @@ void PhysicsMaterial::LoadFromDatabase(const DMDatabase* database) {
     }
     // Each array goes into the material of its own id: skipped arrays, and ids removed or
     // reordered since the last load, would shift the entries' indices against the arrays'.
-    for (int i = 0; i < count && !CobaltfernFramework::IsQuitRequested(); i++) {
+    for (int i = 0; i < count && !FrameworkServices::IsQuitRequested(); i++) {
         const DMArray* array = database->GetArrayAt(i);
         const char* id = array ? array->GetId() : nullptr;
         if (!id || !id[0]) continue;

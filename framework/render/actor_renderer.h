@@ -8,7 +8,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
-#include "framework/flow/factories.h"
+#include "framework/services/factories.h"
 
 class ActorType;
 struct Command;

@@ -8,9 +8,9 @@
 #include "engine/core/file_text.h"
 #include "engine/core/threading.h"
 #include "engine/data/data_exports.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_links.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/services/framework_services.h"
 
 namespace {
 
@@ -226,7 +226,7 @@ ParticleSystem* ParticleEffectManager::CreateParticleSystem(const ParticleEffect
     g_systems.Add(system);
     if (effect && emit_interval > kSizedInterval) system->ResizePoolsForEffect(effect, emit_interval);
     if (DeveloperMode() && g_systems.Count() > kSuspiciousSystemCount) {
-        CobaltfernFramework::Instance().PrintWarning(
+        FrameworkServices::Instance().PrintWarning(
             "Suspiciously high particle system pool amount: %d systems. Make sure actors with many instances spawn to "
             "global pool instead of local pools!",
             g_systems.Count());

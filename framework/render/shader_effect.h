@@ -8,7 +8,7 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "engine/graphics/models/model_material.h"
-#include "framework/flow/asset_manager.h"
+#include "framework/services/asset_manager.h"
 
 struct dr_bitmap_t;
 struct dr_mutex_t;

@@ -5,13 +5,13 @@
 #include "engine/core/dr_api.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/collider_model.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/render/particles/stage_particle_queue.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-bool Setting(EngineSetting setting) { return CobaltfernFramework::Instance().GetSettingBoolean(setting); }
+bool Setting(EngineSetting setting) { return FrameworkServices::Instance().GetSettingBoolean(setting); }
 
 }  // namespace
 

@@ -16,9 +16,9 @@
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/xml_reader.h"
-#include "framework/flow/app_delegate.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/app_delegate.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
-#include "framework/flow/app_delegate.h"
 #include "framework/screens/achievement_services.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/app_delegate.h"
 
 namespace {
 

@@ -3,8 +3,7 @@
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
-#include "framework/render/particle_effect_manager.h"
-#include "framework/render/shader_effect.h"
+#include "framework/screens/content_reload.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -12,6 +11,9 @@
 #include "framework/ui/ui_set.h"
 
 namespace {
+
+// What F5 reloads besides the localization mappings; registered by the framework's start-up.
+void (*content_reload_hook)() = nullptr;
 
 const int32_t kKeyTab = 9;
 const int32_t kKeyShift = 16;
@@ -45,6 +47,8 @@ bool IsHeldDuringAccountHold(int32_t type) {
 }
 
 }  // namespace
+
+void SetContentReloadHook(void (*reload)()) { content_reload_hook = reload; }
 
 bool ScreenManager::DeliverEventToScreen(const dr_event_t* event, Screen* screen) {
     if (!event || !screen || !screen->active || screen->leaving) return false;
@@ -93,8 +97,7 @@ bool ScreenManager::DeliverEventToScreen(const dr_event_t* event, Screen* screen
             const int32_t key = event->key.key;
             // F5 in developer mode reloads content first.
             if (key == kKeyF5 && dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled()) {
-                ParticleEffectManager::ReloadAllEffects();
-                ShaderEffectRegistry::Instance().ReloadAll();
+                if (content_reload_hook) content_reload_hook();
                 LocalizationManager::Instance().ReloadMappingsIfModified();
             }
 

@@ -16,12 +16,12 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/ui_comp_selector.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"

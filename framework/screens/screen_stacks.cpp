@@ -5,12 +5,12 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
-#include "framework/flow/app_delegate.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline_transition.h"
 #include "framework/screens/virtual_controls.h"
+#include "framework/services/app_delegate.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 

@@ -7,8 +7,6 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/mersenne_twister.h"
 #include "engine/core/service_messages.h"
-#include "framework/flow/app_delegate.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/achievement_services.h"
 #include "framework/screens/news_services.h"
 #include "framework/screens/profile_services.h"
@@ -17,6 +15,8 @@
 #include "framework/screens/ui_comp_screen_quad.h"
 #include "framework/screens/virtual_controls.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/app_delegate.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 

@@ -11,10 +11,10 @@
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/program_info.h"
 
 namespace {
 

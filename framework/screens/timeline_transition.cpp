@@ -9,10 +9,10 @@
 #include "engine/core/service_messages.h"
 #include "engine/core/threading.h"
 #include "framework/flow/game_manager.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/news_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 

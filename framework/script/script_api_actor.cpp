@@ -14,6 +14,7 @@
 #include "framework/script/script_api_object_args.h"
 #include "framework/script/script_paths.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 using namespace script_objects;
@@ -325,7 +326,7 @@ static SQInteger sqf_Actor_OverridePropModelMaterialTexture(HSQUIRRELVM vm) {
     if (!actor) return 0;
     ActorProp* prop = prop_id ? actor->GetPropWithId(prop_id) : nullptr;
     if (!prop) {
-        CobaltfernFramework::Instance().PrintWarning("Unknown prop id '%s'", prop_id ? prop_id : "");
+        FrameworkServices::Instance().PrintWarning("Unknown prop id '%s'", prop_id ? prop_id : "");
         return 0;
     }
     if (prop->actor) {

@@ -20,6 +20,7 @@
 #include "framework/script/script_command_allow_list.h"
 #include "framework/script/script_paths.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/program_info.h"
 
 namespace {
 
@@ -609,10 +610,22 @@ SQInteger DR_SignalShutdown_native(HSQUIRRELVM vm) {
     return 0;
 }
 
+// Script: Feature_ProductFeatureExists(string feature) -> bool; false for anything but a string.
+SQInteger sqf_Feature_ProductFeatureExists(HSQUIRRELVM vm) {
+    const SQChar* name = nullptr;
+    const bool exists = sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING &&
+                        SQ_SUCCEEDED(sq_getstring(vm, 2, &name)) && ProgramInfo::ProductFeatureExists(name);
+    sq_pushbool(vm, exists ? SQTrue : SQFalse);
+    return 1;
+}
+
 }  // namespace
 
 void RegisterCoreScriptAPI() {
     SquirrelManager& manager = SquirrelManager::Instance();
+
+    manager.AddFunction("Feature_ProductFeatureExists", sqf_Feature_ProductFeatureExists, "bool", "string feature",
+                        "Returns true if feature exists, false otherwise.");
 
     manager.AddConstant("DR_BLEND_NORMAL", 1, "Normal blend mode.");
     manager.AddConstant("DR_BLEND_ADDITIVE", 2, "Additive blend mode.");

@@ -7,12 +7,12 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_path.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/script/script_api_actor.h"
 #include "framework/script/script_api_data_families.h"
 #include "framework/script/script_arguments.h"
 #include "framework/script/script_compiler.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
@@ -67,7 +67,7 @@ SQInteger PushReference(HSQUIRRELVM vm, const KeyValueStageObjectReference* valu
     dr_stage_object_t* target = value->handle.Get();
     if (!target) return 0;
     StageObject* object = static_cast<StageObject*>(target);
-    if (object->stage != CobaltfernFramework::Instance().main_stage) return 0;
+    if (object->stage != FrameworkServices::Instance().main_stage) return 0;
     return SquirrelAPI_PushStageObject(vm, object);
 }
 
@@ -116,7 +116,7 @@ void SquirrelAPI_RegisterFrameworkAPI() {
 }
 
 StageObject* SquirrelAPI_ResolveStageObject(SQInteger handle) {
-    Stage* stage = CobaltfernFramework::Instance().main_stage;
+    Stage* stage = FrameworkServices::Instance().main_stage;
     if (!stage) return nullptr;
     return stage->GetStageObjectByHandle(static_cast<so_handle>(static_cast<uint64_t>(handle) & 0xFFFFFFFFu));
 }

@@ -5,9 +5,9 @@
 #include <squirrel.h>
 
 #include "engine/core/dr_api.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/script/script_api_framework.h"
 #include "framework/script/script_arguments.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 
 namespace script_objects {
@@ -44,7 +44,7 @@ inline bool StringArg(HSQUIRRELVM vm, int n, const char** out) { return ReadScri
 inline bool IntegerArg(HSQUIRRELVM vm, int n, SQInteger* out) { return ReadScriptInteger(vm, Arg(vm, n), out); }
 
 // The framework's main stage, which every handle resolves against.
-inline Stage* MainStage() { return CobaltfernFramework::Instance().main_stage; }
+inline Stage* MainStage() { return FrameworkServices::Instance().main_stage; }
 
 // A native's own message as a level 1 popup.
 inline void Popup(const char* text) {

@@ -10,12 +10,12 @@
 #include "engine/data/data_exports.h"
 #include "framework/actors/actor_type.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/screen_filter_base.h"
 #include "framework/screens/screen.h"
 #include "framework/script/script_api_stage_internal.h"
 #include "framework/script/script_paths.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/forms/stage_definition.h"
 

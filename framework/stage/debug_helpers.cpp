@@ -1,3 +1,4 @@
+#include "framework/services/framework_services.h"
 #include "framework/stage/debug_helpers.h"
 
 #include <cmath>
@@ -6,7 +7,6 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/renderer/batch_vertex.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/stage.h"
 
@@ -199,7 +199,7 @@ void DrawWireBox(const float minimum[3], const float maximum[3]) {
 namespace DebugShapes {
 
 void Add(const DebugShape& shape, Stage* stage) {
-    if (!CobaltfernFramework::Instance().GetSettingBoolean(SETTING_draw_debug_helpers)) return;
+    if (!FrameworkServices::Instance().GetSettingBoolean(SETTING_draw_debug_helpers)) return;
     if (!stage) stage = Stage::GetActive();
     if (!stage) return;
     DebugHelper* helper = nullptr;

@@ -11,10 +11,10 @@
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
 

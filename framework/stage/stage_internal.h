@@ -3,15 +3,15 @@
 // whether an object is alive and whether the caller is on the main thread.
 
 #include "engine/core/dr_api.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 
 namespace stage_internal {
 
-inline CobaltfernDelegate* ActiveDelegate() { return CobaltfernFramework::Instance().GetActiveDelegate(); }
+inline CobaltfernDelegate* ActiveDelegate() { return FrameworkServices::Instance().GetActiveDelegate(); }
 
-inline bool Setting(EngineSetting setting) { return CobaltfernFramework::Instance().GetSettingBoolean(setting); }
+inline bool Setting(EngineSetting setting) { return FrameworkServices::Instance().GetSettingBoolean(setting); }
 
 // An object is alive while its serial is not 0.
 inline bool Exists(const StageObject* object) { return object && object->serial != 0; }

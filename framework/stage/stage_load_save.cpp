@@ -8,10 +8,10 @@
 #include "engine/data/data_manager.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/script/script_paths.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/forms/stage_xml_writer.h"
@@ -23,7 +23,7 @@ namespace {
 
 using stage_internal::ActiveDelegate;
 
-CobaltfernDelegate* FirstDelegate() { return CobaltfernFramework::Instance().GetFirstDelegate(); }
+CobaltfernDelegate* FirstDelegate() { return FrameworkServices::Instance().GetFirstDelegate(); }
 
 uint32_t NowMilliseconds() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
 int64_t NowNanoseconds() { return dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0; }
@@ -99,7 +99,7 @@ bool Stage::Load(const char* path) {
 }
 
 bool Stage::Save(const char* path, bool skip_hook) {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     // 1.
     if (initialised && game_started) framework.PrintWarning("Saving stage '%s' while game is running!", path ? path : "");
     // 2.
@@ -147,7 +147,7 @@ StageObject* Stage::LoadPrefab(const char* file, float x, float y, float angle) 
     const bool xml = EndsWith(file, "xml", 4);
     const bool binary = EndsWith(file, "stage", 6);
     if (!xml && !binary) {
-        CobaltfernFramework::Instance().PrintWarning("Unknown prefab format in file '%s'", file ? file : "");
+        FrameworkServices::Instance().PrintWarning("Unknown prefab format in file '%s'", file ? file : "");
         return nullptr;
     }
     StageDefinition definition(this);
@@ -171,7 +171,7 @@ void Stage::PasteStageFile(const char* file, const bool switches[8], bool extra,
     const bool xml = EndsWith(file, "xml", 4);
     const bool binary = EndsWith(file, "stage", 6);
     if (!xml && !binary) {
-        CobaltfernFramework::Instance().PrintWarning("Unknown stage format in file '%s'", file);
+        FrameworkServices::Instance().PrintWarning("Unknown stage format in file '%s'", file);
         return;
     }
     StageDefinition definition(this);

@@ -10,8 +10,8 @@
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
@@ -70,7 +70,7 @@ bool IsPlaceholder(const dr_bitmap_t* bitmap) { return bitmap && bitmap->name &&
 
 // False with the warning when a side is out of the texture limits.
 bool MapImageSizeAllowed(int32_t width, int32_t height) {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (width > kMapImageMaximumSide || height > kMapImageMaximumSide) {
         framework.PrintWarning("Too large texture size %dx%d. Limit is %d per dimension.", width, height,
                                kMapImageMaximumSide + 1);
@@ -86,7 +86,7 @@ bool MapImageSizeAllowed(int32_t width, int32_t height) {
 // Raises the editor's chunk limit for one wait for the chunks the camera sees.
 void RequestChunksWithExtraRoom(Stage* stage, SOCamera* camera) {
     KeyValue* setting =
-        CobaltfernFramework::Instance().setting_handles[SETTING_num_chunks_to_keep_in_memory_in_editor];
+        FrameworkServices::Instance().setting_handles[SETTING_num_chunks_to_keep_in_memory_in_editor];
     KeyValueInteger* limit =
         setting && setting->GetType() == KEY_VALUE_TYPE_INTEGER ? static_cast<KeyValueInteger*>(setting) : nullptr;
     if (limit) limit->value += kExtraChunksKept;

@@ -7,11 +7,11 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "framework/flow/program_info.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_value.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/unit_ai_state.h"
-#include "framework/flow/damage_types.h"
+#include "framework/services/damage_types.h"
 #include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"

@@ -9,7 +9,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/damager_thing.h"
-#include "framework/flow/damage_types.h"
+#include "framework/services/damage_types.h"
 #include "framework/stage/stage.h"
 #include "game/ai/blast_stand_ins.h"
 #include "game/ai/unit_actor_helpers.h"

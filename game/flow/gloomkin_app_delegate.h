@@ -3,7 +3,7 @@
 // cloud indicators. One static instance, no state of its own.
 #pragma once
 
-#include "framework/flow/app_delegate.h"
+#include "framework/services/app_delegate.h"
 
 class GloomkinAppDelegate : public AppDelegate {
 public:

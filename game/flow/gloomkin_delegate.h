@@ -3,7 +3,7 @@
 // starts the game's systems.
 #pragma once
 
-#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/services/cobaltfern_delegate.h"
 
 class GloomkinCobaltfernDelegate : public CobaltfernDelegate {
 public:

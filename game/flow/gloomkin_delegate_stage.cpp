@@ -9,7 +9,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/editor/stage_validation.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/objects/so_marker.h"

@@ -4,9 +4,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/model_manager.h"
 #include "framework/flow/account_manager.h"
-#include "framework/flow/app_delegate.h"
 #include "framework/flow/game_manager.h"
-#include "framework/flow/program_info.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/shader_effect.h"
 #include "framework/script/script_api_ui.h"
@@ -65,6 +63,8 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_timeline.h"
 #include "framework/screens/timeline.h"
+#include "framework/services/app_delegate.h"
+#include "framework/services/program_info.h"
 #include "game/saves/achievement_manager.h"
 #include "game/saves/analytics.h"
 #include "game/saves/leaderboards_manager.h"
@@ -251,13 +251,18 @@ void Manager::Initialize() {
     Timeline::SetActiveTimeline("timeline.xml");
 }
 
-void Manager::Shutdown() {
-    dr->DR_Log(3, "Manager::Shutdown.");
+void Manager::ShutdownScreens() {
+    dr->DR_Log(3, "Manager::ShutdownScreens.");
     // The news feed stops first: its fetch ends and its pending picture is released.
     GetNewsServices() = NewsServices{};
     NewsFetcher::Instance().Shutdown();
     ScreenManager::Instance().Shutdown();
     Timeline::Unload();
+}
+
+void Manager::Shutdown() {
+    dr->DR_Log(3, "Manager::Shutdown.");
+    // The screens went before the framework (ShutdownScreens).
     ParticleEffectManager::Shutdown();
     // Analytics logs nothing more.
     Analytics::Shutdown();

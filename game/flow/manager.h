@@ -15,6 +15,12 @@ public:
     void PreInitialize();
     // From the program's Init.
     void Initialize();
+    // The first step of the program's shutdown, before the framework's: the news feed stops, the
+    // screens leave and are unloaded (their previews' stages, their models, pictures and scripts
+    // go with them) and the timeline is unloaded, while the stages, pools, actor types, models
+    // and bitmaps those hold still stand.
+    void ShutdownScreens();
+    // The last step, after the framework's shutdown: the managers that outlive the framework.
     void Shutdown();
 
     // The descriptor's display block as it was when the managers started.

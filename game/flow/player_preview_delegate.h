@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
 

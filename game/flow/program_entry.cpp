@@ -12,11 +12,11 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/screen_stage.h"
 #include "framework/flow/loading_screens.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/screens/ui_comp_selector.h"
 #include "framework/script/script_watchdog.h"
+#include "framework/services/program_info.h"
 #include "game/ai/gx_ai_player.h"
 #include "game/flow/gloomkin_app_delegate.h"
 #include "game/flow/gloomkin_delegate.h"
@@ -122,9 +122,11 @@ void ProgramShutdown() {
     ProfileManager::Instance().SaveBeforeShutdown();
     // The run's pictures so far, as one sheet.
     if (RunPictures::Instance().GetPictureCount() > 0) RunPictures::Instance().WriteContactSheet();
-    // The screens leave while the stages, pools and actor types they show still stand.
-    ScreenManager::Instance().PopAllScreens();
-    // The framework's shutdown shuts the game core down, which marks the clean exit.
+    // The shutdown follows the layers from the top down. The screens leave and are unloaded first,
+    // letting go of their previews' stages, their models and their pictures while the stages,
+    // pools, actor types, models and bitmaps still stand; then the framework, whose shutdown shuts
+    // the game core down, which marks the clean exit; then the managers that outlive it.
+    Manager::Instance().ShutdownScreens();
     CobaltfernFramework::Instance().Shutdown();
     Manager::Instance().Shutdown();
 }

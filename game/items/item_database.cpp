@@ -8,7 +8,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "framework/editor/screen_key_value_store_editor.h"
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 #include "game/items/affix_type.h"
 #include "game/items/gx_item.h"
 #include "game/items/gx_item_affix.h"

@@ -7,8 +7,8 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
-#include "framework/flow/game_settings.h"
-#include "framework/flow/program_info.h"
+#include "framework/services/game_settings.h"
+#include "framework/services/program_info.h"
 #include "framework/stage/stage.h"
 #include "game/levelgen/level_generator.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/levelgen/biome.h"

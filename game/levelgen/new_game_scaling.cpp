@@ -1,7 +1,7 @@
 // The new-game difficulty scaling.
 #include "game/levelgen/new_game_scaling.h"
 
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "game/levelgen/biome_database.h"
 
 float ScaleDifficultyForNewGameLevel(int32_t new_game_level, const Biome*, float difficulty) {

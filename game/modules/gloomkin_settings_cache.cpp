@@ -1,6 +1,6 @@
 #include "game/modules/gloomkin_settings_cache.h"
 
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 
 GloomkinSettingsCache::~GloomkinSettingsCache() { game_values.Clear(); }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/data/key_value_store.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 
 class GloomkinSettingsCache : public SettingsCache {
 public:

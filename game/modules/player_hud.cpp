@@ -8,9 +8,9 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_emitter.h"
 #include "game/modules/gloomkin_game.h"

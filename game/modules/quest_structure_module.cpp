@@ -9,8 +9,8 @@
 #include <random>
 
 #include "engine/core/dr_api.h"
+#include "framework/services/game_settings.h"
 #include "game/modules/player_data_base.h"
-#include "framework/flow/game_settings.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/layout_info.h"

@@ -14,12 +14,12 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "engine/graphics/fonts/text_layout.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_arguments.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/program_info.h"
 #include "game/modules/hud_drawing.h"
 #include "game/saves/analytics.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/file_text.h"
 #include "engine/data/profile.h"
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 #include "game/saves/profile_manager.h"
 #include "tools/debug/ai_player.h"
 

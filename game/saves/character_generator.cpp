@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/random_generator.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "game/items/affix_type.h"
 #include "game/items/item_database.h"
 #include "game/items/item_vocabulary.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/program_info.h"
 
 namespace {
 

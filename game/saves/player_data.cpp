@@ -12,7 +12,7 @@
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "game/items/gx_item.h"
 #include "game/items/item_database.h"
 #include "game/items/item_vocabulary.h"

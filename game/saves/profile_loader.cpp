@@ -15,9 +15,9 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/data/path_rules.h"
-#include "framework/flow/app_delegate.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/services/app_delegate.h"
+#include "framework/services/program_info.h"
 #include "game/saves/profile_manager.h"
 
 namespace {

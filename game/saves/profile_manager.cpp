@@ -17,12 +17,12 @@
 #include "engine/core/service_messages.h"
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
-#include "framework/flow/app_delegate.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/app_delegate.h"
+#include "framework/services/program_info.h"
 #include "game/modules/gloomkin_game.h"
 
 namespace {

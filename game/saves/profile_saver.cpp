@@ -9,7 +9,7 @@
 #include "engine/core/buffer.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/file_system.h"
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 #include "game/saves/profile_loader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/new_game_scaling.h"

@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "engine/audio_input_services/input/controller_buttons.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "game/levelgen/stage_creator/stage_creator_screen.h"

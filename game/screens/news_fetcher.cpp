@@ -15,11 +15,11 @@
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/services/bitmap_loader.h"
 #include "engine/graphics/services/bitmap_registry.h"
-#include "framework/flow/app_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/app_delegate.h"
+#include "framework/services/program_info.h"
 
 namespace {
 

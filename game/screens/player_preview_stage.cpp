@@ -145,6 +145,15 @@ bool PlayerPreviewStage::Load(int32_t player_slot, Screen* owner, const char* bi
     return loaded;
 }
 
+void PlayerPreviewStage::LoadAgain(const char* file) {
+    const Array<int32_t> slots = shown_slots;
+    LoadStage(file, ActorType::GetLoadedActorType(kFocusActorType), owner_screen);
+    if (focus_actor && stage) stage->SetStageObjectScale(focus_actor, kFocusScale);
+    if (game_stage && stage) stage->SetFog(game_stage->fog);
+    shown_slots.Clear();
+    for (int i = 0; i < slots.Count(); i++) AddPlayer(slots[i]);
+}
+
 void PlayerPreviewStage::AddPlayer(int32_t player_slot) {
     if (player_slot < 0 || player_slot >= kMaxShownPlayers || shown_slots.Contains(player_slot)) return;
     shown_slots.Add(player_slot);

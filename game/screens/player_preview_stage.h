@@ -7,7 +7,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
-#include "framework/screens/stage_preview.h"
+#include "framework/render/stage_preview.h"
 
 class GXItem;
 class Screen;
@@ -28,7 +28,7 @@ public:
 
     PlayerPreviewStage();
     // Forgets the owner, which goes with its preview.
-    ~PlayerPreviewStage();
+    ~PlayerPreviewStage() override;
 
     // The screens that own a preview; Release keeps the preview's stage active while another
     // owner is in the stack. Never emptied while the program runs.
@@ -66,6 +66,12 @@ public:
     Stage* game_stage = nullptr;  // not owned
     String default_stage_file;
     bool dressed = false;
+
+protected:
+    // The stage file again with the focus object, and the players that were shown.
+    void LoadAgain(const char* file) override;
+
+public:
     // Meant for the preview's physics switch while the stage steps; the stage preview has no
     // such option yet, so it is only kept.
     bool physics = false;

@@ -15,6 +15,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/flow/mod_manager.h"
 #include "framework/render/shader_effect.h"
+#include "framework/render/stage_preview.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
 #include "game/screens/screen_mods.h"
@@ -38,7 +39,7 @@ void ReloadDatabases() {
 }
 
 // Every model read again from its file (a mounted mod may now hold it), in the manager's order.
-void ReloadModels() {
+void ReadModelsAgain() {
     for (int i = 0; i < ModelManager::GetModelCount(); i++) {
         Model* model = ModelManager::GetModelAt(i);
         if (!model) continue;
@@ -47,12 +48,18 @@ void ReloadModels() {
     }
 }
 
-void ReloadActorTypes() {
+// The previews' stages, whose actors hold the models' materials and the types' assets, are let
+// go before and loaded again after either reload.
+void ReloadModels() { StagePreview::ReloadAround(ReadModelsAgain); }
+
+void ReadActorTypesAgain() {
     for (int i = 0; i < ActorType::GetActorTypeCount(); i++) {
         ActorType* type = ActorType::GetActorTypeAt(i);
         if (type) type->LoadAssets(type->GetReferenceCount() > 0);
     }
 }
+
+void ReloadActorTypes() { StagePreview::ReloadAround(ReadActorTypesAgain); }
 
 // The engine's resource reload: the bitmaps (with the fonts and sounds) whose files changed.
 void ReloadBitmaps() {

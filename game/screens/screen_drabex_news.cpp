@@ -8,8 +8,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/fonts/text_layout.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp_image.h"
 
 namespace {

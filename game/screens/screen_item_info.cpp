@@ -6,8 +6,8 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_ninepatch.h"

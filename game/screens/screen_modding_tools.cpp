@@ -6,10 +6,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/mod_manager.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "game/screens/screen_mods.h"
 
 namespace {

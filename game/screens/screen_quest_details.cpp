@@ -5,10 +5,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/profile.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp_aligner.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_textbox.h"

@@ -15,7 +15,7 @@
 
 #include "engine/data/key_value_store.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/engine_settings.h"
+#include "framework/services/engine_settings.h"
 
 namespace test_support {
 

@@ -8,8 +8,8 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/data/data_manager.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "framework/flow/frame_counters.h"
+#include "framework/services/frame_counters.h"
 
 class Stage;
 

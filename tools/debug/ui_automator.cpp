@@ -15,9 +15,9 @@
 #include "engine/data/tags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_store.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 const char* const kDefaultRoadmapName = "CobaltfernDefault";
@@ -32,7 +32,7 @@ private:
 
 String SwitchName(const char* roadmap_name) { return String::Format("draw_roadmap_%s", roadmap_name); }
 
-KeyValueStore& DebugStore() { return CobaltfernFramework::Instance().settings; }
+KeyValueStore& DebugStore() { return FrameworkServices::Instance().settings; }
 
 float DistanceBetween(const vec3_t& a, const vec3_t& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -247,7 +247,7 @@ void RoadmapManager::PlacePendingHints(Roadmap* roadmap, bool* all_placed) {
 }
 
 void RoadmapManager::Update() {
-    if (!CobaltfernFramework::Instance().CanAffordHeavyFrameOp(1.0f)) return;
+    if (!FrameworkServices::Instance().CanAffordHeavyFrameOp(1.0f)) return;
     bool removals = false;
     {
         Hold<RoadmapMutex> hold(&lock);

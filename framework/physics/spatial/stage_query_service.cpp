@@ -7,10 +7,10 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/actor_query_filter.h"
 #include "framework/physics/spatial/spatial_database.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 
@@ -389,7 +389,7 @@ int32_t StageQueryService::QueryLightsForActor(SOLight** out, SOActor* actor) {
         if (out[i]->light_type != LIGHT_TYPE_POINT || !out[i]->AffectsActor(view)) DropAt(out, count, i);
     }
     if (count > 8) {
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        FrameworkServices& framework = FrameworkServices::Instance();
         const int32_t limit = framework.GetSettingInteger(SETTING_max_dynamic_lights_per_actor);
         const bool developer = dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled();
         if (developer && !view.is_static && count > limit) {

@@ -10,7 +10,7 @@
 #include "engine/graphics/models/skeleton_pose.h"
 #include "engine/graphics/renderer/shader.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 
@@ -139,7 +139,7 @@ void ActorModelRenderable::SetModel(Model* new_model, bool receive) {
         const int f = depth->shader->vertex_format;
         if (f == 1 || f == 7 || f == 15 || f == 385 || f == 399) continue;
         unoptimal_depth_warnings++;
-        CobaltfernFramework::Instance().PrintWarning("Model '%s' unoptimal depth generation format (shader effect '%s')",
+        FrameworkServices::Instance().PrintWarning("Model '%s' unoptimal depth generation format (shader effect '%s')",
                                                      model->name.IsEmpty() ? "NULL" : model->name.c_str(),
                                                      depth->name.c_str());
     }

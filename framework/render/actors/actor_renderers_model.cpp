@@ -13,9 +13,9 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/unit_ai_state.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/collider_model.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
@@ -64,7 +64,7 @@ void ApplyOverrideStore(SOActor* actor, const KeyValueStore& store) {
                 const size_t n = strlen(kWords[w]);
                 if (strncmp(rest, kWords[w], n) == 0) slot = TextureSlotFromWord(rest, n), word_length = n;
             }
-            CobaltfernFramework& framework = CobaltfernFramework::Instance();
+            FrameworkServices& framework = FrameworkServices::Instance();
             if (slot == 0) {
                 framework.PrintWarning("Unknown texture slot id in key value '%s' for overriding actor %s material.", name,
                                        ActorName(actor));

@@ -10,11 +10,11 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/ground_quad_emitters.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
@@ -244,7 +244,7 @@ int QueueActorShadowCasters(SOLight* light, bool skip_baked) {
     if (empty) return 0;
     const vec3_t centre = {(box[0] + box[3]) * 0.5f, (box[1] + box[4]) * 0.5f, (box[2] + box[5]) * 0.5f};
     const vec3_t size = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     const bool dynamic_casters = !framework.GetSettingHandle(SETTING_dynamic_actors_cast_shadows) ||
                                  framework.GetSettingBoolean(SETTING_dynamic_actors_cast_shadows);
     StageQueryService* queries = light->stage->query_service;

@@ -9,10 +9,10 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spline_path.h"
 #include "framework/script/script_api_framework.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 
@@ -218,7 +218,7 @@ bool CameraAnimation::Build() {
         const PathNode& source = data.nodes[i];
         KeyValueStore* store = source.values;
         if (!store) {
-            CobaltfernFramework::Instance().PrintWarning("Camera path node doesn't have key value store.");
+            FrameworkServices::Instance().PrintWarning("Camera path node doesn't have key value store.");
             Clear();
             return false;
         }

@@ -11,12 +11,12 @@
 #include "engine/data/tags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/game_settings.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
+#include "framework/services/game_settings.h"
 #include "framework/stage/objects/stage_object_handles.h"
 
 namespace {
@@ -61,7 +61,7 @@ SOActor* FirstActorWithTag(Stage* stage, const char* tag_name) {
     return nullptr;
 }
 
-KeyValueStore& Settings() { return CobaltfernFramework::Instance().settings; }
+KeyValueStore& Settings() { return FrameworkServices::Instance().settings; }
 
 float CameraZoom() { return Settings().GetKeyValueFloat("cam_zoom", 0.0f); }
 

@@ -6,8 +6,8 @@
 #include "framework/actors/damage_info.h"
 #include "framework/actors/damage_sound_settings.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/blood_particle_maker.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object_handles.h"
 
 namespace {
@@ -38,7 +38,7 @@ bool BloodParticleMaker::IsBloodGated(int32_t spill_kind) const { return blood_g
 void BloodParticleMaker::OnHit(SOActor* source, SOActor* damaged, int32_t sweep_kind, int32_t spill_kind,
                                const DamageInfo& damage) {
     if (!damaged) return;
-    if (!IsBloodGated(spill_kind) || CobaltfernFramework::Instance().settings.GetKeyValueBoolean("blood", true)) {
+    if (!IsBloodGated(spill_kind) || FrameworkServices::Instance().settings.GetKeyValueBoolean("blood", true)) {
         MakeHitParticles(source, damaged, sweep_kind, spill_kind, damage.amount);
     }
     PlayHitDamageSound(damaged, damage);

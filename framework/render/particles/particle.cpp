@@ -5,10 +5,10 @@
 
 #include "engine/core/geometry.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_curves.h"
 #include "framework/render/particles/particle_links.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
 
@@ -216,7 +216,7 @@ void Particle::LeaveDecal() {
 
 void Particle::LeaveDecalOnHit(const StageRayHit& hit) {
     if (!decal_type || !hit.object || hit.object->type != SO_TYPE_ACTOR) return;
-    if (!CobaltfernFramework::Instance().GetSettingBoolean(SETTING_leave_actor_decals)) return;
+    if (!FrameworkServices::Instance().GetSettingBoolean(SETTING_leave_actor_decals)) return;
     if (!(color[3] * system->alpha > 0.001f)) return;
     SOActor* actor = static_cast<SOActor*>(hit.object);
     const float s = GetScaleFactor();

@@ -10,8 +10,8 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/file_text.h"
 #include "engine/data/data_manager.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/localization_manager.h"
+#include "framework/services/framework_services.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ void ParticleEffectComponent::Load(const DMDatabase* database, const DMNode* nod
     }
     // 2.
     if (blend_mode->value_index == PARTICLE_BLEND_NULL) {
-        CobaltfernFramework::Instance().PrintWarning("Particle Effect '%s' has blend_mode NULL!", effect_name);
+        FrameworkServices::Instance().PrintWarning("Particle Effect '%s' has blend_mode NULL!", effect_name);
         blend_mode->value_index = PARTICLE_BLEND_ADDITIVE;
     }
     // 3.
@@ -266,12 +266,12 @@ void ParticleEffectComponent::CheckLoaded(const char* effect_name) {
         bool visible = false;
         for (const FloatCurveKey& key : alpha_curve->curve.keys) visible = visible || key.value > 1e-6f;
         if (!visible) {
-            CobaltfernFramework::Instance().PrintWarning("Particle Effect '%s' has alpha curve of all zeroes.",
+            FrameworkServices::Instance().PrintWarning("Particle Effect '%s' has alpha curve of all zeroes.",
                                                          effect_name);
         }
     }
     if (sounds->is_set && sounds->ToString().Length() >= 2) {
-        CobaltfernFramework::Instance().PrintWarning(
+        FrameworkServices::Instance().PrintWarning(
             "Particle Effect '%s' is using deprecated sounds parameter. Use sound events instead. Converting to "
             "event automatically, but not saving it.",
             effect_name);

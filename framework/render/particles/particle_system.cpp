@@ -7,10 +7,10 @@
 
 #include "engine/core/geometry.h"
 #include "engine/graphics/models/model.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/particles/particle_kinds.h"
 #include "framework/render/particles/particle_links.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -419,7 +419,7 @@ void ParticleSystem::Draw(ParticleRenderQueue* queue) {
     Copy3(camera_up, up);
     Copy3(camera_view, view);
     Copy3(camera_position, eye);
-    if (!CobaltfernFramework::Instance().GetSettingBoolean(SETTING_draw_particles)) return;
+    if (!FrameworkServices::Instance().GetSettingBoolean(SETTING_draw_particles)) return;
     ParticlePool* pools[3] = {model_pool, bitmap_pool, text_pool};
     for (ParticlePool* pool : pools) {
         if (!pool) continue;

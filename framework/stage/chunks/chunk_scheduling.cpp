@@ -5,9 +5,9 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/stage.h"
@@ -60,7 +60,7 @@ StageChunk* Stage::GetChunk(int32_t chunk_x, int32_t chunk_y) const {
 }
 
 int Stage::GetNumChunksToKeepInMemory() const {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (initialised && game_started) return framework.GetSettingInteger(SETTING_num_chunks_to_keep_in_memory_in_game);
     if (stage_editor_open) return framework.GetSettingInteger(SETTING_num_chunks_to_keep_in_memory_in_editor);
     return framework.GetSettingInteger(SETTING_num_chunks_to_keep_in_memory_in_game);
@@ -184,7 +184,7 @@ void Stage::LoadQueuedChunksNow(float maximum_distance) {
     if (!IsMultichunk() || !chunks) return;
     // 1. A streamed load only moves on when the task queue finishes its task, which happens on
     // this thread: the queue is pumped while waiting for it.
-    CobaltfernTaskQueue& queue = CobaltfernFramework::Instance().task_queue;
+    CobaltfernTaskQueue& queue = FrameworkServices::Instance().task_queue;
     while (loading_chunk) {
         if (ShutdownSignalled()) return;
         const int32_t before = loading_chunk->state;
@@ -242,7 +242,7 @@ void Stage::AdvanceChunkLoad() {
         if (IndexOfChunk(loaded_chunks, chunk) < 0) loaded_chunks.Add(chunk);
         return;
     }
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (framework.GetSettingBoolean(SETTING_threaded_stage_chunk_loading)) {
         // 2.
         switch (chunk->state) {
@@ -379,7 +379,7 @@ void Stage::UpdateChunkStreaming(SOCamera* camera) {
         }
     }
     // 6.
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (!framework.CanAffordHeavyFrameOp(1.0f)) return;
     if (loading_chunk) {
         if (loaded_chunks.Count() < limit) AdvanceChunkLoad();
@@ -425,7 +425,7 @@ void Stage::RemoveTerrainChunkUpdate(TerrainChunk* terrain_chunk) {
 }
 
 void Stage::ProcessTerrainChunkUpdateQueue(bool all) {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     TerrainQueueLock hold(this);
     const int limit = terrain_update_queue.Count() + 10;
     int updates = 0;

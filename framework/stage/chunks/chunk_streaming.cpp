@@ -10,13 +10,13 @@
 #include "engine/data/data_manager.h"
 #include "engine/core/root_services.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/asset_manager.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/asset_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/chunk_snapshot_source.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
@@ -58,7 +58,7 @@ public:
 };
 
 bool Verbose() {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     return framework.GetSettingBoolean(SETTING_verbose_debug_output);
 }
 
@@ -203,7 +203,7 @@ String StageChunk::GetMapImagePath(bool relative) const {
 }
 
 void StageChunk::LoadMapImage(bool asynchronous) {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (!framework.GetSettingBoolean(SETTING_load_stage_chunk_jpgs)) return;
     AssetManager& assets = framework.asset_manager;
     auto acquire = [&](const char* name) {
@@ -225,7 +225,7 @@ void StageChunk::ReleaseMapImage() {
         map_image = nullptr;
         return;
     }
-    CobaltfernFramework::Instance().asset_manager.ReleaseBitmap(map_image);
+    FrameworkServices::Instance().asset_manager.ReleaseBitmap(map_image);
     if (map_image->references <= 0 && dr && dr->graphics && dr->graphics->DR_Graphics_RemoveBitmapHandle) {
         dr->graphics->DR_Graphics_RemoveBitmapHandle(map_image);
     }
@@ -322,11 +322,11 @@ bool StageChunk::Load() {
         BinaryContainer container;
         if (container.LoadFromFile(path.c_str())) read = definition.LoadChunkFromContainer(&container, this);
     } else {
-        CobaltfernFramework::Instance().PrintWarning("Unknown stage chunk format in file '%s'", path.c_str());
+        FrameworkServices::Instance().PrintWarning("Unknown stage chunk format in file '%s'", path.c_str());
         return false;
     }
     if (!read) {
-        CobaltfernFramework::Instance().PrintWarning("Stage chunk file '%s' could not be read.", path.c_str());
+        FrameworkServices::Instance().PrintWarning("Stage chunk file '%s' could not be read.", path.c_str());
         return false;
     }
     cells_ready = cells != nullptr;
@@ -376,14 +376,14 @@ bool StageChunk::Load() {
 void StageChunk::QueueLoad() {
     if (Stage::IsAnyStageFreeing() || (stage && stage->freeing)) return;
     state = CHUNK_STATE_LOAD_QUEUED;
-    CobaltfernFramework::Instance().task_queue.AddTask(new CobaltfernTaskStageChunkLoader(this));
+    FrameworkServices::Instance().task_queue.AddTask(new CobaltfernTaskStageChunkLoader(this));
 }
 
 void StageChunk::QueueRelease() {
     if (state == CHUNK_STATE_RELEASE_QUEUED) return;
     Unload();
     state = CHUNK_STATE_RELEASE_QUEUED;
-    CobaltfernFramework::Instance().task_queue.AddTask(new CobaltfernTaskStageChunkReleaser(this));
+    FrameworkServices::Instance().task_queue.AddTask(new CobaltfernTaskStageChunkReleaser(this));
 }
 
 bool StageChunk::InWorkerStep() { return t_worker_step_chunk != nullptr; }
@@ -432,7 +432,7 @@ bool StageChunk::LoadOnWorker() {
         }
     }
     if (!pending_container) {
-        CobaltfernFramework::Instance().PrintWarning("Unknown stage chunk format in file '%s'", path.c_str());
+        FrameworkServices::Instance().PrintWarning("Unknown stage chunk format in file '%s'", path.c_str());
         return false;
     }
     // 4.
@@ -671,7 +671,7 @@ void StageChunk::Unload() {
 }
 
 void StageChunk::WaitForChunkTasks() {
-    CobaltfernTaskQueue& queue = CobaltfernFramework::Instance().task_queue;
+    CobaltfernTaskQueue& queue = FrameworkServices::Instance().task_queue;
     // Chunk tasks still waiting in the queue would load into or free a stage that is going:
     // they are dropped. Other waiting tasks are not waited for: the caller may itself be the
     // task the queue is running (the next stage's load frees the current one).

@@ -1,10 +1,10 @@
 // A stage chunk's cells, terrain chunks and object lists.
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 
 #include <new>
 
 #include "engine/core/dr_api.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/ground_tile_type.h"
@@ -71,7 +71,7 @@ void StageChunk::DestroyTerrainChunks() {
 
 void StageChunk::CreateTerrainChunks() {
     DestroyTerrainChunks();
-    int size = CobaltfernFramework::Instance().GetSettingInteger(SETTING_stage_chunk_terrain_chunk_size);
+    int size = FrameworkServices::Instance().GetSettingInteger(SETTING_stage_chunk_terrain_chunk_size);
     if (size <= 0) size = 1;
     const int columns = width / size > 0 ? width / size : 1;
     const int rows = height / size > 0 ? height / size : 1;

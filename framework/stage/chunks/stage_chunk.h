@@ -9,7 +9,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
-#include "framework/flow/task_queue.h"
+#include "framework/services/task_queue.h"
 #include "framework/stage/chunks/stage_cell.h"
 
 class BinaryContainer;

@@ -1,4 +1,5 @@
 // Terrain chunks: flags, readiness, the update queue hand-off and the ground geometry.
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 
 #include <cmath>
@@ -12,12 +13,11 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_shadows.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
@@ -392,7 +392,7 @@ bool TerrainChunk::GenerateGround() {
     ground.Clear();
     UpdateFlags();
     if (!owner || !owner->cells) return false;
-    const bool low_detail = CobaltfernFramework::Instance().GetSettingBoolean(SETTING_low_detail_ground_model);
+    const bool low_detail = FrameworkServices::Instance().GetSettingBoolean(SETTING_low_detail_ground_model);
     for (int y = 0; y < cells_high; y++) {
         for (int x = 0; x < cells_wide; x++) {
             StageCell* cell = owner->GetCellByIndex((first_cell_y - owner->first_cell_y + y) * owner->width +
@@ -441,13 +441,13 @@ bool TerrainChunk::GenerateGround() {
 
 bool TerrainChunk::GenerateGroundModel() {
     DeleteGroundModel();
-    CobaltfernFramework::Instance().AddHeavyFrameOp("TerrainChunk::GenerateGroundModel", 0.2f);
+    FrameworkServices::Instance().AddHeavyFrameOp("TerrainChunk::GenerateGroundModel", 0.2f);
     if (!GenerateGround()) return false;
     Stage* stage = owner ? owner->stage : nullptr;
     Tags material_tags;
     material_tags.AddTags(stage ? stage->key_values.GetKeyValueString("ground_material_tags", "GROUND") : "GROUND");
     Model* model = NewModel();
-    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate();
+    CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate();
     for (const TerrainGroundSurface& group : ground) {
         GroundTileType* type = group.tile_type;
         ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
@@ -496,7 +496,7 @@ void TerrainChunk::GenerateDecalModels(bool forced) {
     for (int slot = 0; slot < kDecalSlots; slot++) DeleteModel(&decal_models[slot], &decal_instances[slot]);
     decal_model_count = 0;
     if (!owner || !owner->stage) return;
-    CobaltfernFramework::Instance().AddHeavyFrameOp("TerrainChunk::GenerateDecalModels", 0.05f);
+    FrameworkServices::Instance().AddHeavyFrameOp("TerrainChunk::GenerateDecalModels", 0.05f);
     // 1. The flat, kept decals of this rectangle by sort layer.
     Array<SODecal*> layers[kDecalSlots];
     const Array<StageObject*> decals = owner->GetTerrainObjects(SO_TYPE_DECAL);
@@ -678,7 +678,7 @@ void TerrainChunk::GenerateShadowModel() {
 void TerrainChunk::GenerateDepthModel() {
     DeleteModel(&depth_model, &depth_instance);
     if (!owner) return;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (!framework.GetSettingBoolean(SETTING_draw_shadows_dynamic) ||
         !framework.GetSettingBoolean(SETTING_cache_static_depth_geometry)) {
         return;
@@ -737,9 +737,9 @@ void TerrainChunk::GenerateDepthModel() {
 
 void TerrainChunk::AddGroundTilesToDepthModel() {
     if (!owner || !owner->cells) return;
-    CobaltfernFramework::Instance().AddHeavyFrameOp("TerrainChunk::AddGroundTilesToDepthModel", 0.25f);
+    FrameworkServices::Instance().AddHeavyFrameOp("TerrainChunk::AddGroundTilesToDepthModel", 0.25f);
     UpdateFlags();
-    const bool low_detail = CobaltfernFramework::Instance().GetSettingBoolean(SETTING_low_detail_ground_model);
+    const bool low_detail = FrameworkServices::Instance().GetSettingBoolean(SETTING_low_detail_ground_model);
     TerrainGroundSurface quads;
     auto cell_at = [this](int x, int y) {
         return owner->GetCellByIndex((first_cell_y - owner->first_cell_y + y) * owner->width +
@@ -872,7 +872,7 @@ void TerrainChunk::UpdateBounds() {
     const float dx = bounds_max[0] - bounds_min[0], dy = bounds_max[1] - bounds_min[1];
     const float area = static_cast<float>(cells_wide * 60) * static_cast<float>(cells_high * 60);
     if (DRI_Program && DRI_Program->parameters.developer_mode && dx * dy > 18.0f * area) {
-        CobaltfernFramework::Instance().PrintWarning(
+        FrameworkServices::Instance().PrintWarning(
             "TerrainChunk area (at chunk %d-%d) is suspiciously high (%.0g * %.0g).", owner ? owner->grid_x : 0,
             owner ? owner->grid_y : 0, static_cast<double>(dx), static_cast<double>(dy));
     }
@@ -893,7 +893,7 @@ void TerrainChunk::Update(bool forced) {
     if (!NeedsUpdate()) return;
     bool expected = false;
     if (!busy.compare_exchange_strong(expected, true)) return;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (owner && owner->loaded && !forced && !framework.CanAffordHeavyFrameOp(ground_dirty ? 1.0f : 0.5f)) {
         busy.store(false);
         return;

@@ -16,7 +16,7 @@
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/forms/stage_forms_common.h"
 #include "framework/stage/objects/decal_type.h"

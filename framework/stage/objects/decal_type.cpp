@@ -1,4 +1,5 @@
 // The decal type registry and the reading of "decals/" files.
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/decal_type.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/services/bitmap_registry.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/localization_manager.h"
 
 namespace {
@@ -141,7 +141,7 @@ void DecalType::LoadAll() {
     SERVICE_DEBUG("%s", "Loading decal tile types..");
     LocalizationManager::Instance().AddNewStringsComment("Decal texts");
     if (dr_string_list_t* files = FindDecalFiles("*.xml")) {
-        for (int i = 0; i < files->count && files->items && !CobaltfernFramework::IsQuitRequested(); i++) {
+        for (int i = 0; i < files->count && files->items && !FrameworkServices::IsQuitRequested(); i++) {
             const char* path = files->items[i];
             if (!path || !EndsWith(path, ".xml")) continue;
             const String base(BaseName(path));

@@ -1,4 +1,5 @@
 // Lights: their lighting contributions, attenuation and shadow maps.
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_light.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "framework/actors/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/actors/actor_shadows.h"
 #include "framework/render/cameras/so_camera.h"
@@ -26,11 +26,11 @@ namespace {
 const char* const kTypeNames[] = {"UNKNOWN", "POINT", "DIRECTIONAL", "SPOT"};
 
 bool SettingBoolean(const char* key, bool default_value) {
-    return CobaltfernFramework::Instance().settings.GetKeyValueBoolean(key, default_value);
+    return FrameworkServices::Instance().settings.GetKeyValueBoolean(key, default_value);
 }
 
 float SettingFloat(const char* key, float default_value) {
-    return CobaltfernFramework::Instance().settings.GetKeyValueFloat(key, default_value);
+    return FrameworkServices::Instance().settings.GetKeyValueFloat(key, default_value);
 }
 
 bool IsZeroBox(const float* box) {
@@ -354,7 +354,7 @@ void SOLight::FitShadowVolume(const float* box) {
         shadow_projection[14] = 1.0f;
     } else if (light_type == LIGHT_TYPE_DIRECTIONAL) {
         if (parent) {
-            CobaltfernFramework::Instance().PrintWarning(
+            FrameworkServices::Instance().PrintWarning(
                 "%s", "Directional lights with shadow maps can't be parented to objects.");
             return;
         }
@@ -458,7 +458,7 @@ void SOLight::RenderShadowMap(StageRenderer*) {
         // The cached static depth geometry of the terrain chunks in view of the light, then the
         // casters standing in the shadow box.
         const bool cached =
-            stage && CobaltfernFramework::Instance().GetSettingBoolean(SETTING_cache_static_depth_geometry);
+            stage && FrameworkServices::Instance().GetSettingBoolean(SETTING_cache_static_depth_geometry);
         if (cached) {
             for (TerrainChunk* terrain : shadow_terrain_chunks) {
                 if (terrain->depth_dirty) terrain->GenerateDepthModel();

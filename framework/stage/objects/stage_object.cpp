@@ -1,5 +1,6 @@
 // The stage object base class: identity, flags, parents and chunks, and the base behaviour of
 // the virtual operations.
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 
 #include <cmath>
@@ -11,7 +12,6 @@
 #include "framework/actors/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/renderables.h"
@@ -114,7 +114,7 @@ void StageObject::SetId(const char* text) {
     String trimmed = String(text).Substring(0, length);
     id = trimmed;
     if (!id.IsEmpty() && DeveloperMode() && !IsValidId(id.c_str())) {
-        CobaltfernFramework::Instance().PrintWarning("StageObject id '%s' is not valid.", id.c_str());
+        FrameworkServices::Instance().PrintWarning("StageObject id '%s' is not valid.", id.c_str());
     }
 }
 

@@ -1,4 +1,5 @@
 // The stage object pools.
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 
 #include <cstdlib>
@@ -7,7 +8,6 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
@@ -213,7 +213,7 @@ StageObject* StageObjectAllocator::Allocate(int32_t type) {
     }
     if (!object) {
         Unlock();
-        CobaltfernFramework::Instance().PrintWarning("Out of free Stage Objects of type %s. Maximum is %d.",
+        FrameworkServices::Instance().PrintWarning("Out of free Stage Objects of type %s. Maximum is %d.",
                                                      StageObject::TypeToString(type), kCapacities[type]);
         return nullptr;
     }

@@ -10,10 +10,10 @@
 #include "engine/data/key_value_kinds.h"
 #include "framework/actors/actor_action_queue.h"
 #include "framework/actors/actor_animation.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 

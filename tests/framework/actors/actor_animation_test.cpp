@@ -21,13 +21,13 @@
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/graphics/models/skeleton_pose.h"
 #include "framework/actors/animation_controllers.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/command_words.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_effect_component.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/command_words.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {

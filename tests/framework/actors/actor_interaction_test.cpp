@@ -9,8 +9,8 @@
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/interaction_instances.h"
-#include "framework/flow/command_words.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/command_words.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {

@@ -6,9 +6,9 @@
 
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/data/command_words.h"
-#include "framework/flow/command_words.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_null.h"
+#include "framework/services/command_words.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"

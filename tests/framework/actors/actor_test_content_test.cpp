@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/render/actor_renderer.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "tests/framework/actors/actor_test_services.h"
 #include "tests/framework/editor/generated_actor_types.h"
 #include "tests/project_resources.h"

@@ -23,8 +23,8 @@
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/actor_ai_null.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/services/factories.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 // An AI class known only by its name, for classes that are not built here.

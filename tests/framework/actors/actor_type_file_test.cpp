@@ -19,7 +19,7 @@
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/core/buffer.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "tests/framework/actors/actor_test_services.h"
 #include "tests/project_resources.h"
 

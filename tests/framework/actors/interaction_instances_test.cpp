@@ -10,9 +10,9 @@
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/interaction_instances.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/command_words.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/command_words.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 #include "tests/project_resources.h"
 

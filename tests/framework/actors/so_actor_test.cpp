@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"

@@ -2,7 +2,7 @@
 // "adjust_ai_behavior", the developer switches, state overrides and IsAllowed.
 #include "framework/ai/actor_ai_behavioral_base.h"
 #include "framework/ai/ai_behavior_base.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 
 namespace actor_test {

@@ -8,7 +8,7 @@
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/model_instance.h"
 #include "framework/render/particle_effect_manager.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"

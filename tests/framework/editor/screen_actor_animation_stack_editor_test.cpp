@@ -13,7 +13,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/editor/screen_actor_animation_stack_editor.h"
 #include "framework/editor/screen_editor_selectors.h"
-#include "framework/screens/stage_preview.h"
+#include "framework/render/stage_preview.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_slider.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/editor/screen_file_picker.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "tests/framework/editor/stage_editor_test_fixture.h"
 #include "tests/support/memory_files.h"

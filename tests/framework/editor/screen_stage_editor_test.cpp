@@ -12,10 +12,10 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"

@@ -15,7 +15,7 @@
 
 #include "engine/data/key_value_kinds.h"
 #include "framework/editor/stage_editor_validator.h"
-#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_textbox.h"

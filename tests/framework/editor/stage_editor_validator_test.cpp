@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/editor_tool.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/editor_tool.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/dr_event.h"
-#include "framework/flow/app_delegate.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/app_delegate.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace account_manager_test {

@@ -1,7 +1,7 @@
 // The asset manager over the engine's bitmap registry: loading threads, queued releases and
 // the reference counts its entries hold. Pixels come from a loader that can be held shut, so
 // the tests see the threads while they load.
-#include "framework/flow/asset_manager.h"
+#include "framework/services/asset_manager.h"
 
 #include <gtest/gtest.h>
 

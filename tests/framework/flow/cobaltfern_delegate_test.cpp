@@ -11,8 +11,8 @@
 
 #include "engine/core/program.h"
 #include "engine/data/key_value_store.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "tests/support/graphics_recorder.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"

@@ -1,4 +1,4 @@
-#include "framework/flow/command_words.h"
+#include "framework/services/command_words.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/factories.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/factories.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/test_engine.h"
 

@@ -10,11 +10,11 @@
 #include "engine/core/features.h"
 #include "engine/core/root_services.h"
 #include "framework/actors/actor_interaction.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/editor_tool.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/editor_tool.h"
 #include "framework/ui/ui_set.h"
 #include "tests/framework/actors/actor_test_services.h"
 

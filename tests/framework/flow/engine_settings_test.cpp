@@ -12,10 +12,10 @@
 
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "framework/flow/screen_filters.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/project_resources.h"
 #include "tests/support/profile_services.h"

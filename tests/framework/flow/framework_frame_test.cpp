@@ -11,11 +11,11 @@
 #include "engine/core/features.h"
 #include "engine/core/program.h"
 #include "engine/core/threading.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/frame_counters.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/frame_counters.h"
 #include "framework/stage/stage.h"
 #include "tests/support/test_engine.h"
 

@@ -1,6 +1,6 @@
 // Game settings: typed reads of "game_settings.xml", the override file and its warnings, reads
 // before loading, and the settings cache.
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Program information: the platform's control interface list read into flags and a primary
 // interface, the threading options, requirement texts and the feature script function.
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 
 #include <gtest/gtest.h>
 

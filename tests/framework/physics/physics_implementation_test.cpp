@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
 
 namespace physics_test {

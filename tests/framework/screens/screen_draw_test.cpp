@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/app_delegate.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/app_delegate.h"
 #include "tests/framework/ui/ui_test_services.h"
 
 namespace screen_draw_test {

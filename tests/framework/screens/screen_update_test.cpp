@@ -10,10 +10,10 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/ui_comp_screen_quad.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "tests/framework/ui/ui_test_services.h"

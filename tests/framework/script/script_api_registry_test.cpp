@@ -28,7 +28,7 @@ struct Family {
 const Family kFamilies[] = {
     {"math helpers", RegisterScriptMathHelpers, 4, 0},
     {"include", RegisterScriptInclude, 1, 0},
-    {"core", RegisterCoreScriptAPI, 54, 16},
+    {"core", RegisterCoreScriptAPI, 55, 16},
     {"data and profile", RegisterDataScriptAPI, 9, 0},
     {"ui", RegisterUIScriptAPI, 3, 0},
 };
@@ -74,7 +74,8 @@ TEST_F(ScriptApiRegistryTest, DumpListsEachFamilyWithItsCount) {
         EXPECT_EQ(family.functions, functions) << family.name;
         EXPECT_EQ(family.constants, constants) << family.name;
     }
-    EXPECT_NE(std::string::npos, dump.find("core: 54 functions, 16 constants\n")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("core: 55 functions, 16 constants\n")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("  bool Feature_ProductFeatureExists(string feature): ")) << dump;
     EXPECT_NE(std::string::npos, dump.find("  const DR_BLEND_NORMAL = 1\n")) << dump;
     EXPECT_NE(std::string::npos, dump.find("  void Include(string filename): ")) << dump;
     RecordProperty("ScriptApiDump", dump);

@@ -10,8 +10,8 @@
 
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_kinds.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_allocator.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/dr_api.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "tests/support/recorded_messages.h"

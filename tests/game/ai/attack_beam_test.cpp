@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/actors/status_effects.h"
-#include "framework/flow/damage_types.h"
+#include "framework/services/damage_types.h"
 #include "game/ai/ai_behavior_attack_beam.h"
 #include "framework/screens/screen_manager.h"
 #include "game/ai/heavy_attack_stand_ins.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/actors/damage_info.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "game/screens/screen_cheats.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/flow/damage_types.h"
+#include "framework/services/damage_types.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/physics/physics_implementation.h"

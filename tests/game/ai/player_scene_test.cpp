@@ -4,7 +4,7 @@
 // within reach onto the key ring.
 #include <cmath>
 
-#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"

@@ -13,7 +13,7 @@
 #include "framework/actors/movement.h"
 #include "framework/ai/viz_info.h"
 #include "framework/editor/screen_key_value_store_editor.h"
-#include "framework/flow/cobaltfern_delegate.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/ai/actor_ai_unit.h"
 #include "game/ai/gloomkin_ai_classes.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/script/squirrel_manager.h"
-#include "framework/flow/damage_types.h"
+#include "framework/services/damage_types.h"
 #include "game/ai/actor_ai_trigger_area.h"
 #include "tests/game/ai/ranged_fixture.h"
 

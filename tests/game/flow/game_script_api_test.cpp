@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/game_settings.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/game_settings.h"
 #include "game/ai/actor_ai_collectible.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/flow/game_script_api.h"

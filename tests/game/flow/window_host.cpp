@@ -31,6 +31,8 @@
 // the player's hit points whole whenever they fall below half. The run ends when the fight is won (an enemy
 // dead and loot dropped, or the boss fallen), lost, or, without attacks, once the player is hurt.
 // "--tutorials-done" marks every one-time tutorial shown before the quest starts, so no pop-up covers the level.
+// "--open-every-screen" pushes every registered screen over the main menu and quits with them
+// open (tests/game/flow/open_every_screen.h).
 // "--players N" starts that quest with N players (1 to 4) instead of the profile's count.
 // "--hurt-players P" sets the players' hit points to P percent of their maximum once the "Stage" screen is up, and
 // the stage keys then wait fifty updates, so that the HUD's health bar has settled before they go down.
@@ -81,6 +83,7 @@
 #include "game/modules/tutorial_manager_module.h"
 #include "platform/linux/linux_window.h"
 #include "platform/linux/screenshot.h"
+#include "tests/game/flow/open_every_screen.h"
 #include "tools/gallery/quest_level_entry.h"
 
 namespace {
@@ -759,6 +762,7 @@ void HostUpdate(float dt) {
     WatchTheMenu();
     PressTheStageKeys();
     PlayTheStage();
+    open_every_screen::Update(host_updates);
     // The pointer keeps away from a click still to come and from the frames that take it.
     const bool clicking = has_click || (click_update > 0 && host_updates <= click_update + 5);
     if (has_pointer && !clicking) {
@@ -822,6 +826,10 @@ int main(int argc, char** argv) {
         if (strcmp(argv[i], "--use-exits") == 0 || strcmp(argv[i], "--kill-players") == 0 ||
             strcmp(argv[i], "--return-to-hub") == 0) {
             (argv[i][2] == 'u' ? use_exits : argv[i][2] == 'k' ? kill_players : return_to_hub) = true;
+            continue;
+        }
+        if (strcmp(argv[i], "--open-every-screen") == 0) {
+            open_every_screen::Get().enabled = true;
             continue;
         }
         if (strcmp(argv[i], "--tutorials-done") == 0) {

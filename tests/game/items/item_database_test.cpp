@@ -9,8 +9,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program_loader.h"
-#include "framework/flow/damage_types.h"
 #include "framework/editor/screen_key_value_store_editor.h"
+#include "framework/services/damage_types.h"
 #include "game/items/item_function.h"
 #include "game/items/item_function_melee_combo.h"
 #include "game/items/item_function_projectiles.h"

@@ -13,7 +13,7 @@
 #include "engine/core/mersenne_twister.h"
 #include "engine/data/command_words.h"
 #include "framework/ai/unit_ai_state.h"
-#include "framework/flow/command_words.h"
+#include "framework/services/command_words.h"
 #include "game/items/item_vocabulary.h"
 #include "game/items/loot_module.h"
 #include "game/levelgen/quest.h"

@@ -22,7 +22,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_wall.h"
-#include "framework/flow/command_words.h"
+#include "framework/services/command_words.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/stage.h"

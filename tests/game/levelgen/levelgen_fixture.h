@@ -9,7 +9,7 @@
 
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "game/levelgen/biome_database.h"
 #include "game/levelgen/level_generator.h"
 #include "tests/framework/actors/actor_stage_fixture.h"

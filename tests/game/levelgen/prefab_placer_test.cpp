@@ -6,7 +6,7 @@
 
 #include "engine/core/features.h"
 #include "engine/data/key_value_store.h"
-#include "framework/flow/command_words.h"
+#include "framework/services/command_words.h"
 #include "framework/stage/stage.h"
 #include "game/levelgen/prefab_placer.h"
 #include "tests/game/levelgen/levelgen_fixture.h"

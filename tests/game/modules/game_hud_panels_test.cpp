@@ -9,7 +9,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "framework/ui/ui_comp.h"
 #include "game/levelgen/layout_info.h"
 #include "game/levelgen/level_generator.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/graphics/services/bitmap.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_image.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_light.h"

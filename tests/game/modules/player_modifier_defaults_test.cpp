@@ -9,7 +9,7 @@
 
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 #include "game/items/item_type.h"
 #include "tests/framework/ui/ui_test_services.h"
 

@@ -14,7 +14,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
 #include "framework/ai/ai_state.h"
-#include "framework/flow/command_words.h"
+#include "framework/services/command_words.h"
 #include "game/ai/actor_ai_collectible.h"
 #include "game/items/item_function.h"
 #include "game/items/item_vocabulary.h"

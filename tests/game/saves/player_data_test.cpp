@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/data/command_words.h"
-#include "framework/flow/command_words.h"
 #include "engine/data/profile.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/ai/ai_state.h"
+#include "framework/services/command_words.h"
 #include "game/modules/challenge_module.h"
 #include "game/modules/gloomkin_settings_cache.h"
 #include "game/modules/player_manager.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
-#include "framework/flow/app_delegate.h"
+#include "framework/services/app_delegate.h"
 #include "game/saves/profile_manager.h"
 #include "tests/engine/data/file_system_test_support.h"
 

@@ -24,7 +24,7 @@
 #include "engine/core/dr_event.h"
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
-#include "framework/flow/app_delegate.h"
+#include "framework/services/app_delegate.h"
 #include "tests/engine/data/file_system_test_support.h"
 #include "tests/game/saves/saves_test_support.h"
 

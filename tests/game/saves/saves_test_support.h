@@ -12,7 +12,7 @@
 #include "engine/core/buffer.h"
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
-#include "framework/flow/app_delegate.h"
+#include "framework/services/app_delegate.h"
 #include "tests/engine/data/file_system_test_support.h"
 
 namespace saves_test {

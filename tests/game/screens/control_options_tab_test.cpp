@@ -13,7 +13,7 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_event.h"
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_dropdownlist.h"

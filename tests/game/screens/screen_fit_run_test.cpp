@@ -379,7 +379,7 @@ TEST(TextIds, EveryIdTheCodeAsksForHasItsText) {
 TEST(TextIds, EveryDamageTypeNameHasItsText) {
     const fs::path source = GLOOMKIN_SOURCE_DIR;
     const std::set<std::string> mapped = LanguageIds(source / "res" / "localization-mappings.xml");
-    const std::string code = ReadFile(source / "framework" / "flow" / "damage_types.cpp");
+    const std::string code = ReadFile(source / "framework" / "flow" / "framework_registrations.cpp");
     std::smatch list;
     ASSERT_TRUE(std::regex_search(code, list, std::regex("AddDamageTypes\\(\"([A-Z,]*)\"\\)")));
     std::vector<std::string> names = Split(list[1]);

@@ -15,11 +15,11 @@
 
 #include "engine/core/dr_event.h"
 #include "engine/data/command_words.h"
-#include "framework/flow/command_words.h"
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/interaction_instances.h"
 #include "framework/ai/ai_state.h"
+#include "framework/services/command_words.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "game/items/item_vocabulary.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/data/profile.h"
-#include "framework/flow/program_info.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/program_info.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "game/items/affix_type.h"

@@ -22,8 +22,8 @@ enum ProgramControlInterface : int32_t {
 class ProgramInfo {
 public:
     // Reads the platform's control interface list ("ProgramInfo"/"ControlInterfaces"), sets the
-    // interface flags and the primary interface, the threading flags from the options, and
-    // registers the script function Feature_ProductFeatureExists. Until it runs the program
+    // interface flags and the primary interface and the threading flags from the options (the
+    // scripts' Feature_ProductFeatureExists is the core script API's). Until it runs the program
     // offers the mouse and the keyboard, the mouse first.
     static void Initialize();
     static bool IsInitialized();

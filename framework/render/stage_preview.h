@@ -22,7 +22,7 @@ public:
     static constexpr const char* kActorTypeStage = "editor/stages/actor-type-preview.xml";
 
     StagePreview();
-    ~StagePreview();
+    virtual ~StagePreview();
     StagePreview(const StagePreview&) = delete;
     StagePreview& operator=(const StagePreview&) = delete;
 
@@ -37,6 +37,11 @@ public:
     bool Reload();
     // Frees the stage and the render targets; nothing on an empty preview.
     void Release();
+    // Runs a reload of shared content that frees what the previews' stages hold (the models,
+    // their materials, the actor types' assets): every live preview that holds a stage lets it
+    // go first and loads it again once the reload is done, its camera kept. The stage that was
+    // active stays active (a preview's stage that was active: its new one).
+    static void ReloadAround(void (*reload)());
 
     // Steps the stage by dt (0 while paused) and eases the distance toward the target.
     void Update(float dt);
@@ -101,6 +106,11 @@ public:
     float actor_angle = 0.0f;
     UIComp* target_comp = nullptr;
 
+protected:
+    // What a preview that let go of its stage for a content reload loads again: the stage file
+    // it showed, with the focus actor of its type.
+    virtual void LoadAgain(const char* file);
+
 private:
     struct CameraState {
         float distance, target_distance, yaw, pitch;
@@ -111,4 +121,8 @@ private:
     void ResetCamera();
     vec3_t GetFocus() const;
     void HandleDrag(const dr_event_t* event);
+
+    // The live previews, a list through every preview made (on the main thread).
+    StagePreview* previous_live = nullptr;
+    StagePreview* next_live = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "framework/flow/frame_counters.h"
+#include "framework/services/frame_counters.h"
 
 void FrameCounters::BeginFrame(int32_t actor_types) {
     internal_updates = 0;

@@ -1,74 +1,25 @@
-// The registries by type name and the framework's start-up registration of its built-in
-// prototypes and command words.
-#include "framework/flow/factories.h"
-
+// The framework's start-up registration of its built-in prototypes, command words and damage
+// types into the registries of the services, each family followed by the delegates' own.
 #include <cstring>
 
 #include "engine/core/dr_api.h"
 #include "framework/actors/animation_controllers.h"
-#include "framework/flow/cobaltfern_delegate.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/command_words.h"
 #include "framework/ai/actor_ai.h"
-#include "framework/ai/actor_ai_null.h"
 #include "framework/ai/actor_ai_bullet.h"
-#include "framework/ai/actor_ai_scriptable.h"
+#include "framework/ai/actor_ai_null.h"
 #include "framework/ai/actor_ai_obstacle.h"
+#include "framework/ai/actor_ai_scriptable.h"
 #include "framework/ai/actor_ai_wall.h"
 #include "framework/ai/ai_services.h"
+#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/renderables.h"
-
-TypeFactory::TypeFactory(const char* duplicate_message, const char* unknown_message,
-                         UnknownNameReport unknown_report, bool report_null_name)
-    : duplicate_message(duplicate_message),
-      unknown_message(unknown_message),
-      unknown_report(unknown_report),
-      report_null_name(report_null_name) {}
-
-TypeFactory::~TypeFactory() { Clear(); }
-
-bool TypeFactory::Register(const char* name, int kind) {
-    if (!name) return false;
-    if (duplicate_message) {
-        for (const TypePrototype* prototype : prototypes) {
-            if (strcmp(prototype->name.c_str(), name) == 0) {
-                if (dr && dr->DR_Popup) dr->DR_Popup(1, duplicate_message, name);
-                return false;
-            }
-        }
-    }
-    TypePrototype* prototype = new TypePrototype();
-    prototype->name = name;
-    prototype->kind = kind;
-    prototypes.Add(prototype);
-    return true;
-}
-
-const TypePrototype* TypeFactory::Get(const char* name) const {
-    if (name) {
-        for (const TypePrototype* prototype : prototypes) {
-            if (strcmp(prototype->name.c_str(), name) == 0) return prototype;
-        }
-    } else if (!report_null_name) {
-        return nullptr;
-    }
-    const char* shown = name ? name : "";
-    if (unknown_report == UNKNOWN_NAME_POPUP && dr && dr->DR_Popup) dr->DR_Popup(1, unknown_message, shown);
-    if (unknown_report == UNKNOWN_NAME_LOG && dr && dr->DR_Log) dr->DR_Log(1, unknown_message, shown);
-    return nullptr;
-}
-
-const TypePrototype* TypeFactory::GetAt(int index) const {
-    return index >= 0 && index < prototypes.Count() ? prototypes[index] : nullptr;
-}
-
-void TypeFactory::Clear() {
-    for (TypePrototype* prototype : prototypes) delete prototype;
-    prototypes.Clear();
-}
+#include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/command_words.h"
+#include "framework/services/damage_types.h"
+#include "framework/services/factories.h"
 
 namespace {
 
@@ -129,4 +80,11 @@ void CobaltfernFramework::RegisterFrameworkCommandWords() { RegisterFrameworkCom
 void CobaltfernFramework::RegisterGameCommandWords() {
     RegisterGameCommandWordTable();
     ForEveryDelegateUntilQuit([](CobaltfernDelegate* d) { d->RegisterCommandWords(); });
+}
+
+// A second start-up in one process rebuilds the list instead of appending to it, so the ids
+// stay 0 to 12.
+void CobaltfernFramework::RegisterDamageTypes() {
+    ResetDamageTypes();
+    AddDamageTypes(",FIRE,POISON,ACID,NECROTIC,LIGHTNING,COLD,BIOBURST,PSYCHIC,PIERCING,SLASHING,BLUDGEONING,RADIANT");
 }

@@ -1,10 +1,11 @@
 // The stage preview: loading, stepping and drawing its own stage, and the orbit camera's
 // input. Every operation that touches the preview stage makes the preview's delegate active
 // and afterwards gives the framework back its main stage and the delegate it had.
-#include "framework/screens/stage_preview.h"
+#include "framework/render/stage_preview.h"
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
@@ -13,10 +14,10 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_delegate.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 
@@ -114,11 +115,52 @@ float Distance(const vec3_t& a, const vec3_t& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// The first of the live previews.
+StagePreview* g_first_live = nullptr;
+
 }  // namespace
 
-StagePreview::StagePreview() : delegate_name("Editor") {}
+StagePreview::StagePreview() : delegate_name("Editor") {
+    next_live = g_first_live;
+    if (next_live) next_live->previous_live = this;
+    g_first_live = this;
+}
 
-StagePreview::~StagePreview() { Release(); }
+StagePreview::~StagePreview() {
+    Release();
+    if (previous_live) previous_live->next_live = next_live;
+    if (next_live) next_live->previous_live = previous_live;
+    if (g_first_live == this) g_first_live = next_live;
+}
+
+void StagePreview::ReloadAround(void (*reload)()) {
+    struct Held {
+        StagePreview* preview;
+        String file;
+        CameraState camera;
+        bool was_active;
+    };
+    std::vector<Held> held;
+    Stage* active = Stage::GetActive();
+    for (StagePreview* preview = g_first_live; preview; preview = preview->next_live) {
+        if (!preview->stage) continue;
+        const char* file = preview->actor_type ? kActorTypeStage : preview->stage->filename.c_str();
+        held.push_back(Held{preview, String(file), preview->SaveCamera(), preview->stage == active});
+    }
+    for (Held& entry : held) {
+        if (entry.was_active) active = nullptr;
+        entry.preview->StagePreview::Release();
+    }
+    if (reload) reload();
+    for (Held& entry : held) {
+        entry.preview->LoadAgain(entry.file.c_str());
+        entry.preview->RestoreCamera(entry.camera);
+        if (entry.was_active) active = entry.preview->stage;
+    }
+    Stage::SetActive(active ? active : Framework().main_stage);
+}
+
+void StagePreview::LoadAgain(const char* file) { LoadStage(file, actor_type, owner_screen); }
 
 SOCamera* StagePreview::GetStageCamera() const { return stage ? stage->active_camera : nullptr; }
 

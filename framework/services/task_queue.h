@@ -34,18 +34,6 @@ extern std::atomic<bool> g_stage_ready;
 // Set with g_stage_ready when that load failed (the stage is not played); cleared with it.
 extern std::atomic<bool> g_stage_load_failed;
 
-// Loads the next stage; its name is the stage path.
-class CobaltfernTaskLoadNextStage : public CobaltfernTask {
-public:
-    explicit CobaltfernTaskLoadNextStage(const char* stage_path) : CobaltfernTask(stage_path), path(stage_path) {}
-    void Prepare() override;
-    void Run() override;
-    void Finish(float dt) override;
-
-    String path;
-    bool loaded = false;  // written by Run, read by Finish
-};
-
 class CobaltfernTaskQueue {
 public:
     CobaltfernTaskQueue() = default;

@@ -1,14 +1,11 @@
-#include "framework/flow/program_info.h"
+#include "framework/services/program_info.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include <squirrel.h>
-
 #include "engine/core/dr_api.h"
 #include "engine/core/features.h"
 #include "engine/core/string.h"
-#include "framework/script/squirrel_manager.h"
 
 namespace {
 
@@ -101,15 +98,6 @@ int WalkItems(const char* text, Test test) {
     return 1;
 }
 
-// Script: Feature_ProductFeatureExists(string feature) -> bool.
-SQInteger sqf_Feature_ProductFeatureExists(HSQUIRRELVM vm) {
-    const SQChar* name = nullptr;
-    const bool exists = sq_gettop(vm) >= 2 && sq_gettype(vm, 2) == OT_STRING &&
-                        SQ_SUCCEEDED(sq_getstring(vm, 2, &name)) && ProgramInfo::ProductFeatureExists(name);
-    sq_pushbool(vm, exists ? SQTrue : SQFalse);
-    return 1;
-}
-
 }  // namespace
 
 void ProgramInfo::Initialize() {
@@ -127,12 +115,7 @@ void ProgramInfo::Initialize() {
     }
     RecomputeGroups(g_info.interface_flags);
 
-    dr_threading_api_t* threading = dr ? dr->threading : nullptr;
-    if (threading && threading->DR_Threading_LockMainThreadAccess) threading->DR_Threading_LockMainThreadAccess();
-    SquirrelManager::Instance().AddFunction("Feature_ProductFeatureExists", sqf_Feature_ProductFeatureExists, "bool",
-                                            "string feature", "Returns true if feature exists, false otherwise.");
-    if (threading && threading->DR_Threading_UnlockMainThreadAccess) threading->DR_Threading_UnlockMainThreadAccess();
-
+    // The scripts ask for product features through the core script API (Feature_ProductFeatureExists).
     g_info.initialized = true;
 }
 

@@ -1,6 +1,6 @@
 // The built-in command words: the tables of names and help texts the framework registers at
 // start-up, and the id tables that keep what the registry gave for each of them.
-#include "framework/flow/command_words.h"
+#include "framework/services/command_words.h"
 
 #include "engine/data/command_words.h"
 

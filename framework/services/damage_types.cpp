@@ -1,11 +1,10 @@
-#include "framework/flow/damage_types.h"
+#include "framework/services/damage_types.h"
 
 #include <cstring>
 #include <string>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
-#include "framework/flow/cobaltfern_framework.h"
 
 namespace {
 
@@ -50,11 +49,4 @@ void AddDamageTypes(const char* comma_separated) {
         if (!end) break;
         start = end + 1;
     }
-}
-
-// A second start-up in one process rebuilds the list instead of appending to it, so the ids
-// stay 0 to 12.
-void CobaltfernFramework::RegisterDamageTypes() {
-    ResetDamageTypes();
-    AddDamageTypes(",FIRE,POISON,ACID,NECROTIC,LIGHTNING,COLD,BIOBURST,PSYCHIC,PIERCING,SLASHING,BLUDGEONING,RADIANT");
 }

@@ -1,4 +1,4 @@
-#include "framework/flow/asset_manager.h"
+#include "framework/services/asset_manager.h"
 
 #include "engine/audio_input_services/audio/sound.h"
 #include "engine/core/dr_api.h"

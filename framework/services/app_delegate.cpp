@@ -1,4 +1,4 @@
-#include "framework/flow/app_delegate.h"
+#include "framework/services/app_delegate.h"
 
 namespace {
 AppDelegate* g_app_delegate = nullptr;

@@ -1,4 +1,4 @@
-#include "framework/flow/game_settings.h"
+#include "framework/services/game_settings.h"
 
 #include <cstdlib>
 #include <cstring>
