@@ -66,6 +66,10 @@ Array<UIComp*>& LateComponents() {
     return late;
 }
 
+// The UI area finds a screen's set through this lookup, registered before any screen exists.
+UISet* UISetOfScreen(const Screen* screen) { return screen->ui_set; }
+[[maybe_unused]] const bool kUISetLookupRegistered = (SetScreenUISetLookup(UISetOfScreen), true);
+
 }  // namespace
 
 Screen::Screen()

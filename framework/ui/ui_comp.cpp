@@ -17,7 +17,6 @@
 #include "engine/core/name_hash.h"
 #include "framework/render/shader_effect_image.h"
 #include "framework/screens/localization_manager.h"
-#include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
@@ -594,7 +593,7 @@ float NarrowScreenFactor(const UIComp* comp, float ordinary, float screen_w, flo
     const float target = fminf(screen_w, screen_h) / fminf(reference_w, reference_h);
     if (!(target > ordinary)) return ordinary;
     float factor = RootFitFactor(comp, screen_w, screen_h, target);
-    const UISet* set = comp->screen ? comp->screen->ui_set : nullptr;
+    const UISet* set = GetScreenUISet(comp->screen);
     for (int i = 0; set && i < set->GetComponentCount(); i++) {
         const UIComp* other = set->GetComponent(i);
         if (!other || other->scale_type != UI_SCALE_RELATIVE_TO_SCREEN_SIZE || !other->IsVisible()) continue;

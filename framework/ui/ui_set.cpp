@@ -877,3 +877,13 @@ void UISet::OnUpdateLocalizations() {
     SQInteger top;
     if (BeginHook(UISET_HOOK_ON_UPDATE_LOCALIZATIONS, &top)) FinishHook(vm, top, 0);
 }
+
+namespace {
+ScreenUISetLookup g_screen_ui_set_lookup = nullptr;
+}  // namespace
+
+void SetScreenUISetLookup(ScreenUISetLookup lookup) { g_screen_ui_set_lookup = lookup; }
+
+UISet* GetScreenUISet(const Screen* screen) {
+    return screen && g_screen_ui_set_lookup ? g_screen_ui_set_lookup(screen) : nullptr;
+}

@@ -500,7 +500,9 @@ TEST_F(ItemFunctionTest, AutoAimPrefersAnyUnitOverAnExplosiveAhead) {
             EXPECT_NEAR(direction.x, 0.5f, 1e-5f);
             EXPECT_NEAR(direction.y, 0.8660254f, 1e-5f);
         }
-        if (!found) EXPECT_EQ(direction.x, 1.0f);  // no winner keeps the direction
+        if (!found) {
+            EXPECT_EQ(direction.x, 1.0f);  // no winner keeps the direction
+        }
         if (unit) Remove(unit);
     }
     fuse = nullptr;

@@ -138,7 +138,9 @@ TEST_F(GameHudRingsTest, APlayerBarShowsTheHeldFractionCentredOverTheHead) {
 }
 
 TEST_F(GameHudRingsTest, TheAimingRingTurnsWithTheClockAndTheExitWaveIsWhiteFromAngleZero) {
-    dr_bitmap_t bone = {}, targeting = {}, wave = {};
+    // Static: the HUD keeps the pointers past the test's own end.
+    static dr_bitmap_t bone, targeting, wave;
+    bone = targeting = wave = dr_bitmap_t{};
     hud_.bone = &bone;
     hud_.targeting_bone = &targeting;
     hud_.exit_wave = &wave;
