@@ -7,6 +7,7 @@ bool ActorQueryFilter::Accept(SOActor*) { return true; }
 
 bool ActorQueryFilterFlags::Accept(SOActor* actor) { return (required_flags & ~GetActorFlags(actor)) == 0; }
 
+// Only actors are asked: a query over several layers leaves the other kinds out.
 bool SpatialQueryFilterActorQueryFilter::Accept(StageObject* object) {
-    return filter->Accept(static_cast<SOActor*>(object));
+    return object->type == SO_TYPE_ACTOR && filter->Accept(static_cast<SOActor*>(object));
 }
