@@ -21,9 +21,11 @@ struct HatHandleEntry {
     HatFunction* function;
 };
 
+// Lives as long as the process: the game's screens are static objects whose items (and their
+// hat functions) may be destroyed at exit after a static list here would have been.
 Array<HatHandleEntry>& HatHandles() {
-    static Array<HatHandleEntry> entries;
-    return entries;
+    static Array<HatHandleEntry>* entries = new Array<HatHandleEntry>();
+    return *entries;
 }
 
 uint64_t NewHatHandle() {
