@@ -123,4 +123,28 @@ TEST_F(StoryTargetsTest, EveryBossQuestsBossIsABossOfItsBiomeCalledByItsOwnName)
     }
 }
 
+// The world map shows each quest's title, description and short place name beside its marker:
+// every story of both sources has the three, filled in.
+TEST_F(StoryTargetsTest, EveryStoryGivesTheWorldMapItsTitleDescriptionAndPlace) {
+    for (const char* source : {"quest_stories.xml", "boss_stories.xml"}) {
+        for (Biome& biome : biomes_) {
+            for (int32_t seed = 0; seed < 40; seed++) {
+                Quest quest;
+                quest.seed = seed;
+                quest.biome = &biome;
+                quest.stories_source = source;
+                Story* story = GenerateQuestStory(&quest);
+                for (const char* element : {"title", "description", "location_title_short"}) {
+                    const StoryElement* found = story->GetElement(element);
+                    ASSERT_NE(nullptr, found) << source << " " << biome.id.c_str() << " " << seed << ": " << element;
+                    const std::string text = Compose(found);
+                    EXPECT_FALSE(text.empty()) << source << " " << biome.id.c_str() << " " << seed << ": " << element;
+                    EXPECT_EQ(std::string::npos, text.find('{')) << text;
+                }
+                delete story;
+            }
+        }
+    }
+}
+
 }  // namespace
