@@ -52,6 +52,8 @@ const int kEventParametersCheck = 16;
 const int kMouseButton0 = 510;
 
 // A second click this close in time (milliseconds) and space (x UI scale) is a double click.
+// The time is the screens' own, the sum of their updates' steps: a frame that takes long
+// brings the two clicks of its user no further apart than it brings everything else.
 const uint32_t kDoubleClickMilliseconds = 399;
 const float kDoubleClickDistance = 5.0f;
 // A press still clicks when released this close (pixels) to the component.
@@ -69,8 +71,6 @@ const float kLongPressConsumed = -10000.0f;
 bool TypesIntoFocus(const ScreenPointer& pointer, int slot) { return slot == 0 || pointer.active; }
 
 bool KeyDown(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
-
-uint32_t Now() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
 
 bool ConsoleOpen() { return DRI_Program && DRI_Program->parameters.console; }
 
@@ -329,7 +329,7 @@ void ScreenManager::ClickComp(UIComp* comp, UISet* set) {
     ScreenPointer* pointer = &pointers[current_click_slot];
     // Clicks are placed where the clicking slot is.
     const float x = pointer->position[0], y = pointer->position[1];
-    const uint32_t now = Now();
+    const uint32_t now = static_cast<uint32_t>(llround(click_clock_seconds * 1000.0));
     const float distance = hypotf(pointer->last_click_position[0] - x, pointer->last_click_position[1] - y);
     if (pointer->last_clicked == comp && distance < kDoubleClickDistance * ui_scale &&
         now - static_cast<uint32_t>(pointer->last_click_time) <= kDoubleClickMilliseconds && ScreenTakesClicks(*this, comp)) {

@@ -447,6 +447,8 @@ public:
     uint32_t idle_time = 0;                  // milliseconds since the last input
     int32_t ui_clock = 0;                    // milliseconds; delayed messages are due against it
     float total_seconds = 0.0f;
+    // Seconds of the screens' updates (each step as capped), which double clicks are timed by.
+    double click_clock_seconds = 0.0;
     float phase = 0.0f;                      // 0..1, wraps
     int64_t update_count = 0, draw_count = 0;
     int32_t draw_milliseconds = 0;

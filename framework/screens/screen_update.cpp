@@ -305,6 +305,7 @@ void ScreenManager::UpdateScreens(float dt) {
     phase += dt;
     if (phase > 1.0f) phase -= 1.0f;
     total_seconds += dt;
+    click_clock_seconds += dt;
 
     if (!edit_mode) {
         ui_clock += static_cast<int32_t>(dt * 1000.0f);

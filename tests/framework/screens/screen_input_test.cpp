@@ -353,10 +353,10 @@ TEST_F(ScreenInputTest, DoubleClickNeedsAtMost399MillisecondsAndLessThanFiveScal
     for (const Case& c : cases) {
         manager().pointers[0].last_clicked = nullptr;
         manager().ui_scale = c.ui_scale;
-        g_now += 10000;
+        manager().click_clock_seconds += 10.0;
         ClickAt(200.0f, 100.0f);
         Log().clear();
-        g_now += c.gap_ms;
+        manager().click_clock_seconds += c.gap_ms / 1000.0;
         ClickAt(c.second_x, 100.0f);
         const Lines single = {"comp.OnClick", "on_click_script_call", "hook.OnClick square", "screen.OnClick"};
         Lines expected = single;
@@ -387,6 +387,7 @@ TEST_F(ScreenInputTest, ClicksHandTheReleaseSoundsInstanceToTheComponent) {
         comp_->sound_channels.clear();
         manager().pointers[0].last_clicked = nullptr;
         g_now += 10000;
+        manager().click_clock_seconds += 10.0;
         ClickAt(200.0f, 100.0f);
         ClickAt(200.0f, 100.0f);
         // The second click is a double click as well, which plays the release sound again.
@@ -410,6 +411,7 @@ TEST_F(ScreenInputTest, LongPressFiresAtThreeQuartersOfASecond) {
         comp_->handles_long_press = c.comp_handles;
         screen_->handles_long_press = c.screen_handles;
         g_now += 10000;
+        manager().click_clock_seconds += 10.0;
         Log().clear();
         Press(200.0f, 100.0f);
         manager().UpdatePointers(0.5f);
@@ -448,6 +450,7 @@ TEST_F(ScreenInputTest, AListIsLeftUnlockedByAHandledLongPressAsByAClick) {
     for (bool screen_handles : {true, false}) {
         screen_->handles_long_press = screen_handles;
         g_now += 10000;
+        manager().click_clock_seconds += 10.0;
         Press(410.0f, 310.0f);
         manager().UpdatePointers(1.0f);
         Release(410.0f, 310.0f);
@@ -455,6 +458,7 @@ TEST_F(ScreenInputTest, AListIsLeftUnlockedByAHandledLongPressAsByAClick) {
         EXPECT_FALSE(list->ContainsPoint(20.0f, 20.0f)) << screen_handles;
     }
     g_now += 10000;
+    manager().click_clock_seconds += 10.0;
     ClickAt(410.0f, 310.0f);
     EXPECT_FALSE(list->locked);
 }

@@ -93,4 +93,36 @@ TEST_F(ScriptedScreenTest, EventScriptAndComponentScriptFollowTheScreen) {
     EXPECT_EQ(std::string(orb->GetPropertyValueAsString("scriptable.custom.hits").c_str()), "1");
 }
 
+// Two clicks on one component make a double click when the screens' updates between them sum
+// to less than the double-click time, however long or short those updates took to run.
+TEST_F(ScriptedScreenTest, DoubleClickTimeIsTheScreensUpdateTime) {
+    ui_test::UIServices::Files()["ui/scripted.nut"] =
+        "trace <- \"\";\n"
+        "function OnDoubleClick(name) { trace += \"|double \" + name; }\n";
+    ScreenManager& manager = ScreenManager::Instance();
+    ScreenTemplate* screen = manager.CreateScreenFromUIFile("Scripted", "ui/scripted.xml");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(manager.PreloadScreen(screen));
+    UISet* set = screen->ui_set;
+    UICompScriptable* orb = screen->GetComp<UICompScriptable>("orb");
+    ASSERT_NE(orb, nullptr);
+    manager.PushScreen(screen, 0);
+    for (int i = 0; i < 5; i++) manager.UpdateScreens(0.1f);
+    const struct {
+        int updates;
+        float step;
+        bool doubled;
+    } cases[] = {{2, 0.02f, true}, {1, 0.3f, true}, {5, 0.1f, false}, {2, 0.25f, false}};
+    std::string expected;
+    for (const auto& c : cases) {
+        for (int i = 0; i < 10; i++) manager.UpdateScreens(0.1f);  // apart from the last pair
+        manager.ClickComp(orb, set);
+        for (int i = 0; i < c.updates; i++) manager.UpdateScreens(c.step);
+        manager.ClickComp(orb, set);
+        if (c.doubled) expected += "|double orb";
+        EXPECT_EQ(set->GetVM() ? Global(set->GetVM(), "trace") : "", expected)
+            << c.updates << " updates of " << c.step << " s";
+    }
+}
+
 }  // namespace scripted_screen_test
