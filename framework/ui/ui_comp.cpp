@@ -501,6 +501,43 @@ void UIComp::CoverVirtualScreen() {
 
 namespace {
 
+// The touch field a component is, or null (a plain component of the kind has no scroll).
+const UICompTouchField* AsTouchField(const UIComp* comp) {
+    if (!comp || comp->type != UICOMP_TOUCHFIELD) return nullptr;
+    return dynamic_cast<const UICompTouchField*>(comp);
+}
+
+// Where a component's anchor stands from its root's anchor in design units (sizes before any
+// scale-type factor): from its own and its ancestors' places and design sizes, as the placement
+// draws it at a root factor of 1. Unlike the laid-out sizes, this does not depend on the factor
+// any of them was last laid out at (before a resize, or before their root's factor moved).
+void DesignAnchor(const UIComp* comp, float* x, float* y) {
+    *x = 0.0f;
+    *y = 0.0f;
+    const UIComp* parent = comp->parent;
+    if (!parent) return;
+    float ox, oy;
+    DesignAnchor(parent, &ox, &oy);
+    const float scale = parent->GetInheritedScale();
+    float dx = (comp->position_x + comp->position_offset_x) * parent->width_before_scaling * scale;
+    float dy = (comp->position_y + comp->position_offset_y) * parent->height_before_scaling * scale;
+    if (const UICompTouchField* field = AsTouchField(parent)) {
+        dx -= field->axis[0].value * scale;
+        dy -= field->axis[1].value * scale;
+    }
+    if (comp->inherit_angle) {
+        const float a = parent->GetInheritedAngle();
+        if (a != 0.0f) {
+            const float c = cosf(a), s = sinf(a);
+            const float rx = c * dx - s * dy, ry = s * dx + c * dy;
+            dx = rx;
+            dy = ry;
+        }
+    }
+    *x = ox + dx;
+    *y = oy + dy;
+}
+
 // The largest factor at which a root component still fits the window at its place, from its size
 // and anchor as last laid out; a root without a size sets no bound.
 float RootFitFactor(const UIComp* root, float screen_w, float screen_h, float bound) {
@@ -520,25 +557,26 @@ float RootFitFactor(const UIComp* root, float screen_w, float screen_h, float bo
 }
 
 // The largest factor at which a drawn component still lies inside the window, growing with its
-// root's factor about the root's anchor: its rectangle as last laid out is taken relative to where
-// its root stood then (both from before a resize alike), in units of the root's factor then.
+// root's factor about the root's anchor: its rectangle in design units from the root's anchor,
+// so a layout left from another size or another factor measures as the one it will get.
 float PlacedFitFactor(const UIComp* comp, float screen_w, float screen_h, float bound) {
     const UIComp* root = comp;
     while (root->parent) root = root->parent;
-    const float now = root->scale_type_factor;
-    if (!(now > 0.0f) || !(comp->width > 0.0f) || !(comp->height > 0.0f)) return bound;
+    const float scale = comp->GetInheritedScale();
+    const float size[2] = {comp->width_before_scaling * scale, comp->height_before_scaling * scale};
+    if (!(size[0] > 0.0f) || !(size[1] > 0.0f)) return bound;
     const float anchor[2] = {(root->position_x + root->position_offset_x) * screen_w,
                              (root->position_y + root->position_offset_y) * screen_h};
-    float laid_x = 0.0f, laid_y = 0.0f, x0 = 0.0f, y0 = 0.0f;
-    root->GetScreenPosition(&laid_x, &laid_y);
-    comp->GetTopLeft(&x0, &y0);
-    const float low[2] = {(x0 - laid_x) / now, (y0 - laid_y) / now};
-    const float high[2] = {(x0 + comp->width - laid_x) / now, (y0 + comp->height - laid_y) / now};
-    const float size[2] = {screen_w, screen_h};
+    float at[2];
+    DesignAnchor(comp, &at[0], &at[1]);
+    const float before[2] = {(comp->align & UI_ALIGN_RIGHT) ? 1.0f : (comp->align & UI_ALIGN_HCENTER) ? 0.5f : 0.0f,
+                             (comp->align & UI_ALIGN_BOTTOM) ? 1.0f : (comp->align & UI_ALIGN_VCENTER) ? 0.5f : 0.0f};
+    const float window[2] = {screen_w, screen_h};
     float factor = bound;
     for (int axis = 0; axis < 2; axis++) {
-        if (low[axis] < 0.0f) factor = fminf(factor, anchor[axis] / -low[axis]);
-        if (high[axis] > 0.0f) factor = fminf(factor, (size[axis] - anchor[axis]) / high[axis]);
+        const float low = at[axis] - before[axis] * size[axis], high = low + size[axis];
+        if (low < 0.0f) factor = fminf(factor, anchor[axis] / -low);
+        if (high > 0.0f) factor = fminf(factor, (window[axis] - anchor[axis]) / high);
     }
     return factor;
 }
@@ -573,13 +611,18 @@ float ApartFactor(const UIComp* a, const UIComp* b, float ordinary, float screen
     return apart_until > 0.0f ? fminf(bound, apart_until) : bound;
 }
 
+// The roots a grown layout keeps apart: buttons, and panels the layout hangs parts from (two
+// groups of a layout side by side on a wide window, one above the other on one held upright).
+bool IsKeptApart(const UIComp* root) { return root->type == UICOMP_BUTTON || root->children.Count() > 0; }
+
 // The narrow-screen rule of RELATIVE_TO_SCREEN_SIZE. On a window narrower than it is tall a layout
 // made for the landscape reference would be drawn at the width's share of it (0.56 on a 720x1280
 // phone), its text too small to read. There a screen's layout grows with the window's smaller side
 // against the reference's smaller side, as far as every shown root component of the layout still
-// fits the window at its place and no two root buttons apart before come to overlap, never below
-// the ordinary factor. The roots of a layout share the factor, so frames, plates and the texts
-// laid over them keep their proportions, and descendants of the same scale type take their root's.
+// fits the window at its place, as does everything hung from it, and no two root buttons or
+// panels apart before come to overlap, never below the ordinary factor. The roots of a layout
+// share the factor, so frames, plates and the texts laid over them keep their proportions, and
+// descendants of the same scale type take their root's.
 float NarrowScreenFactor(const UIComp* comp, float ordinary, float screen_w, float screen_h, float reference_w,
                          float reference_h) {
     if (screen_w >= screen_h || reference_w <= 0.0f || reference_h <= 0.0f) return ordinary;
@@ -610,14 +653,14 @@ float NarrowScreenFactor(const UIComp* comp, float ordinary, float screen_w, flo
             continue;
         }
         factor = RootFitFactor(other, screen_w, screen_h, factor);
-        if (other->type != UICOMP_BUTTON) continue;
+        if (!IsKeptApart(other)) continue;
         for (int j = i + 1; j < set->GetComponentCount(); j++) {
-            const UIComp* button = set->GetComponent(j);
-            if (!button || button->parent || button->type != UICOMP_BUTTON || !button->visible ||
-                button->scale_type != UI_SCALE_RELATIVE_TO_SCREEN_SIZE) {
+            const UIComp* second = set->GetComponent(j);
+            if (!second || second->parent || !IsKeptApart(second) || !second->visible ||
+                second->scale_type != UI_SCALE_RELATIVE_TO_SCREEN_SIZE) {
                 continue;
             }
-            factor = ApartFactor(other, button, ordinary, screen_w, screen_h, factor);
+            factor = ApartFactor(other, second, ordinary, screen_w, screen_h, factor);
         }
     }
     factor = factor > ordinary ? factor : ordinary;
@@ -660,6 +703,9 @@ float UIComp::UpdateScale() {
         case UI_SCALE_RELATIVE_TO_SCREEN_SIZE:
             factor = NarrowScreenFactor(this, fminf(screen_w / reference_w, screen_h / reference_h), screen_w, screen_h,
                                         reference_w, reference_h);
+            // The descendants take their factor from their root: a root whose factor moved has
+            // them laid out again, or they keep sizes of the old factor at places of the new.
+            if (!parent && fabsf(factor - scale_type_factor) > 1e-3f) MarkDescendantsForRelayout();
             break;
         default: factor = 1.0f; break;  // UNKNOWN, ACTUAL_SIZE, STRETCH_TO_COVER_SCREEN
     }
@@ -695,12 +741,6 @@ float UIComp::GetFinalAlpha(float* own_visibility) const {
 // ---- Transforms ----
 
 namespace {
-
-// The touch field a component is, or null (a plain component of the kind has no scroll).
-const UICompTouchField* AsTouchField(const UIComp* comp) {
-    if (!comp || comp->type != UICOMP_TOUCHFIELD) return nullptr;
-    return dynamic_cast<const UICompTouchField*>(comp);
-}
 
 // The translation of a component's placement (T): position as fractions of the parent's
 // unscaled size times its scale-type factor, or of the virtual screen at the root.

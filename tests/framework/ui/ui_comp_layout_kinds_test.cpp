@@ -1,6 +1,7 @@
 // The aligner, nine-patch and slider components: aligner grid and stack tables, the nine-patch's
 // automatic size and shrinking corners (its quads recorded), and slider values from presses,
-// drags and directional input with their links to touch fields and list views.
+// drags and directional input with their links to touch fields and list views; and the growth of
+// a layout on a window held upright, held by what hangs from its root.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "framework/ui/ui_comp_rectangle.h"
 #include "framework/ui/ui_comp_code_editor.h"
 #include "framework/ui/ui_comp_listbox.h"
+#include "framework/ui/ui_comp_marker.h"
 #include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
@@ -218,6 +220,112 @@ TEST_F(LayoutKindsTest, AlignerStackTable) {
             k++;
         }
     }
+}
+
+// ---- Growth on a window held upright
+
+// A layout made for a 1280x720 window grows on a window held upright as far as what hangs from
+// its root still fits: a panel at a tenth of the window with a part 600 to 700 units right of its
+// corner ends at the window's right edge. Laid out at one size and then at another (a resize,
+// or the panel's own second measure during its layout), the part is measured as it will be laid
+// out, and is laid out again at the panel's new factor.
+TEST_F(LayoutKindsTest, AnUprightLayoutGrowsAsFarAsWhatHangsFromItsRootFits) {
+    struct Case {
+        const char* what;
+        int from_w, from_h, to_w, to_h;
+        float factor;
+    } cases[] = {
+        {"a phone", 720, 1280, 720, 1280, 648.0f / 700.0f},
+        {"a large phone", 1080, 1920, 1080, 1920, 972.0f / 700.0f},
+        {"a phone, then a large one", 720, 1280, 1080, 1920, 972.0f / 700.0f},
+        {"a large phone, then a small one", 1080, 1920, 720, 1280, 648.0f / 700.0f},
+        {"a wide window, then a phone", 1280, 720, 720, 1280, 648.0f / 700.0f},
+    };
+    ScreenManager& sm = ScreenManager::Instance();
+    const int kept_w = sm.reference_width, kept_h = sm.reference_height;
+    const int kept_virtual_w = sm.virtual_width, kept_virtual_h = sm.virtual_height;
+    sm.reference_width = 1280;
+    sm.reference_height = 720;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sm.SetVirtualScreenSize(c.from_w, c.from_h);
+        UICompMarker* panel = Make<UICompMarker>(UICOMP_MARKER);
+        UICompMarker* part = Make<UICompMarker>(UICOMP_MARKER, panel);
+        for (UICompMarker* marker : {panel, part}) marker->scale_type = UI_SCALE_RELATIVE_TO_SCREEN_SIZE;
+        panel->position_x = panel->position_y = 0.1f;
+        panel->area_width = 200.0f;
+        panel->area_height = 100.0f;
+        part->position_x = 3.0f;
+        part->area_width = 100.0f;
+        part->area_height = 50.0f;
+        panel->UpdateLayout();
+        part->UpdateLayout();
+        panel->relayout = part->relayout = false;
+        sm.SetVirtualScreenSize(c.to_w, c.to_h);
+        // As a set refreshes: the panel's scale, its layout, then the part as it is marked.
+        panel->UpdateScale();
+        panel->UpdateLayout();
+        EXPECT_NEAR(panel->scale_type_factor, c.factor, 1e-4f);
+        if (part->relayout) part->UpdateLayout();
+        EXPECT_NEAR(part->scale_type_factor, c.factor, 1e-4f);
+        float x = 0.0f, y = 0.0f;
+        part->GetTopLeft(&x, &y);
+        EXPECT_NEAR(x + part->width, static_cast<float>(c.to_w), 0.5f);
+        panel->SetVisible(false);  // out of the next case's layout
+    }
+    sm.reference_width = kept_w;
+    sm.reference_height = kept_h;
+    sm.SetVirtualScreenSize(kept_virtual_w, kept_virtual_h);
+}
+
+// Two panels of one layout, side by side on a wide window, one above the other on a window held
+// upright: on a nearly square upright window they grow only until they meet (their anchors are
+// 940 apart and their heights 870 at factor 1), while two roots nothing hangs from grow as far as
+// each fits the window.
+TEST_F(LayoutKindsTest, AnUprightLayoutKeepsItsPanelsApart) {
+    struct Case {
+        const char* what;
+        bool with_parts;
+        float factor;
+    } cases[] = {
+        {"panels with parts", true, 940.0f / 870.0f},
+        {"roots without parts", false, 900.0f / 720.0f},
+    };
+    ScreenManager& sm = ScreenManager::Instance();
+    const int kept_w = sm.reference_width, kept_h = sm.reference_height;
+    const int kept_virtual_w = sm.virtual_width, kept_virtual_h = sm.virtual_height;
+    sm.reference_width = 1280;
+    sm.reference_height = 720;
+    sm.SetVirtualScreenSize(900, 1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UICompMarker* top = Make<UICompMarker>(UICOMP_MARKER);
+        UICompMarker* bottom = Make<UICompMarker>(UICOMP_MARKER);
+        top->position_x = top->position_y = 0.03f;
+        top->area_width = 650.0f;
+        top->area_height = 410.0f;
+        bottom->SetAlign(UI_ALIGN_RIGHT | UI_ALIGN_BOTTOM);
+        bottom->position_x = bottom->position_y = 0.97f;
+        bottom->area_width = 410.0f;
+        bottom->area_height = 460.0f;
+        std::vector<UIComp*> made = {top, bottom};
+        if (c.with_parts) {
+            made.push_back(Make<UICompMarker>(UICOMP_MARKER, top));
+            made.push_back(Make<UICompMarker>(UICOMP_MARKER, bottom));
+            made[3]->position_x = made[3]->position_y = -1.0f;
+        }
+        for (UIComp* comp : made) comp->scale_type = UI_SCALE_RELATIVE_TO_SCREEN_SIZE;
+        for (UIComp* comp : made) comp->UpdateLayout();
+        top->UpdateLayout();
+        EXPECT_NEAR(top->scale_type_factor, c.factor, 1e-4f);
+        bottom->UpdateLayout();
+        EXPECT_NEAR(bottom->scale_type_factor, c.factor, 1e-4f);
+        top->SetVisible(false);  // out of the next case's layout
+        bottom->SetVisible(false);
+    }
+    sm.reference_width = kept_w;
+    sm.reference_height = kept_h;
+    sm.SetVirtualScreenSize(kept_virtual_w, kept_virtual_h);
 }
 
 // ---- Nine-patch

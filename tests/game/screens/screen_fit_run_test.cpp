@@ -43,16 +43,8 @@ const SizeGroup kSizeGroups[] = {
 // KNOWN FAILURES, not fixed yet: "size screen component kind" of the problems the check finds
 // today ("*" as the size: at every size; as the component: any component of the screen). The
 // test passes over exactly these, so it catches every new problem; a row of one size whose
-// problem has gone fails too, so the list only shrinks.
-// - The affix viewer and the cheats panel are developer tools laid out as wide tables for a
-//   landscape window: on a phone held upright their text is drawn below a readable size, and
-//   on a large one, reached from a smaller, the cheats panel's behaviour boxes (a grid hung from
-//   an aligner, their labels wider than its columns) run past the right edge.
-const std::vector<std::string> kKnownFailures = {
-    "720x1280 Affixes * text-small",
-    "720x1280 Cheats * text-small",
-    "1080x1920 Cheats * outside",
-};
+// problem has gone fails too, so the list only shrinks. None is left.
+const std::vector<std::string> kKnownFailures = {};
 
 struct Problem {
     std::string walked, component, kind, detail;
