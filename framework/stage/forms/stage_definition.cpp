@@ -13,7 +13,6 @@
 #include "engine/data/command_words.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
-#include "framework/render/particle_effect_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/chunks/ground_tile_type.h"
@@ -30,6 +29,7 @@
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_effects.h"
 #include "framework/stage/stage_light_index.h"
 
 using namespace stage_forms;
@@ -1040,7 +1040,7 @@ bool StageDefinition::ReadObjectPayload(StageByteReader* reader, StageObject* ob
             }
             if (!object) return true;
             SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
-            emitter->SetEffectAndInterval(effect.IsEmpty() ? nullptr : ParticleEffectManager::GetEffect(effect.c_str()),
+            emitter->SetEffectAndInterval(effect.IsEmpty() ? nullptr : GetStageEffect(effect.c_str()),
                                           interval);
             emitter->particle_spawn_alpha = alpha;
             emitter->number_of_times_to_emit = times;
