@@ -13,6 +13,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_flags.h"
+#include "framework/actors/actor_stage_files.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/actor_ai_null.h"
 #include "framework/render/actor_renderer.h"
@@ -34,6 +35,10 @@ Array<ActorType*>& TypeList() {
 // Lock order: the actor-type cache's lock, then this one, then the task queue's lock. The
 // framework makes it on its loading thread while the main thread already counts the types.
 std::atomic<dr_mutex_t*> g_list_lock{nullptr};
+
+// The stage files read and write the types and actors through the actors' implementation,
+// registered before any type exists.
+[[maybe_unused]] const bool kStageFileActorsRegistered = (RegisterActorStageFiles(), true);
 
 // How many renames of ACTOR_TYPE_MAPPINGS one lookup follows before it takes the name reached.
 const int kMaxMappingRenames = 32;

@@ -9,6 +9,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/actor_ai_physics.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -20,6 +21,9 @@ Array<ActorAI*>& Registry() {
     static Array<ActorAI*> registry;
     return registry;
 }
+
+// The actor physics asks the AIs through its slots, filled before any AI exists.
+[[maybe_unused]] const bool kPhysicsActorAIInstalled = (InstallPhysicsActorAI(), true);
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
 #include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/physics_actor_ai.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/physics/spatial/stage_query_service.h"
@@ -79,11 +79,21 @@ bool BoxesMeet(const SOActor* actor, const vec3_t& e, const SOActor* candidate) 
 
 int ColliderType(const SOActor* actor) { return actor->collider.collider ? actor->collider.collider->type : 0; }
 
+// The AI's slots, filled before main by the AI area.
+PhysicsActorAI g_physics_actor_ai;
+
 void CallCollision(SOActor* actor, ActorCollisionInfo* info) {
-    if (actor->GetAI()) actor->GetAI()->OnCollision(actor, static_cast<PhysicsContact*>(info));
+    if (g_physics_actor_ai.on_collision) g_physics_actor_ai.on_collision(actor, static_cast<PhysicsContact*>(info));
+}
+
+// Without an AI (or its slot) an actor holds every other back.
+bool BlocksActor(SOActor* actor, SOActor* other) {
+    return !g_physics_actor_ai.blocks_actor || g_physics_actor_ai.blocks_actor(actor, other);
 }
 
 }  // namespace
+
+PhysicsActorAI& GetPhysicsActorAI() { return g_physics_actor_ai; }
 
 float SeparationShare(const SOActor* first, const SOActor* second) {
     if (Has(first, ACTOR_FLAG_STATIC) || Has(second, ACTOR_FLAG_STATIC)) return 0.5f;
@@ -147,11 +157,14 @@ void PhysicsImplementationBullet::UpdateActors(Array<SOActor*>& actors, float dt
         SOActor* actor = actors[i];
         if (!actor) continue;
         const vec3_t v_start = Velocity(actor);
-        ActorAI* ai = actor->GetAI();
-        if (ai && actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f && ai_on) {
-            ai->TurnTowardsIntent(actor, &actor->intent, dt);
+        const PhysicsActorAI& ai = g_physics_actor_ai;
+        if (ai.turn_towards_intent && actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f && ai_on) {
+            ai.turn_towards_intent(actor, dt);
         }
-        if (ai) actor->AddLinearVelocityImpulse(Scale(ai->ComputeAcceleration(actor, &actor->intent, dt), dt));
+        vec3_t acceleration = {0.0f, 0.0f, 0.0f};
+        if (ai.compute_acceleration && ai.compute_acceleration(actor, dt, &acceleration)) {
+            actor->AddLinearVelocityImpulse(Scale(acceleration, dt));
+        }
         vec3_t v_end = Velocity(actor);
         if (Has(actor, ACTOR_FLAG_STAYS_ON_GROUND)) {
             actor->linear_velocity[2] = 0.0f;
@@ -356,7 +369,9 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
             if (!StoodOn(actor)) ground_normal = stage->GetGroundNormalAtPosition(position);
             if (position.z - ground_z < 30.0f || previous.z - ground_z < 30.0f) {
                 position.z = ground_z;
-                if (!was_on_ground && actor->GetAI()) actor->GetAI()->OnGroundContact(actor, ground_normal);
+                if (!was_on_ground && g_physics_actor_ai.on_ground_contact) {
+                    g_physics_actor_ai.on_ground_contact(actor, ground_normal);
+                }
                 if (StoodOn(actor)) position.z += 0.01f;
                 SetPosition(actor, position);
                 vec3_t v = Velocity(actor);
@@ -407,7 +422,7 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
                 continue;
             }
             if (OwnedEitherWay(actor, candidate) || !CanActorsCollide(actor, candidate)) continue;
-            if (candidate->GetAI() && !candidate->GetAI()->BlocksActor(candidate, actor)) continue;
+            if (!BlocksActor(candidate, actor)) continue;
             if (!Has(candidate, ACTOR_FLAG_STATIC) && !Has(actor, ACTOR_FLAG_PROJECTILE)) {
                 if (!Has(candidate, ACTOR_FLAG_PROJECTILE)) PushActorsApart(actor, candidate);
                 continue;
@@ -481,8 +496,8 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
                     if (CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate()) {
                         delegate->OnPhysicsContact(stage, actor, candidate);
                     }
-                    if (actor->state != ACTOR_STATE_DYING && actor->GetAI() &&
-                        actor->GetAI()->OnActorContact(actor, candidate)) {
+                    if (actor->state != ACTOR_STATE_DYING && g_physics_actor_ai.on_actor_contact &&
+                        g_physics_actor_ai.on_actor_contact(actor, candidate)) {
                         position = remembered;
                     }
                 }

@@ -11,12 +11,11 @@
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/particle_effect_manager.h"
-#include "framework/render/particles/particle_links.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_effects.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ void ReleaseSounds(Array<dr_sound_t*>* sounds) {
 }
 
 ParticleEffect* EffectNamed(const char* effect_name) {
-    return effect_name && effect_name[0] ? ParticleEffectManager::GetEffect(effect_name) : nullptr;
+    return effect_name && effect_name[0] ? GetStageEffect(effect_name) : nullptr;
 }
 
 template <typename T>
@@ -84,9 +83,10 @@ bool LeaveActorDecals() {
 }
 
 void SpawnAt(ParticleEffect* effect, Stage* stage, const vec3_t& position, float angle, SOActor* owner) {
-    if (!effect || !stage) return;
+    StageEffects& effects = GetStageEffects();
+    if (!effect || !stage || !effects.spawn_effect) return;
     const float at[3] = {position.x, position.y, position.z};
-    ParticleEffectManager::SpawnEffect(effect, stage->particle_system, at, 0.0f, 0.0f, angle, 0.0f, owner, true);
+    effects.spawn_effect(effect, stage, at, angle, owner);
 }
 
 }  // namespace
@@ -245,8 +245,11 @@ void PhysicsMaterial::OnActorContact(PhysicsMaterial* material, SOActor* hit, SO
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         const float scale = hit->transform.GetStageScale();
         // The stage's actor decal marks itself as a run-time object.
-        CreateParticleActorDecal(stage, type, local_point, local_normal, local_tangent, white, false, hit,
-                                 scale != 0.0f ? 1.0f / scale : 1.0f, 1);
+        StageEffects& effects = GetStageEffects();
+        if (effects.create_actor_decal) {
+            effects.create_actor_decal(stage, type, local_point, local_normal, local_tangent, white, false, hit,
+                                       scale != 0.0f ? 1.0f / scale : 1.0f, 1);
+        }
     }
     // 2. The same lookup finds the same, first matching reaction.
     PlayReaction(material, mover->attributes.physics_material, velocity, point, normal, mover);

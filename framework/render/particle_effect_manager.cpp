@@ -11,6 +11,8 @@
 #include "framework/render/particles/particle_links.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/stage.h"
+#include "framework/stage/stage_effects.h"
 
 namespace {
 
@@ -64,6 +66,21 @@ void SpawnNested(const ParticleEffect* effect, ParticleSystem* system, const flo
     ParticleEffectManager::SpawnEffect(const_cast<ParticleEffect*>(effect), system, position, angles[0], angles[1],
                                        angles[2], 0.0f, nullptr, true);
 }
+
+// The stage files and the physics materials reach the effects through the stage's slots,
+// filled before any stage exists.
+void SpawnIntoStage(ParticleEffect* effect, Stage* stage, const float* position, float angle, StageObject* owner) {
+    if (!effect || !stage) return;
+    ParticleEffectManager::SpawnEffect(effect, stage->particle_system, position, 0.0f, 0.0f, angle, 0.0f, owner, true);
+}
+bool InstallStageEffects() {
+    StageEffects& slots = GetStageEffects();
+    slots.get_effect = ParticleEffectManager::GetEffect;
+    slots.spawn_effect = SpawnIntoStage;
+    slots.create_actor_decal = CreateParticleActorDecal;
+    return true;
+}
+[[maybe_unused]] const bool kStageEffectsInstalled = InstallStageEffects();
 
 // The data layer's slots: key values and actor types name effects by file.
 dr_particle_effect_t* ExportedEffect(const char* name) {

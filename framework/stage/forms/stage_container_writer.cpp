@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "engine/audio_input_services/audio/sound_scape.h"
 #include "engine/core/dr_api.h"
@@ -13,11 +12,9 @@
 #include "engine/data/file_system.h"
 #include "engine/data/key_value.h"
 #include "engine/data/path_rules.h"
-#include "framework/actors/actor_interaction.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
 #include "framework/services/program_info.h"
 #include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/forms/stage_file_actors.h"
 #include "framework/stage/forms/stage_forms_common.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_camera.h"
@@ -66,19 +63,6 @@ bool WriteCommand(dr_buffer_t* b, const Command& command) {
 const char* ProgramId() { return DRI_Program ? DRI_Program->id : ""; }
 const char* ProgramVersion() { return DRI_Program ? DRI_Program->version : ""; }
 
-// The values an actor shares with its type are left out: PERSISTENT is cleared while writing.
-void HideTypeValues(SOActor* actor, Array<KeyValue*>* hidden) {
-    if (!actor->actor_type) return;
-    for (KeyValue* value : actor->key_values.key_values) {
-        if (!value || !value->HasFlag(KEY_VALUE_FLAG_PERSISTENT)) continue;
-        KeyValue* same = actor->actor_type->custom_key_values.FindKeyValueLike(value);
-        if (same && same->GetType() == value->GetType() && strcmp(same->ToString().c_str(), value->ToString().c_str()) == 0) {
-            value->flags &= ~static_cast<uint32_t>(KEY_VALUE_FLAG_PERSISTENT);
-            hidden->Add(value);
-        }
-    }
-}
-
 void RestoreHidden(Array<KeyValue*>* hidden) {
     for (KeyValue* value : *hidden) value->flags |= KEY_VALUE_FLAG_PERSISTENT;
     hidden->Clear();
@@ -88,11 +72,7 @@ void RestoreHidden(Array<KeyValue*>* hidden) {
 
 String StageObjectTagsToWrite(const StageObject* object) {
     if (object->type != SO_TYPE_ACTOR) return object->tags.ToString();
-    const SOActor* actor = static_cast<const SOActor*>(object);
-    if (!actor->actor_type) return object->tags.ToString();
-    Tags own = object->tags;
-    own.RemoveAll(actor->actor_type->tags);
-    return own.ToString();
+    return GetStageFileActors().GetOwnTags(object);
 }
 
 StageContainerWriter::StageContainerWriter(Stage* target_stage) : stage(target_stage) {}
@@ -186,23 +166,11 @@ bool StageContainerWriter::WritePayload(StageObject* object, dr_buffer_t* b, boo
                    WS(b, marker->marker_type.c_str());
         }
         case SO_TYPE_ACTOR: {
-            SOActor* actor = static_cast<SOActor*>(object);
-            const uint16_t index = manifest.IndexOfActorType(actor->actor_type);
-            // The actor's own interactions: a count byte, then one record each.
-            int own = 0;
-            for (ActorInteraction* interaction : actor->interactions) {
-                if (!interaction->inherited) own++;
-            }
-            if (own > kMaxActorInteractions) own = kMaxActorInteractions;
-            bool ok = WriteReference(b, use_manifest, index, actor->actor_type ? actor->actor_type->GetFileName() : "") &&
-                      W8(b, static_cast<uint32_t>(own));
-            int written = 0;
-            for (int i = 0; ok && written < own && i < actor->interactions.Count(); i++) {
-                if (actor->interactions[i]->inherited) continue;
-                ok = actor->interactions[i]->WriteBinary(b);
-                written++;
-            }
-            return ok;
+            StageFileActors& actors = GetStageFileActors();
+            const ActorType* type = actors.GetActorType(object);
+            // The type, then the actor's own interactions: a count byte, then one record each.
+            return WriteReference(b, use_manifest, manifest.IndexOfActorType(type), actors.GetTypeName(type)) &&
+                   actors.WriteBinaryInteractions(object, b);
         }
         case SO_TYPE_SOUND_SOURCE: {
             SOSoundSource* source = static_cast<SOSoundSource*>(object);
@@ -248,9 +216,12 @@ bool StageContainerWriter::WriteObjectRecord(StageObject* object, dr_buffer_t* b
         position[1] -= chunk->origin[1];
     }
     float scale = object->transform.scale;
-    SOActor* actor = object->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(object) : nullptr;
-    if (actor && actor->actor_type && actor->actor_type->attributes.initial_scale != 0.0f) {
-        scale /= actor->actor_type->attributes.initial_scale;
+    StageFileActors& actors = GetStageFileActors();
+    const bool actor = object->type == SO_TYPE_ACTOR;
+    if (actor) {
+        const ActorType* type = actors.GetActorType(object);
+        const float initial_scale = type ? actors.GetTypeInitialScale(type) : 0.0f;
+        if (initial_scale != 0.0f) scale /= initial_scale;
     }
     const String tags = StageObjectTagsToWrite(object);
     bool ok = W8(b, kRecordMarker) && W8(b, static_cast<uint32_t>(object->type)) && W8(b, flags) &&
@@ -259,7 +230,8 @@ bool StageContainerWriter::WriteObjectRecord(StageObject* object, dr_buffer_t* b
               WF(b, scale) && WritePayload(object, b, use_manifest);
     if (!ok) return false;
     Array<KeyValue*> hidden;
-    if (actor) HideTypeValues(actor, &hidden);
+    // The values an actor shares with its type are left out: PERSISTENT is cleared while writing.
+    if (actor) actors.HideTypeValues(object, &hidden);
     float to_chunk[16], back[16];
     if (chunk) {
         stage_forms::SetTranslation(to_chunk, -chunk->origin[0], -chunk->origin[1], 0.0f);

@@ -13,15 +13,11 @@
 #include "engine/data/command_words.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
-#include "framework/actors/actor_interaction.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
-#include "framework/screens/localization_manager.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/particle_effect_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/forms/stage_byte_reader.h"
+#include "framework/stage/forms/stage_file_actors.h"
 #include "framework/stage/forms/stage_forms_common.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_camera.h"
@@ -33,6 +29,7 @@
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_effects.h"
 #include "framework/stage/stage_light_index.h"
 
 using namespace stage_forms;
@@ -48,13 +45,13 @@ const int64_t kMaxStageCells = 1 << 20;
 // position, angles, scale and an empty key-value count.
 const int32_t kMinRecordSize = 3 + 1 + 4 + 4 + 1 + 12 + 12 + 4 + 2;
 
-CobaltfernDelegate* ActiveDelegate() { return CobaltfernFramework::Instance().GetActiveDelegate(); }
+CobaltfernDelegate* ActiveDelegate() { return FrameworkServices::Instance().GetActiveDelegate(); }
 
 int64_t NowNanoseconds() { return dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0; }
 
 int ElapsedMilliseconds(int64_t start) { return static_cast<int>((NowNanoseconds() - start) / 1000000); }
 
-void ConsoleMessage(const char* text) { CobaltfernFramework::Instance().console.Printf(1, "%s", text); }
+void ConsoleMessage(const char* text) { FrameworkServices::Instance().PrintWarning("%s", text); }
 
 bool EndsWith(const char* text, const char* ending, size_t minimum_length) {
     if (!text) return false;
@@ -398,7 +395,7 @@ bool StageDefinition::LoadChunkFromContainer(BinaryContainer* container, StageCh
     ReadContainerSegments(container, matrix, true);
     if (counter_swapped) stage->puid_manager.SetNextPUID(PUID_RANGE_PERMANENT, kept_next);
     const int elapsed = ElapsedMilliseconds(start);
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     const bool verbose = framework.GetSettingHandle(SETTING_verbose_debug_output) &&
                          framework.GetSettingBoolean(SETTING_verbose_debug_output);
     if ((elapsed > 2 || verbose) && dr && dr->DR_DebugPrint) {
@@ -621,7 +618,7 @@ void StageDefinition::ReadContainerSegments(BinaryContainer* container, const fl
         const int32_t possible = reader.Remaining() / kMinRecordSize;
         if (count > possible) count = possible;
         created.SetCapacity(count);
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        FrameworkServices& framework = FrameworkServices::Instance();
         if (manifest.CountPUIDs() > 0) {
             manifest.CreateObjects(stage);
             manifest_index.clear();
@@ -687,7 +684,7 @@ void StageDefinition::ReadContainerSegments(BinaryContainer* container, const fl
 void StageDefinition::ReadCellRecords(StageByteReader* reader, const float* transform, int32_t area_width,
                                       int32_t area_height, bool legacy) {
     StageCell scratch;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     for (int32_t y = 0; y < area_height; y++) {
         for (int32_t x = 0; x < area_width; x++) {
             float centre[3] = {(x + 0.5f) * kStageCellSize, (y + 0.5f) * kStageCellSize, 0.0f};
@@ -787,7 +784,7 @@ StageObject* StageDefinition::ReadObjectRecord(StageByteReader* reader, const fl
     }
     if (type < 1 || type > kStageObjectTypeCount) {
         // The payload of an unknown type cannot be measured, so nothing after it can be read.
-        CobaltfernFramework::Instance().PrintWarning("Unhandled Stage Object type!");
+        FrameworkServices::Instance().PrintWarning("Unhandled Stage Object type!");
         return fail();
     }
     // A record must be of the type the manifest listed its object under.
@@ -942,41 +939,36 @@ bool StageDefinition::ReadObjectPayload(StageByteReader* reader, StageObject* ob
             Reference reference;
             uint8_t interactions = 0;
             if (!ReadReference(reader, &reference)) return false;
+            StageFileActors& actors = GetStageFileActors();
             ActorType* actor_type = nullptr;
             bool referenced = false;
             if (reference.by_index) {
                 if (reference.index >= manifest.actor_types.Count()) return false;
                 actor_type = manifest.actor_types[reference.index];
             } else if (object) {
-                actor_type = ActorType::LoadActorType(reference.name.c_str());
+                actor_type = actors.LoadType(reference.name.c_str());
                 referenced = true;
             }
             if (!reader->ReadUInt8(&interactions)) {
-                if (referenced) ActorType::ReleaseActorType(actor_type);
+                if (referenced) actors.ReleaseType(actor_type);
                 return false;
             }
             // The actor's own interaction records, read within the segment's bytes.
             Array<ActorInteraction*> own;
-            for (int i = 0; i < interactions; i++) {
+            bool read = true;
+            for (int i = 0; read && i < interactions; i++) {
                 dr_buffer_t* view = reader->View();
-                own.Add(ActorInteraction::CreateFromBinary(view));
+                read = actors.ReadBinaryInteraction(view, &own);
                 reader->SyncFromView();
             }
-            if (object) {
-                SOActor* actor = static_cast<SOActor*>(object);
-                ApplyStageFileActorType(actor, actor_type);
-                for (ActorInteraction* interaction : own) {
-                    interaction->inherited = false;
-                    if (interaction->localize && !interaction->text.IsEmpty()) {
-                        LocalizationManager::Localize(interaction->text.c_str());
-                    }
-                    actor->AddInteraction(interaction);
-                }
+            if (read && object) {
+                actors.ApplyType(object, actor_type);
+                actors.AddOwnInteractions(object, &own);
             } else {
-                for (ActorInteraction* interaction : own) delete interaction;
+                actors.DeleteInteractions(&own);
             }
-            if (referenced) ActorType::ReleaseActorType(actor_type);
-            return true;
+            if (referenced) actors.ReleaseType(actor_type);
+            return read;
         }
         case SO_TYPE_SOUND_SOURCE: {
             Reference reference;
@@ -1016,7 +1008,7 @@ bool StageDefinition::ReadObjectPayload(StageByteReader* reader, StageObject* ob
             } else if (object) {
                 decal_type = DecalType::Find(reference.name.c_str());
                 if (!decal_type) {
-                    CobaltfernFramework::Instance().PrintWarning(
+                    FrameworkServices::Instance().PrintWarning(
                         "Unknown decal type '%s' in stage container! Creating temporary decal type with same id.",
                         reference.name.c_str());
                     decal_type = DecalType::Create(reference.name.c_str());
@@ -1048,7 +1040,7 @@ bool StageDefinition::ReadObjectPayload(StageByteReader* reader, StageObject* ob
             }
             if (!object) return true;
             SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
-            emitter->SetEffectAndInterval(effect.IsEmpty() ? nullptr : ParticleEffectManager::GetEffect(effect.c_str()),
+            emitter->SetEffectAndInterval(effect.IsEmpty() ? nullptr : GetStageEffect(effect.c_str()),
                                           interval);
             emitter->particle_spawn_alpha = alpha;
             emitter->number_of_times_to_emit = times;

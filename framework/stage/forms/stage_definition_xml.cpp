@@ -9,16 +9,12 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
-#include "framework/actors/actor_interaction.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
-#include "framework/screens/localization_manager.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/particle_effect_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/forms/stage_byte_reader.h"
 #include "framework/stage/forms/stage_definition.h"
+#include "framework/stage/forms/stage_file_actors.h"
 #include "framework/stage/forms/stage_forms_common.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_camera.h"
@@ -29,6 +25,7 @@
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_effects.h"
 
 using namespace stage_forms;
 
@@ -37,7 +34,7 @@ namespace {
 const int32_t kMaxStageSide = 4096;
 const int64_t kMaxStageCells = 1 << 20;
 
-CobaltfernDelegate* ActiveDelegate() { return CobaltfernFramework::Instance().GetActiveDelegate(); }
+CobaltfernDelegate* ActiveDelegate() { return FrameworkServices::Instance().GetActiveDelegate(); }
 
 int64_t NowNanoseconds() { return dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0; }
 
@@ -103,7 +100,7 @@ bool StageDefinition::LoadFromDatabase(DMDatabase* database, const char* path) {
     const int32_t width = InfoInt(info, "cells_width", 16);
     const int32_t height = InfoInt(info, "cells_height", 16);
     if (!info || !SizeAccepted(width, height)) {
-        CobaltfernFramework::Instance().console.Printf(1, "%s", "Invalid stage source database.");
+        FrameworkServices::Instance().PrintWarning("Invalid stage source database.");
         stage->Initialize(5, 5, false, 2);
         return false;
     }
@@ -175,7 +172,7 @@ bool StageDefinition::LoadFromXmlMemory(const void* text, size_t length, const c
     if (!stage) return false;
     DMDatabase database;
     if (!text || !database.LoadFromMemory(text, length)) {
-        CobaltfernFramework::Instance().console.Printf(1, "%s", "Invalid stage source database.");
+        FrameworkServices::Instance().PrintWarning("Invalid stage source database.");
         stage->Initialize(5, 5, false, 2);
         return false;
     }
@@ -509,13 +506,14 @@ StageObject* StageDefinition::ReadMarkerNode(const DMNode* node, const float* tr
 StageObject* StageDefinition::ReadActorNode(const DMNode* node, const float* transform) {
     const std::string type_name = TextValue(node, "type");
     if (type_name.empty()) return nullptr;
-    ActorType* actor_type = ActorType::LoadActorType(type_name.c_str());
-    if (!actor_type || !actor_type->model || actor_type->file_name.IsEmpty()) {
-        if (actor_type) ActorType::ReleaseActorType(actor_type);
+    StageFileActors& actors = GetStageFileActors();
+    ActorType* actor_type = actors.LoadType(type_name.c_str());
+    if (!actors.IsPlaceableType(actor_type)) {
+        actors.ReleaseType(actor_type);
         return nullptr;
     }
     NodeObject values = StoredNodeValues(node);
-    values.scale *= actor_type->attributes.initial_scale;
+    values.scale *= actors.GetTypeInitialScale(actor_type);
     if (!HasParent(node)) {
         TransformPoint(transform, values.position, values.position);
         values.angles[2] -= std::atan2(transform[1], transform[0]);
@@ -532,21 +530,16 @@ StageObject* StageDefinition::ReadActorNode(const DMNode* node, const float* tra
     StageObject* object = CreateNodeObject(this, SO_TYPE_ACTOR, node, values);
     if (object) {
         // The node's scale already holds the type's initial scale.
-        SOActor* actor = static_cast<SOActor*>(object);
-        const float scale = actor->transform.scale;
-        ApplyStageFileActorType(actor, actor_type);
-        actor->transform.scale = scale;
-        actor->transform.UpdateMatrices();
+        const float scale = object->transform.scale;
+        actors.ApplyType(object, actor_type);
+        object->transform.scale = scale;
+        object->transform.UpdateMatrices();
         // The actor's own interactions, from the element's "interaction_<n>_..." attributes.
         Array<ActorInteraction*> own;
-        ActorInteraction::ReadList(node, &own);
-        for (ActorInteraction* interaction : own) {
-            interaction->inherited = false;
-            if (interaction->localize && !interaction->text.IsEmpty()) LocalizationManager::Localize(interaction->text.c_str());
-            actor->AddInteraction(interaction);
-        }
+        actors.ReadXmlInteractions(node, &own);
+        actors.AddOwnInteractions(object, &own);
     }
-    ActorType::ReleaseActorType(actor_type);
+    actors.ReleaseType(actor_type);
     return object;
 }
 
@@ -588,12 +581,12 @@ StageObject* StageDefinition::ReadDecalNode(const DMNode* node, const float* tra
             remove_all(&type_name, "-diffuse.png");
             remove_all(&type_name, ".png");
             remove_all(&type_name, "decals/");
-            CobaltfernFramework::Instance().PrintWarning("Converting decal bm to decal type '%s'.", type_name.c_str());
+            FrameworkServices::Instance().PrintWarning("Converting decal bm to decal type '%s'.", type_name.c_str());
         } else if (has_font) {
             type_name = fnt;
             for (size_t at; (at = type_name.find("fonts/")) != std::string::npos;) type_name.replace(at, 6, "text-");
             remove_all(&type_name, ".mft");
-            CobaltfernFramework::Instance().PrintWarning("Converting decal fnt to decal type '%s'.", type_name.c_str());
+            FrameworkServices::Instance().PrintWarning("Converting decal fnt to decal type '%s'.", type_name.c_str());
         }
     }
     DecalType* decal_type = type_name.empty() ? nullptr : DecalType::GetTypeById(type_name.c_str());
@@ -645,7 +638,7 @@ StageObject* StageDefinition::ReadParticleEmitterNode(const DMNode* node, const 
     SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
     emitter->SetEmitInterval(ParseFloat(node, "emit_interval", 0.5f));
     const std::string effect = TextValue(node, "effect");
-    emitter->SetEffect(!effect.empty() ? ParticleEffectManager::GetEffect(effect.c_str()) : nullptr);
+    emitter->SetEffect(!effect.empty() ? GetStageEffect(effect.c_str()) : nullptr);
     emitter->particle_spawn_alpha = ParseFloat(node, "particle_spawn_alpha", 1.0f);
     emitter->number_of_times_to_emit = ParseInt(node, "number_of_times_to_emit", -1);
     return emitter;

@@ -15,8 +15,6 @@
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_store_forms.h"
 #include "engine/graphics/models/model_material.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
 
 namespace stage_forms {
 
@@ -214,15 +212,6 @@ dr_buffer_t* NewBuffer(int32_t first_size, int32_t fallback_size) {
     buffer->length = 0;
     buffer->read_position = 0;
     return buffer;
-}
-
-void ApplyStageFileActorType(SOActor* actor, ActorType* type) {
-    const float scale = actor->transform.scale;
-    const Tags own_tags = actor->tags;
-    actor->SetActorType(type, ACTOR_FLAG_ALIVE | ACTOR_FLAG_PERMANENT);
-    actor->tags.AddAll(own_tags);
-    actor->transform.scale = scale * (type ? type->attributes.initial_scale : 1.0f);
-    actor->transform.UpdateMatrices();
 }
 
 }  // namespace stage_forms

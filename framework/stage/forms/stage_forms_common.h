@@ -8,9 +8,7 @@
 #include "engine/core/buffer.h"
 #include "engine/core/string.h"
 
-class ActorType;
 class DMNode;
-class SOActor;
 
 namespace stage_forms {
 
@@ -70,10 +68,5 @@ const char* BlendModeToString(int32_t mode);
 // A new growable buffer (content in length) of the given first size, or of fallback bytes
 // when that cannot be had; null when neither can.
 dr_buffer_t* NewBuffer(int32_t first_size, int32_t fallback_size);
-
-// An actor read from a stage file takes its type (null: none) with ALIVE | PERMANENT; the tags
-// it already holds stay beside the type's, and its scale is multiplied by the type's initial
-// scale.
-void ApplyStageFileActorType(SOActor* actor, ActorType* type);
 
 }  // namespace stage_forms

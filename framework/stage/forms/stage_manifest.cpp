@@ -7,11 +7,10 @@
 
 #include "engine/audio_input_services/audio/sound_scape.h"
 #include "engine/data/binary_container.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/forms/stage_byte_reader.h"
+#include "framework/stage/forms/stage_file_actors.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_sound_source.h"
@@ -97,8 +96,9 @@ StageManifest::~StageManifest() { Clear(); }
 
 void StageManifest::Clear() {
     for (int type = 0; type < 8; type++) puids[type].Clear();
+    StageFileActors& actors = GetStageFileActors();
     for (ActorType* type : actor_types) {
-        if (type) ActorType::ReleaseActorType(type);
+        if (type) actors.ReleaseType(type);
     }
     for (SoundScape* scape : sound_scapes) {
         if (scape) scape->ReleaseSounds();
@@ -128,12 +128,13 @@ void BuildTables(StageManifest* manifest, Stage* stage, StageChunk* chunk) {
         }
     }
     // Actor types and decal types in registry order, each once.
-    const int actor_type_count = ActorType::GetActorTypeCount();
+    StageFileActors& actors = GetStageFileActors();
+    const int actor_type_count = actors.GetTypeCount();
     for (int t = 0; t < actor_type_count; t++) {
-        ActorType* candidate = ActorType::GetActorTypeAt(t);
+        ActorType* candidate = actors.GetTypeAt(t);
         for (const StageManifestEntry& entry : manifest->puids[SO_TYPE_ACTOR]) {
-            if (static_cast<SOActor*>(entry.object)->actor_type == candidate) {
-                candidate->AddReference();
+            if (actors.GetActorType(entry.object) == candidate) {
+                actors.AddTypeReference(candidate);
                 manifest->actor_types.Add(candidate);
                 break;
             }
@@ -199,7 +200,7 @@ dr_buffer_t* StageManifest::Write() const {
     buffer->read_position = 0;
     bool ok = AppendName(buffer, kActorTypes) && AppendUInt16(buffer, static_cast<uint16_t>(actor_types.Count()));
     for (int i = 0; ok && i < actor_types.Count(); i++) {
-        ok = AppendName(buffer, actor_types[i] ? actor_types[i]->GetFileName() : nullptr);
+        ok = AppendName(buffer, actor_types[i] ? GetStageFileActors().GetTypeName(actor_types[i]) : nullptr);
     }
     ok = ok && AppendName(buffer, kDecalTypes) && AppendUInt16(buffer, static_cast<uint16_t>(decal_types.Count()));
     for (int i = 0; ok && i < decal_types.Count(); i++) {
@@ -268,7 +269,7 @@ bool StageManifest::Read(StageByteReader* reader) {
         if (!ReadNames(reader, &names)) return false;
         for (const String& each : names) {
             if (strcmp(name, kActorTypes) == 0) {
-                actor_types.Add(ActorType::LoadActorType(each.c_str()));
+                actor_types.Add(GetStageFileActors().LoadType(each.c_str()));
             } else if (strcmp(name, kDecalTypes) == 0) {
                 decal_types.Add(DecalType::GetTypeById(each.c_str()));
             } else if (strcmp(name, kGroundTileTypes) == 0) {

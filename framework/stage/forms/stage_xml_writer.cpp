@@ -2,18 +2,15 @@
 #include "framework/stage/forms/stage_xml_writer.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "engine/audio_input_services/audio/sound_scape.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
 #include "engine/data/key_value.h"
-#include "framework/actors/actor_interaction.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/forms/stage_container_writer.h"
+#include "framework/stage/forms/stage_file_actors.h"
 #include "framework/stage/forms/stage_forms_common.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_camera.h"
@@ -147,8 +144,10 @@ bool StageXmlWriter::WriteCommonAttributes(StageObject* object, dr_buffer_t* b) 
     }
     float scale = t.scale;
     if (object->type == SO_TYPE_ACTOR) {
-        const ActorType* type = static_cast<SOActor*>(object)->actor_type;
-        if (type && type->attributes.initial_scale != 0.0f) scale /= type->attributes.initial_scale;
+        StageFileActors& actors = GetStageFileActors();
+        const ActorType* type = actors.GetActorType(object);
+        const float initial_scale = type ? actors.GetTypeInitialScale(type) : 0.0f;
+        if (initial_scale != 0.0f) scale /= initial_scale;
     }
     if (ok && Differs(scale, 1)) ok = Append(b, "scale=\"%.2f\" ", scale);
     return ok;
@@ -209,15 +208,10 @@ bool StageXmlWriter::WriteTypeAttributes(StageObject* object, dr_buffer_t* b) {
             return ok;
         }
         case SO_TYPE_ACTOR: {
-            SOActor* actor = static_cast<SOActor*>(object);
-            bool ok = AppendAttribute(b, "type", actor->actor_type ? actor->actor_type->GetFileName() : "");
-            // The actor's own interactions (not those copied from its type), numbered from 0.
-            int index = 0;
-            for (int i = 0; ok && i < actor->interactions.Count(); i++) {
-                if (actor->interactions[i]->inherited) continue;
-                ok = actor->interactions[i]->WriteXmlAttributes(b, index++);
-            }
-            return ok;
+            StageFileActors& actors = GetStageFileActors();
+            // The type, then the actor's own interactions (not those copied from its type).
+            return AppendAttribute(b, "type", actors.GetTypeName(actors.GetActorType(object))) &&
+                   actors.WriteXmlInteractions(object, b);
         }
         case SO_TYPE_SOUND_SOURCE: {
             SOSoundSource* source = static_cast<SOSoundSource*>(object);
@@ -280,20 +274,8 @@ bool StageXmlWriter::WriteTypeAttributes(StageObject* object, dr_buffer_t* b) {
 
 bool StageXmlWriter::WriteObjectKeyValuesText(StageObject* object, dr_buffer_t* b) {
     Array<KeyValue*> hidden;
-    if (object->type == SO_TYPE_ACTOR) {
-        SOActor* actor = static_cast<SOActor*>(object);
-        if (actor->actor_type) {
-            for (KeyValue* value : actor->key_values.key_values) {
-                if (!value || !value->HasFlag(KEY_VALUE_FLAG_PERSISTENT)) continue;
-                KeyValue* same = actor->actor_type->custom_key_values.FindKeyValueLike(value);
-                if (same && same->GetType() == value->GetType() &&
-                    strcmp(same->ToString().c_str(), value->ToString().c_str()) == 0) {
-                    value->flags &= ~static_cast<uint32_t>(KEY_VALUE_FLAG_PERSISTENT);
-                    hidden.Add(value);
-                }
-            }
-        }
-    }
+    // The values an actor shares with its type are left out: PERSISTENT is cleared while writing.
+    if (object->type == SO_TYPE_ACTOR) GetStageFileActors().HideTypeValues(object, &hidden);
     object->key_values.WriteAttributes(b);
     for (KeyValue* value : hidden) value->flags |= KEY_VALUE_FLAG_PERSISTENT;
     return true;

@@ -12,7 +12,7 @@
 #include <squirrel.h>
 
 #include "framework/physics/roadmaps/roadmap_manager.h"
-#include "framework/physics/roadmaps/roadmap_script_functions.h"
+#include "framework/script/roadmap_script_functions.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "tests/framework/physics/physics_stage_fixture.h"

@@ -1,4 +1,4 @@
-#include "framework/physics/roadmaps/roadmap_script_functions.h"
+#include "framework/script/roadmap_script_functions.h"
 
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/script/script_arguments.h"
