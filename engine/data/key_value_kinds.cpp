@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/clamped_int.h"
 #include "engine/core/dr_api.h"
@@ -283,6 +284,19 @@ Command::~Command() {
 }
 
 Command::Command(const Command& other) : Command() { *this = other; }
+
+void Command::Swap(Command& other) {
+    std::swap(command_word, other.command_word);
+    std::swap(queue_time, other.queue_time);
+    std::swap(position, other.position);
+    std::swap(object, other.object);
+    std::swap(text, other.text);
+    std::swap(boolean_value, other.boolean_value);
+    std::swap(integer_value, other.integer_value);
+    std::swap(float_value, other.float_value);
+    std::swap(parameters, other.parameters);
+    std::swap(reserved, other.reserved);
+}
 
 Command& Command::operator=(const Command& other) {
     if (this == &other) return *this;

@@ -51,6 +51,9 @@ struct Command {
     ~Command();
     Command(const Command& other);
     Command& operator=(const Command& other);
+    // Exchanges every field with the other command, the parameter stores too: a command is
+    // handed on without copying its parameters.
+    void Swap(Command& other);
 
     // The same as a new command, with the given command word.
     void InitWithCommandWord(uint16_t id);

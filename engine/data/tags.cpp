@@ -26,18 +26,44 @@ TagEntry entries[TagRegistry::kMaxTags];
 int entry_count = 0;      // 0 until the registry is started
 bool full_reported = false;
 
+// The entries by name: an open-addressed table of entry index + 1 (0 is a free slot), twice as
+// many slots as entries so that a probe ends soon.
+const int kNameSlots = 2 * TagRegistry::kMaxTags;
+int name_slots[kNameSlots];
+
+unsigned NameHash(const char* name) {
+    unsigned hash = 2166136261u;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; c++) hash = (hash ^ *c) * 16777619u;
+    return hash;
+}
+
+// Files entry id under its name; a name the string keeps no text for is never found, and is
+// not filed. Caller holds the registry lock.
+void IndexName(int id) {
+    if (!entries[id].name.text) return;
+    for (unsigned slot = NameHash(entries[id].name.text) % kNameSlots;; slot = (slot + 1) % kNameSlots) {
+        if (name_slots[slot] == 0) {
+            name_slots[slot] = id + 1;
+            return;
+        }
+    }
+}
+
 // Puts "NULL" into entry 0 on first use. Caller holds the registry lock.
 void StartIfNeeded() {
     if (entry_count > 0) return;
+    for (int& slot : name_slots) slot = 0;
     entries[0].name = "NULL";
     entries[0].description = "";
     entry_count = 1;
+    IndexName(0);
 }
 
-// Linear scan with a full text comparison; -1 when absent. Caller holds the registry lock.
+// The entry with the name, by its full text; -1 when absent. Caller holds the registry lock.
 int FindLocked(const char* name) {
-    for (int i = 0; i < entry_count; i++) {
-        if (entries[i].name.text && strcmp(entries[i].name.text, name) == 0) return i;
+    for (unsigned slot = NameHash(name) % kNameSlots; name_slots[slot] != 0; slot = (slot + 1) % kNameSlots) {
+        const int id = name_slots[slot] - 1;
+        if (entries[id].name.text && strcmp(entries[id].name.text, name) == 0) return id;
     }
     return -1;
 }
@@ -62,6 +88,7 @@ int TagRegistry::GetTagById(const char* name) {
             entries[id].name = name;
             entries[id].description = "";
             entry_count++;
+            IndexName(id);
         }
     }
     // Printed outside the lock: the log takes locks of its own.

@@ -131,10 +131,13 @@ void Stage::Step(float step_length) {
     // 10. Commands queued while the queue runs are run in the same pass.
     update_phase = 2;
     ThinkActors(step_length);
+    // Each command is taken out of its entry, whose target is cleared, rather than copied: the
+    // entry is only destroyed when the queue is cleared.
     for (int i = 0; i < command_queue.Count(); i++) {
         StageObject* target = command_queue[i].target;
         if (!Exists(target)) continue;
-        Command command = command_queue[i].command;
+        Command command;
+        command.Swap(command_queue[i].command);
         command_queue[i].target = nullptr;
         target->HandleCommand(&command);
     }

@@ -104,6 +104,34 @@ TEST_F(CommandTest, AnEmptyTextClearsTheValuesButKeepsTheParameters) {
     }
 }
 
+TEST_F(CommandTest, SwapsExchangeEveryValueAndTheParameterStores) {
+    Command filled;
+    filled.InitWithCommandWord(open_);
+    Fill(&filled);
+    filled.object.puid = 12;
+    Command empty;
+    const KeyValueStore* filled_store = filled.parameters;
+    const KeyValueStore* empty_store = empty.parameters;
+    empty.Swap(filled);
+    EXPECT_EQ(empty.command_word, open_);
+    EXPECT_EQ(empty.queue_time, 40);
+    EXPECT_EQ(empty.position[0], 1.0f);
+    EXPECT_EQ(empty.position[2], 3.0f);
+    EXPECT_EQ(empty.object.puid, 12u);
+    EXPECT_STREQ(empty.text.c_str(), "swing");
+    EXPECT_EQ(empty.boolean_value, 1);
+    EXPECT_EQ(empty.integer_value, -7);
+    EXPECT_EQ(empty.float_value, 0.25f);
+    EXPECT_EQ(empty.reserved, 9u);
+    EXPECT_EQ(empty.parameters, filled_store);
+    EXPECT_EQ(empty.parameters->GetKeyValueInteger("stale", 0), 1);
+    EXPECT_EQ(filled.command_word, 0);
+    EXPECT_EQ(filled.object.puid, 0u);
+    EXPECT_EQ(filled.parameters, empty_store);
+    EXPECT_EQ(filled.parameters->GetCount(), 0);
+    ExpectValuesCleared(filled);
+}
+
 TEST_F(CommandTest, CopiesCarryEveryValueAndOwnTheirParameters) {
     Command command;
     command.InitWithCommandWord(open_);

@@ -116,6 +116,23 @@ TEST_F(TagsTest, LookUpsOnAFullRegistryDoNotMatchNull) {
     EXPECT_TRUE(set.HasTag(0));
 }
 
+TEST_F(TagsTest, EveryNameOfAFullRegistryIsFoundUntilARestart) {
+    FillRegistry();
+    for (int i = 1; i < TagRegistry::kMaxTags; i++) {
+        const std::string name = "filler" + std::to_string(i);
+        EXPECT_EQ(TagRegistry::FindTagId(name.c_str()), i) << name;
+        EXPECT_EQ(TagRegistry::GetTagById(name.c_str()), i) << name;
+    }
+    EXPECT_EQ(TagRegistry::FindTagId("filler256"), -1);
+    EXPECT_EQ(TagRegistry::FindTagId("filler"), -1);
+    TagRegistry::Start();
+    EXPECT_EQ(TagRegistry::FindTagId("filler7"), -1);
+    EXPECT_EQ(TagRegistry::FindTagId("NULL"), 0);
+    EXPECT_EQ(TagRegistry::GetTagById("filler9"), 1);
+    EXPECT_EQ(TagRegistry::FindTagId("filler9"), 1);
+    EXPECT_EQ(TagRegistry::GetCount(), 2);
+}
+
 TEST_F(TagsTest, AddRemoveAndContainByName) {
     Tags set;
     EXPECT_EQ(set.AddTag("a"), 1);
