@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/array.h"
-#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/frustum.h"
 #include "framework/render/material_bucket_set.h"
 #include "framework/stage/objects/stage_object.h"
 
