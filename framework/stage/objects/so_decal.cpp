@@ -10,8 +10,8 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/actors/ground_quad_emitters.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/ground_quad_emitters.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/stage.h"
 
