@@ -244,7 +244,7 @@ void StageRenderer::GatherVisibleObjects() {
         if (delegate) {
             delegate->UpdateVisibility(chunk, camera);
         } else {
-            chunk->UpdateVisibility(camera);
+            chunk->UpdateVisibility(&camera->frustum);
         }
         if (chunk->visibility != 0 && chunk->IsLoaded() && chunk->cells) visible_chunks.Add(chunk);
     }
