@@ -12,6 +12,7 @@
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/render/light_shadow_rendering.h"
 #include "framework/render/shader_effect.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
@@ -20,6 +21,11 @@
 #include "framework/stage/stage.h"
 
 namespace {
+
+// The lights' shadow maps read the drawn boxes and queue their casters through the renderer,
+// registered before any stage draws.
+[[maybe_unused]] const bool kLightShadowRenderingRegistered =
+    (SetLightShadowRendering(GetRendererLightShadowRendering()), true);
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
