@@ -443,3 +443,5 @@ void SODecal::UpdateBounds() {
         bounds[7 + i] = hi[i];
     }
 }
+
+bool SODecal::MatchesKindSearchText(const char* text) const { return decal_type && strstr(decal_type->id.c_str(), text); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/model_material.h"
@@ -537,6 +538,15 @@ void SOLight::RetainGraphics() {
     const int one = 1;
     if (shadow_map) dr->graphics->DR_Graphics_IncreaseBitmapReferenceCount(shadow_map, &one);
     if (static_shadow_map) dr->graphics->DR_Graphics_IncreaseBitmapReferenceCount(static_shadow_map, &one);
+}
+
+bool SOLight::MatchesKindSearchText(const char* text) const {
+    // Only A-Z are lowered.
+    std::string lowered(GetTypeName());
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return strstr(lowered.c_str(), text) != nullptr;
 }
 
 void SOLight::OnFinalizeCreation() {

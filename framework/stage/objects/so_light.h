@@ -117,6 +117,8 @@ public:
     void ReleaseGraphics() override;
     void RetainGraphics() override;
     void OnFinalizeCreation() override;
+    // The light type's name, lower-cased, contains the text.
+    bool MatchesKindSearchText(const char* text) const override;
 
     // ---- Fields. ----
     int32_t light_type = LIGHT_TYPE_POINT;
