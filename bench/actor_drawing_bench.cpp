@@ -15,7 +15,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/render/actors/actor_renderers_model.h"
-#include "framework/render/actors/ground_quad_emitters.h"
+#include "framework/stage/chunks/ground_quad_emitters.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/physics/spatial/spatial_database.h"
-#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/frustum.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/stage.h"

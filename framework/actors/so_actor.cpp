@@ -21,6 +21,7 @@
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
+#include "framework/actors/stage_marker_actor_source.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
 #include "framework/physics/physics_implementation.h"
@@ -32,9 +33,17 @@
 #include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 
 namespace {
+
+// The stage's object pools build their actors as this kind, and markers ask the stage's own
+// actor source about them; both registered before any stage exists.
+[[maybe_unused]] const bool kActorKindRegistered =
+    (RegisterStageObjectKind(SO_TYPE_ACTOR, StageObjectKindOf<SOActor>()),
+     SOMarker::SetStageActorSource(GetStageMarkerActorSource()), true);
 
 CobaltfernDelegate* ActiveDelegate() { return FrameworkServices::Instance().GetActiveDelegate(); }
 
@@ -520,6 +529,17 @@ void SOActor::ClearInfoRecord(StageObjectInfoRecord* record) {
     for (ActorProp* prop : props) {
         if (prop->actor) prop->actor->ClearInfoRecord(record);
     }
+}
+
+SOActor* GetActor(const StageObjectHandle& handle) { return GetStageObjectOfKind<SOActor>(handle, SO_TYPE_ACTOR); }
+
+bool SOActor::IsListedInChunk() const { return !HasActorFlag(ACTOR_FLAG_PROP); }
+
+bool SOActor::MatchesKindSearchText(const char* text) const {
+    const ActorType* actor_type = GetActorType();
+    if (!actor_type) return false;
+    if (strstr(actor_type->file_name.c_str(), text) || strstr(actor_type->display_name.c_str(), text)) return true;
+    return strstr(text, "missing") && strcmp(actor_type->file_name.c_str(), "Missing") == 0;
 }
 
 // ---- Death. ----

@@ -385,6 +385,11 @@ public:
     void OnChunkChanged(int32_t previous_chunk_index) override;
     void HandleCommand(Command* command) override;
     void ClearInfoRecord(StageObjectInfoRecord* record) override;
+    // A prop is not filed in its chunk's lists.
+    bool IsListedInChunk() const override;
+    // The actor type's file or display name contains the text, or the text asks for "missing"
+    // and the type is the stand-in for a missing one.
+    bool MatchesKindSearchText(const char* text) const override;
     // The pose pass before drawing.
     void UpdatePose();
     // The stage's game start for every actor, before OnGameStart.

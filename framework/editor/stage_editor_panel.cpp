@@ -8,6 +8,7 @@
 #include "engine/audio_input_services/audio/sound_scape.h"
 #include "engine/data/data_manager.h"
 #include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/render/particles/particle_effect.h"

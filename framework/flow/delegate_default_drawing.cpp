@@ -419,7 +419,7 @@ void CobaltfernDelegate::UpdateVisibility(StageChunk* chunk, SOCamera* camera) {
         chunk->visibility = 0;
         return;
     }
-    chunk->UpdateVisibility(camera);
+    chunk->UpdateVisibility(&camera->frustum);
 }
 
 float CobaltfernDelegate::GetFogFactor(Stage* stage) {

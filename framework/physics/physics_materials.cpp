@@ -12,12 +12,17 @@
 #include "engine/data/data_manager.h"
 #include "framework/actors/so_actor.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_effects.h"
 
 namespace {
+
+// Ground tiles name their material; they find it here, from before any tile is read.
+[[maybe_unused]] const bool kGroundTileLookupRegistered =
+    (SetGroundTilePhysicsMaterialLookup(PhysicsMaterial::GetPhysicsMaterial), true);
 
 // Sound kind and distance mode of reactions and footsteps, and the kind of death sounds.
 const int32_t kReactionSoundKind = 2;

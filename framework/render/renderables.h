@@ -8,23 +8,10 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/stage/objects/stage_object_renderable.h"
 
 class StageObject;
 class StageRenderer;
-
-class StageObjectRenderable {
-public:
-    explicit StageObjectRenderable(const char* renderable_name) { name.Assign(renderable_name ? renderable_name : ""); }
-    virtual ~StageObjectRenderable() = default;
-    StageObjectRenderable(const StageObjectRenderable&) = delete;
-    StageObjectRenderable& operator=(const StageObjectRenderable&) = delete;
-
-    virtual const char* GetDescription() const = 0;
-    virtual bool AppliesToType(int32_t) const { return true; }
-    virtual void Render(StageRenderer* renderer, StageObject* object) = 0;
-
-    String name;
-};
 
 class StageObjectRenderableGlow : public StageObjectRenderable {
 public:

@@ -12,6 +12,7 @@
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/render/light_shadow_rendering.h"
 #include "framework/render/shader_effect.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
@@ -20,6 +21,11 @@
 #include "framework/stage/stage.h"
 
 namespace {
+
+// The lights' shadow maps read the drawn boxes and queue their casters through the renderer,
+// registered before any stage draws.
+[[maybe_unused]] const bool kLightShadowRenderingRegistered =
+    (SetLightShadowRendering(GetRendererLightShadowRendering()), true);
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
@@ -244,7 +250,7 @@ void StageRenderer::GatherVisibleObjects() {
         if (delegate) {
             delegate->UpdateVisibility(chunk, camera);
         } else {
-            chunk->UpdateVisibility(camera);
+            chunk->UpdateVisibility(&camera->frustum);
         }
         if (chunk->visibility != 0 && chunk->IsLoaded() && chunk->cells) visible_chunks.Add(chunk);
     }

@@ -30,7 +30,7 @@ bool Setting(EngineSetting setting) { return FrameworkServices::Instance().GetSe
 
 void RenderableClusterStageGround::PrepareFrame() {
     if (!Setting(SETTING_draw_ground)) return;
-    for (StageChunk* chunk : renderer->visible_chunks) chunk->PrepareForRendering(renderer);
+    for (StageChunk* chunk : renderer->visible_chunks) chunk->PrepareForRendering(renderer, renderer->frame_counter);
 }
 
 void RenderableClusterStageGround::RenderPass(int pass) {

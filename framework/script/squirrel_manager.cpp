@@ -15,6 +15,7 @@
 #include "framework/script/script_compiler.h"
 #include "framework/script/script_key_values.h"
 #include "framework/script/script_watchdog.h"
+#include "framework/script/squirrel_stage_script_host.h"
 
 enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384, kMaxTraceLevels = 100 };
 
@@ -144,6 +145,13 @@ static void ErrorPrintFunction(HSQUIRRELVM, const SQChar* format, ...) {
     va_end(arguments);
     dr->DR_Popup(1, "<Squirrel> %s\n", buffer);
 }
+
+namespace {
+
+// The stage objects run their machines through the manager, from before any stage exists.
+[[maybe_unused]] const bool kStageScriptHostRegistered = (SetStageScriptHost(GetSquirrelStageScriptHost()), true);
+
+}  // namespace
 
 // Never destroyed, so records and machines still registered at exit are not torn down
 // behind the VM's back.

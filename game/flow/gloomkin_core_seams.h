@@ -5,6 +5,7 @@
 // shutdown; main thread only.
 #pragma once
 
+#include "framework/actors/stage_marker_actor_source.h"
 #include "framework/stage/objects/so_marker.h"
 #include "game/modules/game_camera_core.h"
 #include "tools/debug/crash_info.h"

@@ -12,6 +12,7 @@
 #include "engine/core/random_generator.h"
 #include "engine/core/string.h"
 #include "engine/data/shuffle_bag.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/modules/loot_base.h"
 

@@ -9,6 +9,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/fonts/text_layout.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
+#include "framework/actors/so_actor.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"

@@ -13,6 +13,7 @@
 #include "engine/data/tags.h"
 #include "engine/data/profile.h"
 #include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
 #include "framework/services/game_settings.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/modules/player_data_base.h"

@@ -14,6 +14,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"

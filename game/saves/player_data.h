@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/string.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/modules/indicator.h"
 #include "game/modules/player_data_base.h"

@@ -8,6 +8,7 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/profile.h"
+#include "framework/actors/so_actor.h"
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/program_info.h"

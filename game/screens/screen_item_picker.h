@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/string.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/screens/multiplayer_screen_base.h"
 

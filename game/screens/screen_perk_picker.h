@@ -6,6 +6,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/modules/player_hud.h"
 #include "game/screens/multiplayer_screen_base.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/physics/spatial/actor_flags.h"
-#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/frustum.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/frustum.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 

@@ -10,6 +10,7 @@
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
 #include "framework/physics/spline_path.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/script/script_api_framework.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/framework_services.h"

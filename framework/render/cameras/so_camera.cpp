@@ -6,10 +6,15 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
 #include "engine/data/key_value_path.h"
+#include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 
 namespace {
+
+// The stage's object pools build their cameras as this kind, registered before any stage exists.
+[[maybe_unused]] const bool kCameraKindRegistered =
+    (RegisterStageObjectKind(SO_TYPE_CAMERA, StageObjectKindOf<SOCamera>()), true);
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -57,6 +62,8 @@ float Row(const float* m, int row, const vec3_t& p) {
 }
 
 }  // namespace
+
+SOCamera* GetCamera(const StageObjectHandle& handle) { return GetStageObjectOfKind<SOCamera>(handle, SO_TYPE_CAMERA); }
 
 void QuaternionFromAxes(float* q, const vec3_t& s, const vec3_t& d, const vec3_t& f) {
     const float trace = s.x + d.y + f.z;

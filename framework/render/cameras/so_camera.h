@@ -11,7 +11,7 @@
 #include "engine/core/geometry.h"
 #include "engine/data/key_value_kinds.h"
 #include "framework/render/cameras/camera_animation.h"
-#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/frustum.h"
 #include "framework/stage/objects/stage_object.h"
 
 class KeyValuePath;

@@ -10,8 +10,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/services/bitmap_registry.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/physics/physics_materials.h"
+#include "framework/services/framework_services.h"
 
 namespace {
 
@@ -23,7 +22,9 @@ Array<GroundTileType*>& Registry() {
     return types;
 }
 
-bool Quitting() { return CobaltfernFramework::IsQuitRequested(); }
+GroundTilePhysicsMaterialLookup g_physics_material_lookup = nullptr;
+
+bool Quitting() { return FrameworkServices::IsQuitRequested(); }
 
 bool DeveloperMode() { return dr && dr->DR_IsDeveloperModeEnabled && dr->DR_IsDeveloperModeEnabled(); }
 
@@ -65,6 +66,8 @@ bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 bool IsDelimiter(char c) { return c == ' ' || c == ',' || c == ';'; }
 
 }  // namespace
+
+void SetGroundTilePhysicsMaterialLookup(GroundTilePhysicsMaterialLookup lookup) { g_physics_material_lookup = lookup; }
 
 bool GroundTileType::TagTextHasWord(const char* text, const char* word) {
     if (!text || !word || !*word) return false;
@@ -170,7 +173,8 @@ void GroundTileType::ReadFromNode(const DMNode* node) {
         tags.AddTags(text);
         skip_rendering = TagTextHasWord(text, "SKIP_RENDERING");
     }
-    physics_material = PhysicsMaterial::GetPhysicsMaterial(node->GetValue("physics_material"));
+    const char* material_name = node->GetValue("physics_material");
+    physics_material = g_physics_material_lookup && material_name ? g_physics_material_lookup(material_name) : nullptr;
     const char* z = node->GetValue("z_offset");
     z_offset = z ? static_cast<float>(atof(z)) : 0.0f;
     const char* marker = node->GetValue("forced_tile_pattern_marker");
@@ -209,10 +213,11 @@ void GroundTileType::Finish() {
         texture_scale[0] = static_cast<float>(span_x * kTileUnits) / static_cast<float>(diffuse->width);
         texture_scale[1] = static_cast<float>(span_y * kTileUnits) / static_cast<float>(diffuse->height);
     }
-    const int tag = CobaltfernFramework::Instance().engine_resources.tag_ground_tile;
+    // The tag the start-up registers for ground tiles, once it has.
+    const int tag = TagRegistry::FindTagId("GROUND_TILE");
     if (tag > 0) material.tags.SetTag(tag);
     if (!DeveloperMode()) return;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (!diffuse) {
         framework.PrintWarning("Ground tile '%s' is missing diffuse texture.", id.c_str());
     } else if (diffuse->name && strstr(diffuse->name, "textures/") &&

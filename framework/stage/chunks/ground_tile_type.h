@@ -16,6 +16,11 @@ class DMNode;
 class PhysicsMaterial;
 struct dr_bitmap_t;
 
+// Finds the physics material of a name, null for none. The physics area registers it before
+// any tile is read; without it every tile reads as having no material.
+typedef PhysicsMaterial* (*GroundTilePhysicsMaterialLookup)(const char* name);
+void SetGroundTilePhysicsMaterialLookup(GroundTilePhysicsMaterialLookup lookup);
+
 class GroundTileType {
 public:
     // Renamed ids are followed at most this many steps; a longer or circular chain ends at

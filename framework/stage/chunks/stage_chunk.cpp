@@ -5,11 +5,10 @@
 #include <new>
 
 #include "engine/core/dr_api.h"
-#include "framework/render/cameras/so_camera.h"
-#include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/forms/stage_definition.h"
+#include "framework/stage/objects/frustum.h"
 #include "engine/data/binary_container.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
@@ -248,10 +247,10 @@ StageCell* StageChunk::GetCellWithRelativeCoordinates(int x, int y) {
     return &cells[y * width + x];
 }
 
-void StageChunk::UpdateVisibility(const SOCamera* camera) {
-    if (!camera) return;
+void StageChunk::UpdateVisibility(const Frustum* view) {
+    if (!view) return;
     const float box[6] = {bounds_min[0], bounds_min[1], bounds_min[2], bounds_max[0], bounds_max[1], bounds_max[2]};
-    visibility = camera->ClassifyBox(box);
+    visibility = view->ClassifyBox(box);
     for (int i = 0; i < terrain_chunk_count; i++) {
         TerrainChunk& terrain = terrain_chunks[i];
         if (visibility != 2) {
@@ -260,13 +259,13 @@ void StageChunk::UpdateVisibility(const SOCamera* camera) {
         }
         const float own[6] = {terrain.bounds_min[0], terrain.bounds_min[1], terrain.bounds_min[2],
                               terrain.bounds_max[0], terrain.bounds_max[1], terrain.bounds_max[2]};
-        terrain.visibility = camera->ClassifyBox(own);
+        terrain.visibility = view->ClassifyBox(own);
     }
 }
 
-void StageChunk::PrepareForRendering(StageRenderer* renderer) {
+void StageChunk::PrepareForRendering(StageRenderer* renderer, int32_t frame_counter) {
     if (!renderer) return;
-    keep_frame = static_cast<uint32_t>(renderer->frame_counter);
+    keep_frame = static_cast<uint32_t>(frame_counter);
     ApplyDirtyTerrainFlags();
     for (int i = 0; i < terrain_chunk_count; i++) {
         TerrainChunk& terrain = terrain_chunks[i];

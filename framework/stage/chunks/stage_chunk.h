@@ -135,12 +135,13 @@ public:
     // chunk index); null when the chunk is missing or the index out of range.
     static TerrainChunk* GetTerrainChunkOfHandle(const Stage* stage, int32_t chunk_index, int32_t terrain_index);
 
-    // Tests the bounds against the camera's view (0 outside, 1 inside, 2 crossing); terrain
-    // chunks copy 0 and 1 and test their own bounds for 2.
-    void UpdateVisibility(const class SOCamera* camera);
-    // Stamps the renderer's frame as the keep frame, applies the dirty terrain flags, queues and
-    // relights every terrain chunk and puts the ready ones' ground into the renderer's lists.
-    void PrepareForRendering(class StageRenderer* renderer);
+    // Tests the bounds against the camera's view volume (0 outside, 1 inside, 2 crossing);
+    // terrain chunks copy 0 and 1 and test their own bounds for 2. Null changes nothing.
+    void UpdateVisibility(const struct Frustum* view);
+    // Stamps the renderer's frame (frame_counter) as the keep frame, applies the dirty terrain
+    // flags, queues and relights every terrain chunk and puts the ready ones' ground into the
+    // renderer's lists.
+    void PrepareForRendering(class StageRenderer* renderer, int32_t frame_counter);
     // Draws decal model slot 0, 1 or 2 of every ready, visible terrain chunk that has it.
     void DrawDecalLayer(int slot);
     // Draws the diffuse of every cell whose tile type the ground models skip, as a textured

@@ -10,8 +10,8 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/actors/ground_quad_emitters.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/ground_quad_emitters.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/stage.h"
 
@@ -443,3 +443,5 @@ void SODecal::UpdateBounds() {
         bounds[7 + i] = hi[i];
     }
 }
+
+bool SODecal::MatchesKindSearchText(const char* text) const { return decal_type && strstr(decal_type->id.c_str(), text); }

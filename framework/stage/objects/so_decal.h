@@ -43,6 +43,8 @@ public:
     void OnChunkChanged(int32_t previous_chunk_index) override;
     void DrawDebug(bool highlighted) override;
     bool IsSelectable() const override;
+    // The decal type's id contains the text.
+    bool MatchesKindSearchText(const char* text) const override;
 
     void SetText(const char* new_text);
     void PlaceOnGround(const float* position, const float* rgba, bool lit_value, float angle, float scale);

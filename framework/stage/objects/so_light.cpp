@@ -5,25 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/model_material.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/actors/actor_flags.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
-#include "framework/physics/spatial/stage_query_service.h"
-#include "framework/render/actors/actor_shadows.h"
-#include "framework/render/cameras/so_camera.h"
-#include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/terrain_chunk.h"
-#include "framework/render/shader_effect.h"
+#include "framework/stage/objects/light_shadow_rendering.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_light_index.h"
 
 namespace {
 
 const char* const kTypeNames[] = {"UNKNOWN", "POINT", "DIRECTIONAL", "SPOT"};
+
+const LightShadowRendering* g_shadow_rendering = nullptr;
 
 bool SettingBoolean(const char* key, bool default_value) {
     return FrameworkServices::Instance().settings.GetKeyValueBoolean(key, default_value);
@@ -67,6 +63,10 @@ bool SphereOverlapsBox(const float* centre, float radius, const float* box) {
 }
 
 }  // namespace
+
+void SetLightShadowRendering(const LightShadowRendering* rendering) { g_shadow_rendering = rendering; }
+
+const LightShadowRendering* GetLightShadowRendering() { return g_shadow_rendering; }
 
 SOLight::SOLight() {
     type = SO_TYPE_LIGHT;
@@ -235,7 +235,7 @@ void SOLight::Reset() {
 void SOLight::DropShadowMap(dr_bitmap_t** map) {
     if (!*map) return;
     // The effects may still hold the map as their shadow texture.
-    ShaderEffectRegistry::Instance().ForgetGlobalTexture(*map);
+    if (g_shadow_rendering && g_shadow_rendering->forget_shadow_map) g_shadow_rendering->forget_shadow_map(*map);
     if (dr && dr->graphics) {
         dr->graphics->DR_Graphics_ReleaseBitmap(*map);
         dr->graphics->DR_Graphics_RemoveBitmapHandle(*map);
@@ -328,14 +328,18 @@ void SOLight::PrepareDraw() {
     // The box the stage renderer draws this frame, grown by the whole stage when shadows cover
     // it and by the renderer's ground box when the ground casts shadows.
     float box[6] = {0, 0, 0, 0, 0, 0};
+    float ground_box[6] = {0, 0, 0, 0, 0, 0};
+    bool ground_valid = false;
     const StageRenderer* renderer = stage ? stage->renderer : nullptr;
-    if (renderer) memcpy(box, renderer->shadow_bounds, sizeof box);
+    if (renderer && g_shadow_rendering && g_shadow_rendering->get_drawn_boxes) {
+        g_shadow_rendering->get_drawn_boxes(renderer, box, ground_box, &ground_valid);
+    }
     if (whole_stage && stage) GrowBox(box, stage->world_bounds);
-    if (renderer && renderer->ground_bounds_valid && SettingBoolean("ground_casts_shadows", true)) {
+    if (ground_valid && SettingBoolean("ground_casts_shadows", true)) {
         if (IsZeroBox(box)) {
-            memcpy(box, renderer->ground_bounds, sizeof box);
+            memcpy(box, ground_box, sizeof box);
         } else {
-            GrowBox(box, renderer->ground_bounds);
+            GrowBox(box, ground_box);
         }
     }
     FitShadowVolume(box);
@@ -361,9 +365,9 @@ void SOLight::FitShadowVolume(const float* box) {
         // Clipped to what the active camera can see, then grown by 10.
         float clipped[6];
         memcpy(clipped, shadow_box, sizeof clipped);
-        if (stage && stage->active_camera) {
-            float view[6];
-            stage->active_camera->GetFrustumBounds(view);
+        float view[6];
+        if (stage && g_shadow_rendering && g_shadow_rendering->get_active_camera_box &&
+            g_shadow_rendering->get_active_camera_box(stage, view)) {
             for (int i = 0; i < 3; i++) {
                 clipped[i] = std::max(clipped[i], view[i]);
                 clipped[3 + i] = std::min(clipped[3 + i], view[3 + i]);
@@ -466,7 +470,9 @@ void SOLight::RenderShadowMap(StageRenderer*) {
                 if (terrain->depth_model) depth_buckets.AddModelInstance(&terrain->depth_instance, true);
             }
         }
-        QueueActorShadowCasters(this, cached);
+        if (g_shadow_rendering && g_shadow_rendering->queue_shadow_casters) {
+            g_shadow_rendering->queue_shadow_casters(this, cached);
+        }
     }
     depth_buckets.Draw();
     depth_buckets.Reset();
@@ -532,6 +538,15 @@ void SOLight::RetainGraphics() {
     const int one = 1;
     if (shadow_map) dr->graphics->DR_Graphics_IncreaseBitmapReferenceCount(shadow_map, &one);
     if (static_shadow_map) dr->graphics->DR_Graphics_IncreaseBitmapReferenceCount(static_shadow_map, &one);
+}
+
+bool SOLight::MatchesKindSearchText(const char* text) const {
+    // Only A-Z are lowered.
+    std::string lowered(GetTypeName());
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return strstr(lowered.c_str(), text) != nullptr;
 }
 
 void SOLight::OnFinalizeCreation() {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/array.h"
-#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/frustum.h"
 #include "framework/render/material_bucket_set.h"
 #include "framework/stage/objects/stage_object.h"
 
@@ -117,6 +117,8 @@ public:
     void ReleaseGraphics() override;
     void RetainGraphics() override;
     void OnFinalizeCreation() override;
+    // The light type's name, lower-cased, contains the text.
+    bool MatchesKindSearchText(const char* text) const override;
 
     // ---- Fields. ----
     int32_t light_type = LIGHT_TYPE_POINT;

@@ -4,18 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/actors/actor_flags.h"
-#include "framework/actors/so_actor.h"
-#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
-#include "framework/script/script_paths.h"
-#include "framework/script/squirrel_manager.h"
+#include "framework/stage/objects/stage_script_host.h"
 #include "framework/stage/stage.h"
 
 namespace {
 
-StageMarkerActorSource g_stage_actor_source;
-MarkerActorSource* g_actor_source = &g_stage_actor_source;
+MarkerActorSource* g_stage_actor_source = nullptr;  // registered by the actor area
+MarkerActorSource* g_installed_actor_source = nullptr;
 
 const char* const kHookNames[SOMarker::HOOK_COUNT] = {
     "OnGameStart", "OnUpdate", "OnActorEntersMarkerCollider", "OnActorLeavesMarkerCollider", "OnActorEnter",
@@ -34,6 +30,12 @@ StageObjectHandle HandleTo(StageObject* object) {
     handle.serial = static_cast<int32_t>(object->serial);
     handle.puid = object->puid;
     return handle;
+}
+
+// Closes a marker's machine through the script host (there is none without a host).
+void DestroyMachine(HSQUIRRELVM vm) {
+    StageScriptHost* host = GetStageScriptHost();
+    if (vm && host) host->DestroyVM(vm);
 }
 
 void TransformPoint(const float* m, const float* p, float* out) {
@@ -70,49 +72,11 @@ SOMarker::SOMarker() {
     required_tags.Clear();
 }
 
-void StageMarkerActorSource::QueryActorsInRadius(Stage* stage, const float* centre, float radius,
-                                                 Array<MarkerActor>* out) {
-    if (!stage || !stage->query_service) return;
-    StageQueryService* queries = stage->query_service;
-    ActorResultArray* found = queries->QueryActorsInRadius(vec3_t{centre[0], centre[1], centre[2]}, radius, true);
-    if (!found) return;
-    for (int32_t i = 0; i < found->count; i++) {
-        MarkerActor record;
-        if (Describe(found->items[i], &record)) out->Add(record);
-    }
-    queries->ReleaseActorResultArray(found);
+void SOMarker::SetActorSource(MarkerActorSource* source) { g_installed_actor_source = source; }
+void SOMarker::SetStageActorSource(MarkerActorSource* source) { g_stage_actor_source = source; }
+MarkerActorSource* SOMarker::GetActorSource() {
+    return g_installed_actor_source ? g_installed_actor_source : g_stage_actor_source;
 }
-
-// The stage alone knows no players: the game's own source (installed by the program) answers
-// with its player manager's actors.
-void StageMarkerActorSource::GetPlayerActors(Stage*, Array<MarkerActor>*) {}
-
-bool StageMarkerActorSource::Describe(StageObject* object, MarkerActor* out) {
-    if (!object || object->serial == 0 || object->type != SO_TYPE_ACTOR) return false;
-    SOActor* actor = static_cast<SOActor*>(object);
-    MarkerActor record;
-    record.object = object;
-    if (actor->HasActorFlag(ACTOR_FLAG_STATIC)) record.actor_flags |= MARKER_ACTOR_STATIC;
-    if (actor->HasActorFlag(ACTOR_FLAG_SOLID)) record.actor_flags |= MARKER_ACTOR_SOLID;
-    if (actor->HasActorFlag(ACTOR_FLAG_PROJECTILE)) record.actor_flags |= MARKER_ACTOR_PROJECTILE;
-    record.hit_points = actor->attributes.hit_points;
-    const ColliderBounds& bounds = actor->collider_bounds;
-    for (int i = 0; i < 3; i++) record.collision_centre[i] = bounds.centre[i];
-    record.collision_radius = bounds.radius_xy;
-    record.collision_height = bounds.half_height * 2.0f;
-    *out = record;
-    return true;
-}
-
-void StageMarkerActorSource::QueueActorCommand(Stage* stage, StageObject* actor, const Command& command) {
-    if (!stage || !actor || actor->type != SO_TYPE_ACTOR) return;
-    stage->QueueActorCommand(static_cast<SOActor*>(actor), &command);
-}
-
-void SOMarker::SetActorSource(MarkerActorSource* source) {
-    g_actor_source = source ? source : &g_stage_actor_source;
-}
-MarkerActorSource* SOMarker::GetActorSource() { return g_actor_source; }
 
 String SOMarker::GetDescription() const {
     String text = StageObject::GetDescription();
@@ -168,7 +132,7 @@ void SOMarker::Reset() {
 }
 
 void SOMarker::Release() {
-    if (script_vm) SquirrelManager::Instance().DestroyVM(script_vm);
+    DestroyMachine(script_vm);
     script_vm = nullptr;
     ClearHooks();
     actors_inside.Clear();
@@ -223,7 +187,7 @@ void SOMarker::SetScriptFile(const char* file_name) {
 }
 
 void SOMarker::DestroyScriptVM() {
-    if (script_vm) SquirrelManager::Instance().DestroyVM(script_vm);
+    DestroyMachine(script_vm);
     script_vm = nullptr;
     ClearHooks();
 }
@@ -233,35 +197,35 @@ void SOMarker::BuildScriptVM() {
     if (script_file.IsEmpty() && enter_script.IsEmpty() && leave_script.IsEmpty()) return;
     // Scripts of a stage from outside the game's content do not run.
     if (stage && !stage->MayRunStageScripts()) return;
-    SquirrelManager& manager = SquirrelManager::Instance();
-    script_vm = manager.CreateVM("SOMarker");
+    StageScriptHost* host = GetStageScriptHost();
+    if (!host) return;
+    script_vm = host->CreateVM("SOMarker");
     if (!script_vm) return;
-    if (!script_file.IsEmpty() && CheckScriptPath(script_file.c_str(), "SOMarker") &&
-        manager.ExecFile(script_vm, script_file.c_str())) {
-        for (int i = 0; i < HOOK_COUNT; i++) has_hook[i] = manager.HasFunction(script_vm, kHookNames[i]) ? 1 : 0;
+    if (!script_file.IsEmpty() && host->ExecAllowedFile(script_vm, script_file.c_str(), "SOMarker")) {
+        for (int i = 0; i < HOOK_COUNT; i++) has_hook[i] = host->HasFunction(script_vm, kHookNames[i]) ? 1 : 0;
     }
     const String source = String::Format("%s\n%s", enter_script.c_str(), leave_script.c_str());
-    if (source.Length() > 0) manager.ExecString(script_vm, source.c_str());
+    if (source.Length() > 0) host->ExecString(script_vm, source.c_str());
 }
 
 void SOMarker::CallHook(const char* name, StageObject* actor) {
-    if (!script_vm) return;
-    SquirrelManager& manager = SquirrelManager::Instance();
-    const SQInteger top = manager.BeginCall(script_vm, name);
+    StageScriptHost* host = GetStageScriptHost();
+    if (!script_vm || !host) return;
+    const SQInteger top = host->BeginCall(script_vm, name);
     sq_pushinteger(script_vm, static_cast<SQInteger>(GetHandle()));
     sq_pushinteger(script_vm, static_cast<SQInteger>(actor->GetHandle()));
-    manager.CallFunction(script_vm, 2);
+    host->CallFunction(script_vm, 2);
     sq_settop(script_vm, top);
 }
 
 void SOMarker::OnGameStart() {
     if (!script_file.IsEmpty()) {
         if (!script_vm) BuildScriptVM();
-        if (script_vm && has_hook[HOOK_GAME_START]) {
-            SquirrelManager& manager = SquirrelManager::Instance();
-            const SQInteger top = manager.BeginCall(script_vm, "OnGameStart");
+        StageScriptHost* host = GetStageScriptHost();
+        if (script_vm && host && has_hook[HOOK_GAME_START]) {
+            const SQInteger top = host->BeginCall(script_vm, "OnGameStart");
             sq_pushinteger(script_vm, static_cast<SQInteger>(GetHandle()));
-            manager.CallFunction(script_vm, 1);
+            host->CallFunction(script_vm, 1);
             sq_settop(script_vm, top);
         }
     }
@@ -301,11 +265,11 @@ void SOMarker::Update(float step_seconds) {
     }
     if (!HasFlag(SO_FLAG_GAME_STARTED)) return;
     candidates_.Clear();
-    if (g_actor_source) {
+    if (MarkerActorSource* source = GetActorSource()) {
         if (only_players) {
-            g_actor_source->GetPlayerActors(stage, &candidates_);
+            source->GetPlayerActors(stage, &candidates_);
         } else {
-            g_actor_source->QueryActorsInRadius(stage, collider_bounds, collider_bounds[3], &candidates_);
+            source->QueryActorsInRadius(stage, collider_bounds, collider_bounds[3], &candidates_);
         }
     }
     new_inside_.Clear();
@@ -332,22 +296,23 @@ void SOMarker::Update(float step_seconds) {
         if (!still_inside) HandleLeave(actor);
     }
     actors_inside.Swap(new_inside_);
-    if (!script_file.IsEmpty() && script_vm && has_hook[HOOK_UPDATE]) {
-        SquirrelManager& manager = SquirrelManager::Instance();
-        const SQInteger top = manager.BeginCall(script_vm, "OnUpdate");
+    StageScriptHost* host = GetStageScriptHost();
+    if (!script_file.IsEmpty() && script_vm && host && has_hook[HOOK_UPDATE]) {
+        const SQInteger top = host->BeginCall(script_vm, "OnUpdate");
         sq_pushinteger(script_vm, static_cast<SQInteger>(GetHandle()));
         sq_pushfloat(script_vm, step_seconds);
-        manager.CallFunction(script_vm, 2);
+        host->CallFunction(script_vm, 2);
         sq_settop(script_vm, top);
     }
     candidates_.Clear();
 }
 
 void SOMarker::HandleEnter(StageObject* actor) {
-    if (enter_command.command_word != 0 && g_actor_source) {
+    MarkerActorSource* source = GetActorSource();
+    if (enter_command.command_word != 0 && source) {
         Command command = enter_command;
         command.object = HandleTo(this);
-        g_actor_source->QueueActorCommand(stage, actor, command);
+        source->QueueActorCommand(stage, actor, command);
     }
     if (!script_vm && (!enter_script.IsEmpty() || !script_file.IsEmpty())) BuildScriptVM();
     if (!enter_script.IsEmpty()) CallHook("OnActorEnter", actor);
@@ -361,11 +326,12 @@ void SOMarker::HandleLeave(StageObject* actor) {
     if (!actor || actor->serial == 0) return;
     // An actor that died inside gets no leave.
     MarkerActor record;
-    if (!g_actor_source || !g_actor_source->Describe(actor, &record) || record.hit_points <= 0.0f) return;
+    MarkerActorSource* source = GetActorSource();
+    if (!source || !source->Describe(actor, &record) || record.hit_points <= 0.0f) return;
     if (leave_command.command_word != 0) {
         Command command = leave_command;
         command.object = HandleTo(this);
-        g_actor_source->QueueActorCommand(stage, actor, command);
+        source->QueueActorCommand(stage, actor, command);
     }
     if (!script_vm && (!leave_script.IsEmpty() || !script_file.IsEmpty())) BuildScriptVM();
     if (!leave_script.IsEmpty()) CallHook("OnActorLeave", actor);

@@ -31,9 +31,10 @@ struct MarkerActor {
     float collision_height = 0.0f;
 };
 
-// The actor queries and the actor command queue a marker uses. The stage answers them itself
-// (its query service, the actors' collider bounds and Stage::QueueActorCommand); a test may
-// install its own.
+// The actor queries and the actor command queue a marker uses. The stage's own answer (its
+// query service, the actors' collider bounds and Stage::QueueActorCommand) is the actor area's
+// StageMarkerActorSource (framework/actors/stage_marker_actor_source.h), registered with the
+// actors; the program or a test may install another.
 class MarkerActorSource {
 public:
     virtual ~MarkerActorSource() = default;
@@ -45,15 +46,6 @@ public:
     virtual bool Describe(StageObject* actor, MarkerActor* out) = 0;
     // Queues the command for the actor.
     virtual void QueueActorCommand(Stage* stage, StageObject* actor, const Command& command) = 0;
-};
-
-// The stage's own answer to the marker's actor questions.
-class StageMarkerActorSource : public MarkerActorSource {
-public:
-    void QueryActorsInRadius(Stage* stage, const float* centre, float radius, Array<MarkerActor>* out) override;
-    void GetPlayerActors(Stage* stage, Array<MarkerActor>* out) override;
-    bool Describe(StageObject* actor, MarkerActor* out) override;
-    void QueueActorCommand(Stage* stage, StageObject* actor, const Command& command) override;
 };
 
 // The marker's trigger shape in its local space, centred at its origin: a vertical cylinder
@@ -84,6 +76,10 @@ public:
 
     // Installs another actor source; null gives the markers the stage's own back.
     static void SetActorSource(MarkerActorSource* source);
+    // Registers the stage's own source, the one markers use while no other is installed;
+    // without it they find no actors.
+    static void SetStageActorSource(MarkerActorSource* source);
+    // The installed source, else the stage's own; null when neither is there.
     static MarkerActorSource* GetActorSource();
 
     // ---- Virtual operations. ----

@@ -2,6 +2,7 @@
 #include "framework/stage/objects/so_particle_emitter.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/particle_random.h"
@@ -164,4 +165,8 @@ float SOParticleEmitter::RefreshRadius() {
     const float r = particle_system ? particle_system->GetRadiusAround(transform.stage_position) : 0.0f;
     visibility_radius = r > kMinimumRadius ? r : kMinimumRadius;
     return r;
+}
+
+bool SOParticleEmitter::MatchesKindSearchText(const char* text) const {
+    return effect && strstr(effect->file_name.c_str(), text);
 }

@@ -38,6 +38,8 @@ public:
     // Once per frame for visible emitters (Stage::UpdateVisibleParticleEmitters): at most one
     // emission, the particles stepped, the radius, bounds and spatial entry refreshed.
     void Update(float frame_time) override;
+    // The effect's file name contains the text.
+    bool MatchesKindSearchText(const char* text) const override;
 
     // A different effect is stored and the pools sized for it.
     void SetEffect(ParticleEffect* new_effect);

@@ -9,16 +9,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
-#include "framework/actors/actor_flags.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
-#include "framework/physics/spatial/actor_flags.h"
-#include "framework/render/particles/particle_effect.h"
-#include "framework/render/renderables.h"
-#include "framework/script/script_api_framework.h"
-#include "framework/stage/objects/decal_type.h"
-#include "framework/stage/objects/so_decal.h"
-#include "framework/stage/objects/so_particle_emitter.h"
+#include "engine/data/destruction_hook.h"
+#include "framework/stage/objects/stage_object_renderable.h"
 #include "framework/stage/stage.h"
 
 uint32_t g_renderer_frame_number = 0;
@@ -252,8 +244,8 @@ void StageObject::SetGlobal(bool global, bool rehome) {
 }
 
 void StageObject::SetChunk(int32_t new_chunk_index) {
-    // An actor flagged as a prop only stores the index; props are not listed in chunks.
-    if (type == SO_TYPE_ACTOR && (GetActorFlags(this) & ACTOR_FLAG_PROP)) {
+    // An object kept out of the chunks' lists (an actor flagged as a prop) only stores the index.
+    if (!IsListedInChunk()) {
         chunk_index = new_chunk_index;
         return;
     }
@@ -282,28 +274,7 @@ bool StageObject::MatchesSearchText(const char* text) const {
     snprintf(number, sizeof number, "%u", puid);
     if (strstr(number, text)) return true;
     // The kinds' own fields: light type, actor type and display name, decal type, effect.
-    switch (type) {
-        case SO_TYPE_LIGHT:
-            return strstr(LowerAscii(static_cast<const SOLight*>(this)->GetTypeName()).c_str(), text) != nullptr;
-        case SO_TYPE_ACTOR: {
-            const ActorType* actor_type = static_cast<const SOActor*>(this)->GetActorType();
-            if (!actor_type) return false;
-            if (strstr(actor_type->file_name.c_str(), text) || strstr(actor_type->display_name.c_str(), text)) {
-                return true;
-            }
-            return strstr(text, "missing") && strcmp(actor_type->file_name.c_str(), "Missing") == 0;
-        }
-        case SO_TYPE_DECAL: {
-            const DecalType* decal_type = static_cast<const SODecal*>(this)->decal_type;
-            return decal_type && strstr(decal_type->id.c_str(), text);
-        }
-        case SO_TYPE_PARTICLE_EMITTER: {
-            const ParticleEffect* effect = static_cast<const SOParticleEmitter*>(this)->effect;
-            return effect && strstr(effect->file_name.c_str(), text);
-        }
-        default:
-            return false;
-    }
+    return MatchesKindSearchText(text);
 }
 
 String StageObject::GetDescription() const {
@@ -377,8 +348,8 @@ void StageObject::Release() {
     delayed_commands.Clear();
     key_values.Clear();
     // The pooled store and tag set outlive the object: the scripts' handles of them go stale now.
-    SquirrelAPI_ForgetPointer(&key_values);
-    SquirrelAPI_ForgetPointer(&tags);
+    NotifyDataObjectDestroyed(&key_values);
+    NotifyDataObjectDestroyed(&tags);
     SetFlag(SO_FLAG_FINALIZED | SO_FLAG_GAME_STARTED, false);
 }
 
@@ -459,5 +430,7 @@ void StageObject::ClearInfoRecord(StageObjectInfoRecord* record) {
 void StageObject::OnPersistencyResolved() {}
 void StageObject::DrawDebug(bool) {}
 bool StageObject::IsSelectable() const { return true; }
+bool StageObject::IsListedInChunk() const { return true; }
+bool StageObject::MatchesKindSearchText(const char*) const { return false; }
 
 SoundStage* StageObject::GetSoundStage() const { return stage; }

@@ -55,7 +55,7 @@ enum StageObjectFlag : uint32_t {
     SO_FLAG_DELETABLE = 1u << 9,      // Stage::DeleteStageObject may delete it
 };
 
-// The things drawn with an object (glow, health bar, text): framework/render/renderables.h.
+// The things drawn with an object (glow, health bar, text): stage_object_renderable.h.
 class StageObjectRenderable;
 
 // A command sent for later (Stage::SendStageObjectCommandDelayed): when it was made and when it
@@ -173,6 +173,12 @@ public:
     virtual void OnPersistencyResolved();
     virtual void DrawDebug(bool highlighted);
     virtual bool IsSelectable() const;
+    // Whether the object is filed in its chunk's list for its type; one that is not (a prop)
+    // only keeps the chunk index.
+    virtual bool IsListedInChunk() const;
+    // The editor's object search over the kind's own fields (light type, actor type, decal
+    // type, effect); the base has none.
+    virtual bool MatchesKindSearchText(const char* text) const;
 
     // ---- What the sounds it owns read of it. ----
     SoundStage* GetSoundStage() const override;

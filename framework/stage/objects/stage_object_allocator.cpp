@@ -4,12 +4,9 @@
 
 #include <cstdlib>
 #include <new>
-#include <type_traits>
 
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
-#include "framework/actors/so_actor.h"
-#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"
@@ -25,17 +22,36 @@ const int32_t kCapacities[8] = {0, 512, 512, 16384, 128, 8192, 256, 32};
 
 StageObjectAllocator* g_allocator = nullptr;
 
-// Constructs capacity objects of the kind in place; on a failing constructor the ones built
-// are destroyed in reverse order and false is returned.
-template <typename Kind>
-bool ConstructObjects(StageObjectPool* pool) {
-    pool->object_size = static_cast<int32_t>(sizeof(Kind));
+// The kinds registered by the areas that define them, by type.
+StageObjectKind g_registered_kinds[8];
+
+// The kind a pool of the type builds; false for a type without one.
+bool KindOfType(int32_t type, StageObjectKind* out) {
+    switch (type) {
+        case SO_TYPE_LIGHT: *out = StageObjectKindOf<SOLight>(); return true;
+        case SO_TYPE_MARKER: *out = StageObjectKindOf<SOMarker>(); return true;
+        case SO_TYPE_SOUND_SOURCE: *out = StageObjectKindOf<SOSoundSource>(); return true;
+        case SO_TYPE_DECAL: *out = StageObjectKindOf<SODecal>(); return true;
+        case SO_TYPE_PARTICLE_EMITTER: *out = StageObjectKindOf<SOParticleEmitter>(); return true;
+        default:
+            if (type < 1 || type > 7) return false;
+            *out = g_registered_kinds[type];
+            return out->construct != nullptr;
+    }
+}
+
+// Constructs capacity objects of the pool's kind in place; on a failing constructor (or a type
+// without a kind) the ones built are destroyed in reverse order and false is returned.
+bool ConstructPool(StageObjectPool* pool) {
+    StageObjectKind kind;
+    if (!KindOfType(pool->type, &kind)) return false;
+    pool->object_size = kind.object_size;
     pool->storage_bytes = pool->capacity * pool->object_size;
     pool->block = malloc(static_cast<size_t>(pool->storage_bytes));
     if (!pool->block) return false;
     int built = 0;
     try {
-        for (; built < pool->capacity; built++) new (pool->ObjectAt(built)) Kind();
+        for (; built < pool->capacity; built++) kind.construct(pool->ObjectAt(built));
     } catch (...) {
         while (built > 0) pool->ObjectAt(--built)->~StageObject();
         free(pool->block);
@@ -45,35 +61,12 @@ bool ConstructObjects(StageObjectPool* pool) {
     return true;
 }
 
-// Calls visit with a null pointer of the class a pool type holds: the one place that maps a
-// pool type to its class. False for a type without a class.
-template <typename Visit>
-bool VisitPoolKind(int32_t type, Visit&& visit) {
-    switch (type) {
-        case SO_TYPE_LIGHT: return visit(static_cast<SOLight*>(nullptr));
-        case SO_TYPE_MARKER: return visit(static_cast<SOMarker*>(nullptr));
-        case SO_TYPE_ACTOR: return visit(static_cast<SOActor*>(nullptr));
-        case SO_TYPE_SOUND_SOURCE: return visit(static_cast<SOSoundSource*>(nullptr));
-        case SO_TYPE_DECAL: return visit(static_cast<SODecal*>(nullptr));
-        case SO_TYPE_PARTICLE_EMITTER: return visit(static_cast<SOParticleEmitter*>(nullptr));
-        case SO_TYPE_CAMERA: return visit(static_cast<SOCamera*>(nullptr));
-        default: return false;
-    }
-}
-
-bool ConstructPool(StageObjectPool* pool) {
-    return VisitPoolKind(pool->type, [pool](auto* kind) {
-        return ConstructObjects<std::remove_pointer_t<decltype(kind)>>(pool);
-    });
-}
-
 // Destroys the object at index and builds a new one of the pool's kind in its place.
 void RebuildPoolObject(StageObjectPool* pool, int index) {
-    VisitPoolKind(pool->type, [pool, index](auto* kind) {
-        pool->ObjectAt(index)->~StageObject();
-        new (pool->ObjectAt(index)) std::remove_pointer_t<decltype(kind)>();
-        return true;
-    });
+    StageObjectKind kind;
+    if (!KindOfType(pool->type, &kind)) return;
+    pool->ObjectAt(index)->~StageObject();
+    kind.construct(pool->ObjectAt(index));
 }
 
 bool DeveloperMode() { return DRI_Program && DRI_Program->parameters.developer_mode; }
@@ -86,6 +79,10 @@ bool StageObjectPool::Owns(const StageObject* object) const {
     const char* first = static_cast<const char*>(block);
     if (at < first || at >= first + storage_bytes) return false;
     return (at - first) % object_size == 0;
+}
+
+void RegisterStageObjectKind(int32_t type, const StageObjectKind& kind) {
+    if (type >= 1 && type <= 7) g_registered_kinds[type] = kind;
 }
 
 StageObjectAllocator* StageObjectAllocator::Instance() { return g_allocator; }

@@ -5,12 +5,33 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "engine/core/array.h"
 #include "framework/stage/objects/stage_object.h"
 
 class Stage;
 struct dr_mutex_t;
+
+// How a pool builds the objects of one kind: their size and a constructor of one in place (it
+// may throw). The stage's own kinds are known to the allocator; a kind defined by a higher area
+// (actors, cameras) is registered by the file that defines it, before any stage exists. A type
+// nobody registered builds no pool and allocates nothing.
+struct StageObjectKind {
+    int32_t object_size = 0;
+    void (*construct)(void* at) = nullptr;
+};
+
+template <typename Kind>
+StageObjectKind StageObjectKindOf() {
+    StageObjectKind kind;
+    kind.object_size = static_cast<int32_t>(sizeof(Kind));
+    kind.construct = [](void* at) { new (at) Kind(); };
+    return kind;
+}
+
+// Registers the kind of a type in 1..7 for every allocator; other types are ignored.
+void RegisterStageObjectKind(int32_t type, const StageObjectKind& kind);
 
 // The objects of one type, constructed in place in one block.
 struct StageObjectPool {

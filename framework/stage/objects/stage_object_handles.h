@@ -4,11 +4,12 @@
 
 #include "engine/core/geometry.h"
 #include "engine/data/key_value_kinds.h"
-#include "framework/actors/so_actor.h"
-#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/stage_object.h"
+
+class SOActor;
+class SOCamera;
 
 inline StageObject* GetStageObject(const StageObjectHandle& handle) { return static_cast<StageObject*>(handle.Get()); }
 
@@ -18,14 +19,14 @@ Kind* GetStageObjectOfKind(const StageObjectHandle& handle, int32_t type) {
     return object && object->type == type ? static_cast<Kind*>(object) : nullptr;
 }
 
-inline SOActor* GetActor(const StageObjectHandle& handle) { return GetStageObjectOfKind<SOActor>(handle, SO_TYPE_ACTOR); }
+// The actor and the camera are defined above the stage: framework/actors/so_actor.cpp and
+// framework/render/cameras/so_camera.cpp give these two.
+SOActor* GetActor(const StageObjectHandle& handle);
 inline SOMarker* GetMarker(const StageObjectHandle& handle) {
     return GetStageObjectOfKind<SOMarker>(handle, SO_TYPE_MARKER);
 }
 inline SOLight* GetLight(const StageObjectHandle& handle) { return GetStageObjectOfKind<SOLight>(handle, SO_TYPE_LIGHT); }
-inline SOCamera* GetCamera(const StageObjectHandle& handle) {
-    return GetStageObjectOfKind<SOCamera>(handle, SO_TYPE_CAMERA);
-}
+SOCamera* GetCamera(const StageObjectHandle& handle);
 // The object's stage position as a vector (the caller passes a live object).
 inline vec3_t GetStagePosition(const StageObject* object) {
     const float* p = object->transform.stage_position;

@@ -5,6 +5,7 @@
 
 #include "engine/core/mersenne_twister.h"
 #include "framework/actors/damage_info.h"
+#include "framework/actors/so_actor.h"
 #include "framework/services/game_settings.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "tests/framework/actors/combat_fixture.h"

@@ -7,6 +7,7 @@
 
 #include "engine/graphics/models/model_instance.h"
 #include "engine/graphics/models/skeleton_pose.h"
+#include "framework/actors/so_actor.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/renderables.h"

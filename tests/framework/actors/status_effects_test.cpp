@@ -5,6 +5,7 @@
 
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/damage_info.h"
+#include "framework/actors/so_actor.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "tests/framework/actors/combat_fixture.h"

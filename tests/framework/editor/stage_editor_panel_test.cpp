@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"

@@ -11,6 +11,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
 #include "engine/startup/services_table.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/stage_object_handles.h"

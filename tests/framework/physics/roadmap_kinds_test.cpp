@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/data/tags.h"
+#include "framework/actors/so_actor.h"
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/stage_object_handles.h"

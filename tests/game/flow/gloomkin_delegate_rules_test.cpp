@@ -12,6 +12,7 @@
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/interaction_instances.h"
+#include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/stage/objects/stage_object_handles.h"

@@ -9,6 +9,7 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/program.h"
 #include "framework/actors/animation_controllers.h"
+#include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/ai_services.h"
 #include "framework/flow/cobaltfern_framework.h"

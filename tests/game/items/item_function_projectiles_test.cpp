@@ -11,6 +11,7 @@
 #include "engine/core/mersenne_twister.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
+#include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_base.h"
 #include "framework/ai/viz_info.h"
 #include "framework/physics/roadmaps/roadmap.h"

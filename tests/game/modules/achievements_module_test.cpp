@@ -10,6 +10,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "engine/data/tags.h"
+#include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"

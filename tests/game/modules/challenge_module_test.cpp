@@ -12,6 +12,7 @@
 #include "engine/core/features.h"
 #include "engine/data/profile.h"
 #include "engine/data/tags.h"
+#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/levelgen/biome.h"
 #include "game/levelgen/level_generator.h"

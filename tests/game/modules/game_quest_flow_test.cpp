@@ -14,6 +14,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
 #include "engine/data/tags.h"
+#include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/physics/roadmaps/roadmap.h"
 #include "framework/physics/roadmaps/route_cache.h"

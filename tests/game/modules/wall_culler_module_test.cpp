@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "framework/ai/ai_behavior_base.h"
+#include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
+#include "framework/render/cameras/so_camera.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/modules/actor_cache_module.h"
 #include "game/modules/gloomkin_game.h"

@@ -16,7 +16,7 @@
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/physics/spatial/actor_query_filter.h"
 #include "framework/physics/spatial/spatial_database_reference.h"
-#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/frustum.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"

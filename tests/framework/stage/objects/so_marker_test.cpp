@@ -14,6 +14,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/objects/stage_object_allocator.h"
+#include "framework/stage/objects/stage_script_host.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/stage_object_pools.h"
@@ -379,6 +380,28 @@ TEST_F(SOMarkerTest, ScriptsRunOnlyForStagesOfTheGamesContent) {
         marker->Release();
     }
     stage_.filename = "";
+}
+
+// The script area hosts the markers' machines: without a host a marker builds none and its
+// commands still go, and with the host back it builds one again.
+TEST_F(SOMarkerTest, WithoutAScriptHostNoMachineIsBuiltAndCommandsStillGo) {
+    StageScriptHost* host = GetStageScriptHost();
+    ASSERT_NE(nullptr, host);
+    SOMarker* marker = CreateMarker(300, 300);
+    marker->enter_script = "function OnActorEnter(m, a) {}";
+    SetStageScriptHost(nullptr);
+    marker->BuildScriptVM();
+    EXPECT_EQ(nullptr, marker->script_vm);
+    Start(marker);
+    AddActor(300, 300, MARKER_ACTOR_SOLID);
+    marker->update_every_frame = 1;
+    Run(marker, 1);
+    EXPECT_EQ(nullptr, marker->script_vm);
+    EXPECT_EQ(1, actors_.Count(kEnterWord));
+    SetStageScriptHost(host);
+    marker->BuildScriptVM();
+    EXPECT_NE(nullptr, marker->script_vm);
+    marker->Release();
 }
 
 TEST_F(SOMarkerTest, DebugInfoTellsTheTypeAndWhetherOnlyPlayersTrigger) {

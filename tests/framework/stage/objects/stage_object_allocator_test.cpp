@@ -60,6 +60,22 @@ TEST_F(StageObjectAllocatorTest, EachPoolIsBuiltByTheFirstAllocationOfItsType) {
     EXPECT_EQ(allocator_.GetFreeCount(SO_TYPE_CAMERA), 32);
 }
 
+// The actor and camera kinds come from the areas that define them: a type whose kind is not
+// registered builds no pool and allocates nothing, and the next allocator builds the pool once
+// the kind is back.
+TEST_F(StageObjectAllocatorTest, ATypeWithoutARegisteredKindAllocatesNothing) {
+    RegisterStageObjectKind(SO_TYPE_CAMERA, StageObjectKind());
+    EXPECT_EQ(allocator_.Allocate(SO_TYPE_CAMERA), nullptr);
+    EXPECT_TRUE(allocator_.IsPoolBuilt(SO_TYPE_CAMERA));
+    EXPECT_EQ(allocator_.GetFreeCount(SO_TYPE_CAMERA), 0);
+    RegisterStageObjectKind(SO_TYPE_CAMERA, StageObjectKindOf<SOCamera>());
+    StageObjectAllocator next;
+    StageObject* camera = next.Allocate(SO_TYPE_CAMERA);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->type, SO_TYPE_CAMERA);
+    next.Free(camera);
+}
+
 TEST_F(StageObjectAllocatorTest, TheThirtyThirdCameraIsNullWithAWarning) {
     CobaltfernConsole& console = CobaltfernFramework::Instance().console;
     console.Initialize();

@@ -208,6 +208,36 @@ TEST_F(StageObjectTest, ObjectsAreFiledIntoTheChunkUnderTheirRoot) {
     EXPECT_NE(east->dirty & CHUNK_DIRTY_OBJECTS, 0u);
 }
 
+// A prop actor is kept out of its chunk's lists and only knows the chunk's index; other actors
+// are filed like every object.
+TEST_F(StageObjectTest, PropActorsOnlyKeepTheirChunkIndex) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int listed;
+    } cases[] = {
+        {"solid actor", ACTOR_FLAG_SOLID, 1},
+        {"prop", ACTOR_FLAG_PROP, 0},
+        {"solid prop", ACTOR_FLAG_SOLID | ACTOR_FLAG_PROP, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_ACTOR;
+        info.position[0] = 1500;
+        info.position[1] = 100;
+        SOActor* actor = static_cast<SOActor*>(stage_.CreateStageObject(info));
+        ASSERT_NE(actor, nullptr);
+        actor->attributes.actor_flags = c.flags;
+        stage_.FinishStageObjectCreation(actor, true);
+        actor->SetGlobal(false, true);
+        EXPECT_EQ(actor->chunk_index, 1);
+        EXPECT_EQ(stage_.GetChunk(1)->objects[SO_TYPE_ACTOR].Count(), c.listed);
+        EXPECT_EQ(actor->chunk_list_index >= 0, c.listed == 1);
+        stage_.DeleteStageObject(actor);
+    }
+}
+
 TEST_F(StageObjectTest, DeletingAnObjectDeletesItsChildrenAndInvalidatesHandles) {
     StageObject* parent = Create(SO_TYPE_MARKER, 10, 10);
     StageObject* child = Create(SO_TYPE_LIGHT, 0, 0);

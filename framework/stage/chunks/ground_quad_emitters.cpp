@@ -1,4 +1,4 @@
-#include "framework/render/actors/ground_quad_emitters.h"
+#include "framework/stage/chunks/ground_quad_emitters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/frustum.h"
 
 #include <cfloat>
 #include <cmath>

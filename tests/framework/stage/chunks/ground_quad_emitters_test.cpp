@@ -1,6 +1,6 @@
 // The ground quad emitters over a small single-chunk stage: flat and sloped ground, squares
 // outside the stage, unloaded ground, the quad overlap cases and the height fade.
-#include "framework/render/actors/ground_quad_emitters.h"
+#include "framework/stage/chunks/ground_quad_emitters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The view frustum: planes, corners and bounds from a view-projection matrix, the point,
 // sphere and box tests, both classifications, box clipping and the debug drawing guard.
-#include "framework/render/cameras/frustum.h"
+#include "framework/stage/objects/frustum.h"
 
 #include <gtest/gtest.h>
 
