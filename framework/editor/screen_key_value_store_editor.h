@@ -5,7 +5,7 @@
 // store itself; at most three levels are stacked. Key-value templates offer candidate values
 // for keys of a given name and type through a row's "Pick" button.
 //
-// Openers use CobaltfernFramework::OpenKeyValueStoreEditor or OpenStageObjectKeyValueEditor,
+// Openers use editor_entry_points::OpenKeyValueStoreEditor or OpenStageObjectKeyValueEditor,
 // which send "KeyValueStore" or "StageObject", "HelpText", "ReturnMessage", "CallerScreen",
 // "AllowAddingAndEditingKeys" and "AllowEditingValues" and push the free level. On leaving the
 // editor sends the return message (no value) to the caller screen.
