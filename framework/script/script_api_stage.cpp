@@ -9,7 +9,6 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
 #include "framework/actors/actor_type.h"
-#include "framework/editor/screen_editor_popup.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/screen_filter_base.h"
 #include "framework/render/screen_filter_chain.h"
@@ -56,6 +55,11 @@ ScriptStageHooks& GetScriptStageHooks() {
     return hooks;
 }
 
+ScriptPopupHooks& GetScriptPopupHooks() {
+    static ScriptPopupHooks hooks;
+    return hooks;
+}
+
 // ---- Engine, delegate and controller manager. ----
 
 static SQInteger sqf_Engine_GetKeyValueStore(HSQUIRRELVM vm) {
@@ -69,7 +73,7 @@ static SQInteger sqf_Engine_ShowPopup(HSQUIRRELVM vm) {
     }
     Screen* caller_screen = caller[0] ? Screen::GetScreen(caller) : nullptr;
     // The chosen button's text reaches the caller screen under the key id.
-    ScreenEditorPopup::Show(title, text, buttons, caller_screen, id, nullptr, nullptr);
+    if (GetScriptPopupHooks().show_popup) GetScriptPopupHooks().show_popup(title, text, buttons, caller_screen, id);
     return 0;
 }
 
