@@ -21,7 +21,6 @@
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/particle_effect_manager.h"
-#include "framework/render/quad_batcher.h"
 #include "framework/services/damage_types.h"
 #include "framework/stage/stage.h"
 
@@ -350,25 +349,6 @@ void DamagerThing::Update(float dt) {
     if (age > lifetime) dead = true;
 }
 
-void DamagerThing::Draw(QuadBatcher* batch) const {
-    if (!bitmap || !batch || bitmap->width <= 0) return;
-    const float half_w = size * GetDrawSwell();
-    const float half_h = half_w * static_cast<float>(bitmap->height) / static_cast<float>(bitmap->width);
-    const float c = std::cos(angle), s = std::sin(angle);
-    const float corners[4][2] = {{-half_w, -half_h}, {half_w, -half_h}, {-half_w, half_h}, {half_w, half_h}};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    QuadVertex vertices[4];
-    for (int i = 0; i < 4; i++) {
-        vertices[i].x = x + corners[i][0] * c - corners[i][1] * s;
-        vertices[i].y = y + corners[i][0] * s + corners[i][1] * c;
-        vertices[i].z = -0.1f;
-        vertices[i].color = 0xffffffffu;
-        vertices[i].u = uv[i][0];
-        vertices[i].v = uv[i][1];
-    }
-    batch->AddQuad(bitmap, vertices, BLEND_NORMAL);
-}
-
 float FitDamagerThingSize(Stage* stage, float x, float y, float size) {
     if (!stage || !std::isfinite(size) || size <= kFittedSizeStep) return size;
     const float k = kDiagonalProbe;
@@ -428,10 +408,6 @@ void DamagerThingManager::Update(float dt) {
         things.RemoveAt(i);
     }
     g_updating = false;
-}
-
-void DamagerThingManager::Draw(QuadBatcher* batch) {
-    for (DamagerThing* thing : Things()) thing->Draw(batch);
 }
 
 void DamagerThingManager::RemoveOwnedBy(SOActor* owner) {

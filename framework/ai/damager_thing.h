@@ -16,7 +16,6 @@
 struct Command;
 struct DamageInfo;
 struct ParticleEffect;
-class QuadBatcher;
 class SOActor;
 class Stage;
 struct dr_bitmap_t;
@@ -119,9 +118,7 @@ struct DamagerThing {
     // status effect for 1.1 tick intervals to the affected kinds inside, puffs every effect
     // interval; dead when the age passes the lifetime.
     void Update(float dt);
-    // The sprite into the batch (nothing without a bitmap or a batch); also called
-    // DrawGroundImage.
-    void Draw(QuadBatcher* batch) const;
+    // The sprite is drawn by the renderer (framework/render/damager_thing_drawing.h).
 };
 
 // Shrinks a size above 30 until the ground around the centre is free: passes of eight probes
@@ -145,8 +142,6 @@ public:
     // death the damage caused) are only marked dead, skipped by the walk and taken out before
     // it returns. A call from inside the walk does nothing.
     static void Update(float dt);
-    // Every thing's sprite, in list order (the ground pass); also called DrawGroundImages.
-    static void Draw(QuadBatcher* batch);
     // From the last to the first, removes the things the actor owns that go with their owner.
     static void RemoveOwnedBy(SOActor* owner);
     // Removes one thing keeping the order of the others; the list's storage halves when it is

@@ -7,8 +7,8 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
-#include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/services/key_value_templates.h"
 #include "framework/stage/objects/decal_type.h"
 
 namespace {
@@ -92,7 +92,7 @@ void VizInfo::LoadVizInfos() {
         names.CreateKeyValue(node->GetId(), KEY_VALUE_TYPE_STRING, node->GetId());
     }
     // The key-value editor offers the entries' names for "attack_viz_info" keys.
-    ScreenKeyValueStoreEditor::AddKeyValueTemplate("attack_viz_info", &names);
+    AddKeyValueTemplate("attack_viz_info", &names);
 }
 
 VizInfo* VizInfo::GetVizInfo(const char* viz_name) {

@@ -12,10 +12,10 @@
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/screen_actor_interactions.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
@@ -283,7 +283,7 @@ bool ScreenActorInteractions::OnClick(UIComp* comp) {
         if (!selected) return true;
         if (Held(kKeyControl)) {
             if (Held(kKeyShift)) {
-                CobaltfernFramework::Instance().OpenPath(selected->external_script.c_str());
+                editor_entry_points::OpenPath(selected->external_script.c_str());
             } else {
                 ScreenCodeEditor::ShowFile(selected->external_script.c_str(), selected->external_script.c_str(), this,
                                            nullptr);

@@ -11,10 +11,11 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/screen_code_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_listbox.h"
@@ -89,7 +90,7 @@ ScreenActorTypeAIProperties::~ScreenActorTypeAIProperties() {
 }
 
 bool ScreenActorTypeAIProperties::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     actor_type = ActorType::GetActorTypeCount() > 0 ? ActorType::GetActorTypeAt(0) : nullptr;
@@ -162,7 +163,7 @@ void ScreenActorTypeAIProperties::ReplaceAI(const ActorAI* prototype) {
     // Actors of a shared AI class point at the type's own object: they are moved to the new
     // one first, so that none keeps the deleted object.
     if (old_ai && old_ai->IsShared()) {
-        CobaltfernFramework& framework = CobaltfernFramework::Instance();
+        FrameworkServices& framework = FrameworkServices::Instance();
         RepointActors(framework.main_stage, old_ai, new_ai);
         if (Stage::GetActive() != framework.main_stage) RepointActors(Stage::GetActive(), old_ai, new_ai);
     }
@@ -230,8 +231,7 @@ bool ScreenActorTypeAIProperties::OnClick(UIComp* comp) {
                                         actor_type->ai ? actor_type->ai->GetName() : nullptr, false, descriptions);
     } else if (Is(name, "EditAIKeyValues")) {
         if (actor_type->ai) {
-            CobaltfernFramework::Instance().OpenKeyValueStoreEditor(&actor_type->ai->parameters, nullptr, nullptr, true,
-                                                                    true);
+            editor_entry_points::OpenKeyValueStoreEditor(&actor_type->ai->parameters, nullptr, nullptr, true, true);
         }
     } else if (Is(name, "EditBehaviorKeyValues")) {
         const int selection = GetValidBehaviorSelection();

@@ -23,13 +23,14 @@
 #include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_sound_event_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/engine_resources.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"
@@ -125,7 +126,7 @@ ScreenActorTypeAnimationEvents::ScreenActorTypeAnimationEvents() {
 ScreenActorTypeAnimationEvents::~ScreenActorTypeAnimationEvents() { preview.Release(); }
 
 bool ScreenActorTypeAnimationEvents::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;
@@ -423,7 +424,7 @@ void ScreenActorTypeAnimationEvents::DrawSpawnMarker() {
     if (selected_event->bone_id.IsEmpty()) return;
     if (g->DR_Graphics_SetTextAlign) draw_values::TextAlign(8);
     if (g->DR_Graphics_SetTextTransform) draw_values::TextTransform(0.5f, 0.5f, 0.0f);
-    dr_font_t* font = CobaltfernFramework::Instance().engine_resources.small_font;
+    dr_font_t* font = GetEngineResources().small_font;
     if (font && g->DR_Graphics_DrawText) {
         const float x = p.x, y = p.y + 3.0f;
         g->DR_Graphics_DrawText(font, &x, &y, "%s", Text(selected_event->bone_id));

@@ -16,14 +16,15 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/animation_controllers.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_actor_type_animation_events.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_sound_scape_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
 #include "framework/ui/ui_comp_editbox.h"
@@ -122,7 +123,7 @@ ScreenActorTypeAnimations::ScreenActorTypeAnimations() {
 ScreenActorTypeAnimations::~ScreenActorTypeAnimations() { preview.Release(); }
 
 bool ScreenActorTypeAnimations::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;
@@ -570,8 +571,7 @@ bool ScreenActorTypeAnimations::OnClick(UIComp* comp) {
         ScreenFilePicker::Show("actors/animation-sets", "*.xml", true, "SelectedAnimationTemplate", true);
     } else if (Is(name, "AnimKeyValues")) {
         if (selected_animation) {
-            CobaltfernFramework::Instance().OpenKeyValueStoreEditor(&selected_animation->key_values, "", "", true,
-                                                                    true);
+            editor_entry_points::OpenKeyValueStoreEditor(&selected_animation->key_values, "", "", true, true);
         }
     } else if (Is(name, "AnimController")) {
         Array<String> names;

@@ -17,10 +17,10 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/friend_group.h"
 #include "framework/ai/actor_ai.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
@@ -29,6 +29,7 @@
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/damage_types.h"
 #include "framework/services/editor_tool.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_touchfield.h"
@@ -175,7 +176,7 @@ ScreenActorTypeEditor::~ScreenActorTypeEditor() {
 ScreenActorTypeEditor* ScreenActorTypeEditor::Get() { return g_instance; }
 
 bool ScreenActorTypeEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     Screens().SetCompVisible(GetComp("ActorTypeInfo"), false);
@@ -207,10 +208,10 @@ void ScreenActorTypeEditor::ShowTypeInPreview() {
 
 void ScreenActorTypeEditor::OnEnter() {
     if (!actor_type && ActorType::GetActorTypeCount() > 0) actor_type = ActorType::GetActorTypeAt(0);
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     CobaltfernDelegate* active = framework.GetActiveDelegate();
     remembered_delegate = active ? active->GetName() : "";
-    framework.FillEditorToolButtons(this, 3, "DelegateTool_");
+    editor_entry_points::FillEditorToolButtons(this, 3, "DelegateTool_");
     framework.SetActiveDelegate("Editor");
     LoadPreview();
     CreateFlagCheckboxes();
@@ -220,7 +221,7 @@ void ScreenActorTypeEditor::OnEnter() {
 void ScreenActorTypeEditor::OnLeave() {
     validation_queue.Clear();
     ReleasePreview();
-    if (!remembered_delegate.IsEmpty()) CobaltfernFramework::Instance().SetActiveDelegate(remembered_delegate.c_str());
+    if (!remembered_delegate.IsEmpty()) FrameworkServices::Instance().SetActiveDelegate(remembered_delegate.c_str());
     if (Screens().IsNamedScreenInStack("StageEditor")) {
         Screens().SendScreenMessageByName("StageEditor", "SetStageFromTopUndoState", "");
     }
@@ -240,10 +241,10 @@ void ScreenActorTypeEditor::OnBackAction() { LeaveWithPrompt(); }
 
 void ScreenActorTypeEditor::OnBecameTop() {
     if (actor_type) {
-        const Array<CobaltfernDelegate*>& delegates = CobaltfernFramework::Instance().GetDelegates();
+        const Array<CobaltfernDelegate*>& delegates = FrameworkServices::Instance().GetDelegates();
         if (delegates.Count() > 0) {
             const String text = delegates[0]->ValidateActorType(actor_type);
-            if (!text.IsEmpty()) CobaltfernFramework::Instance().PrintWarning("%s", text.c_str());
+            if (!text.IsEmpty()) FrameworkServices::Instance().PrintWarning("%s", text.c_str());
         }
     }
     ShowTypeInPreview();
@@ -421,7 +422,6 @@ void ScreenActorTypeEditor::OpenSubEditor(const char* screen_name) {
 bool ScreenActorTypeEditor::OnClick(UIComp* comp) {
     if (!comp) return false;
     const char* name = comp->name.c_str();
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
     if (Is(name, "Back")) {
         LeaveWithPrompt();
     } else if (StartsWith(name, "ActorFlag_")) {
@@ -449,7 +449,8 @@ bool ScreenActorTypeEditor::OnClick(UIComp* comp) {
     } else if (Is(name, "Actor_tags")) {
         if (actor_type) ScreenEditorTagSelector::Show("Actor Type Tags", this, "Tags", &actor_type->tags);
     } else if (Is(name, "ActorEditCustomKeyValues")) {
-        if (actor_type) framework.OpenKeyValueStoreEditor(&actor_type->custom_key_values, nullptr, nullptr, true, true);
+        if (actor_type) editor_entry_points::OpenKeyValueStoreEditor(&actor_type->custom_key_values, nullptr, nullptr,
+                                                                     true, true);
     } else if (Is(name, "AIProperties")) {
         OpenSubEditor("ActorTypeAIProperties");
     } else if (Is(name, "Props")) {
@@ -469,11 +470,11 @@ bool ScreenActorTypeEditor::OnClick(UIComp* comp) {
         Screens().SendScreenPointer(animations, "SetAnimationSet", &actor_type->animations);
         Screens().PushScreen(animations);
     } else if (Is(name, "Interactions")) {
-        if (actor_type) framework.OpenActorTypeInteractions(actor_type);
+        if (actor_type) editor_entry_points::OpenActorTypeInteractions(actor_type);
     } else {
         EditorToolClickContext context;
         context.data.user_pointer = actor_type;
-        if (framework.ClickEditorTool(comp, context)) return true;
+        if (editor_entry_points::ClickEditorTool(comp, context)) return true;
         OnClickSelector(name);
     }
     return true;
@@ -519,7 +520,7 @@ void ScreenActorTypeEditor::OnClickSelector(const char* name) {
                                         a.friend_group.group ? a.friend_group.group->name.c_str() : "", false);
     } else if (Is(name, "OpenActorXMLSource")) {
         if (KeyHeld(kKeyControl)) {
-            CobaltfernFramework::Instance().OpenPath(t->file_name.c_str());
+            editor_entry_points::OpenPath(t->file_name.c_str());
         } else {
             ScreenCodeEditor::ShowFile(t->file_name.c_str(), t->file_name.c_str(), this, "Edited");
         }

@@ -10,20 +10,20 @@
 #include "engine/data/file_system.h"
 #include "engine/data/path_rules.h"
 #include "framework/actors/actor_type.h"
+#include "framework/editor/editor_host.h"
 #include "framework/editor/screen_actor_type_editor.h"
 #include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_file_picker.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 namespace {
 
 const int kKeyEscape = 27;
 const int kDialogSave = 1;
-const float kConsoleSeconds = 5.0f;
 const int32_t kEmptyStageCells = 8;
 const int32_t kEmptyStageMode = 2;
 
@@ -103,7 +103,7 @@ Array<String> ListActorTypeFiles(bool with_animation_sets) {
 
 bool ScreenActorTypeEditor::ValidateActorType(ActorType* type, bool show, const char* suffix) {
     if (!type) return true;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     const Array<CobaltfernDelegate*>& delegates = framework.GetDelegates();
     if (delegates.Count() == 0 || !delegates[0]) return true;
     String text = delegates[0]->ValidateActorType(type);
@@ -200,7 +200,7 @@ void ScreenActorTypeEditor::ShowActorTypeFilePicker() {
 void ScreenActorTypeEditor::SaveActorType() {
     if (!actor_type) return;
     ApplyFields();
-    CobaltfernFramework::Instance().console.AddMessage(0, "Saving actor type...", kConsoleSeconds);
+    GetEditorHost().AddConsoleText(0, "Saving actor type...");
     ValidateActorType(actor_type, true, nullptr);
     actor_type->SaveActorType();
 }
@@ -208,7 +208,7 @@ void ScreenActorTypeEditor::SaveActorType() {
 void ScreenActorTypeEditor::SaveActorTypeAs() {
     if (!actor_type) return;
     ApplyFields();
-    CobaltfernFramework::Instance().console.AddMessage(0, "Saving actor type as...", kConsoleSeconds);
+    GetEditorHost().AddConsoleText(0, "Saving actor type as...");
     EditorChooseFile("res://data/actors/", "*.xml", kDialogSave, nullptr, [this](const char* answer) {
         if (!actor_type || !*answer) return;
         String path(answer);

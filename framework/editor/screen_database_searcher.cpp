@@ -9,9 +9,10 @@
 #include "engine/core/dr_event.h"
 #include "engine/core/root_services.h"
 #include "engine/data/data_manager.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
 
@@ -57,7 +58,7 @@ bool DatabaseMentions(const DMDatabase* database, const char* text) {
 ScreenDatabaseSearcher::ScreenDatabaseSearcher() { SetName(kName); }
 
 bool ScreenDatabaseSearcher::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;
@@ -126,7 +127,7 @@ bool ScreenDatabaseSearcher::OnClick(UIComp* comp) {
         const String id = EditorListSelectedId(GetComp<UICompListbox>("DatabaseList"));
         if (id.IsEmpty()) return true;
         if (DMDatabase* database = DataManager::GetProgramInstance().GetDatabase(id.c_str())) {
-            CobaltfernFramework::Instance().OpenPath(database->GetFileName());
+            editor_entry_points::OpenPath(database->GetFileName());
         }
     } else if (Named(comp, "LoadAllDatabases")) {
         LoadAllDatabases();

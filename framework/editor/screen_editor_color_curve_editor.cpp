@@ -15,10 +15,11 @@
 #include "framework/editor/editor_curve_presets.h"
 #include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_editor_float_curve_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_effect_parameters.h"
 #include "framework/editor/screen_color_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/engine_resources.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
@@ -51,7 +52,7 @@ uint32_t Now() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0u; }
 
 dr_font_t* EditorFont() {
     dr_font_t* font = Screens().small_font;
-    return font ? font : CobaltfernFramework::Instance().engine_resources.small_font;
+    return font ? font : GetEngineResources().small_font;
 }
 
 uint32_t ColourByte(float value) {
@@ -125,7 +126,7 @@ void ScreenEditorColorCurveEditor::Show(const char* title, Screen* reply_screen,
 }
 
 bool ScreenEditorColorCurveEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

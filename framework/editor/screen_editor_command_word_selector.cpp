@@ -14,9 +14,10 @@
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/editor_list_filter.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
@@ -105,7 +106,7 @@ void ScreenEditorCommandWordSelector::Close() {
 }
 
 bool ScreenEditorCommandWordSelector::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;
@@ -272,7 +273,7 @@ void ScreenEditorCommandWordSelector::EditKeyValues() {
             if (!value || !declared || !declared->FindKeyValue(value->GetName())) parameters->RemoveKeyValueAt(i);
         }
     }
-    CobaltfernFramework::Instance().OpenKeyValueStoreEditor(parameters, header.c_str(), nullptr, true, true);
+    editor_entry_points::OpenKeyValueStoreEditor(parameters, header.c_str(), nullptr, true, true);
 }
 
 KeyValueStore* ScreenEditorCommandWordSelector::EditedParameters() const {

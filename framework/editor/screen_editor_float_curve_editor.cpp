@@ -14,9 +14,10 @@
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/editor/editor_curve_presets.h"
 #include "framework/editor/editor_value_steps.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particles/particle_effect_parameters.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/engine_resources.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_editbox.h"
 #include "framework/ui/ui_comp_listbox.h"
@@ -51,7 +52,7 @@ bool KeyHeld(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(
 
 dr_font_t* EditorFont() {
     dr_font_t* font = Screens().small_font;
-    return font ? font : CobaltfernFramework::Instance().engine_resources.small_font;
+    return font ? font : GetEngineResources().small_font;
 }
 
 void InsertNode(Array<FloatCurveNode>* nodes, int index, const FloatCurveNode& node) {
@@ -108,7 +109,7 @@ void ScreenEditorFloatCurveEditor::Show(const char* title, Screen* receiver, con
 }
 
 bool ScreenEditorFloatCurveEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;

@@ -8,6 +8,7 @@
 #include "engine/core/threading.h"
 #include "engine/data/data_exports.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/script/script_api_stage.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_editbox.h"
 
@@ -20,6 +21,13 @@ const int32_t kKeyEnter = 13;
 const char* const kTextEntryButtons = "OK,Cancel";
 
 ScreenEditorPopup* FindPopup() { return dynamic_cast<ScreenEditorPopup*>(Screen::FindScreen(kScreenName)); }
+
+// Scripts show this popup too (Engine_ShowPopup).
+void ShowPopupForScript(const char* title, const char* text, const char* buttons, Screen* receiver,
+                        const char* reply_key) {
+    ScreenEditorPopup::Show(title, text, buttons, receiver, reply_key, nullptr, nullptr);
+}
+[[maybe_unused]] const bool kScriptPopupRegistered = (GetScriptPopupHooks().show_popup = ShowPopupForScript, true);
 
 }  // namespace
 

@@ -7,12 +7,14 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/string.h"
+#include "framework/editor/editor_entry_points.h"
+#include "framework/editor/editor_host.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/editor_tool.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 
@@ -24,7 +26,7 @@ const int32_t kNewStageHeight = 16;
 const int32_t kNewStageMode = 2;
 
 ScreenManager& Screens() { return ScreenManager::Instance(); }
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 
 bool Named(const UIComp* comp, const char* name) {
     return comp && comp->name.text && strcmp(comp->name.text, name) == 0;
@@ -32,10 +34,9 @@ bool Named(const UIComp* comp, const char* name) {
 bool Is(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
 
 void OpenEditorOnMainStage() {
-    CobaltfernFramework& framework = Framework();
-    framework.SendMessageUnlessDisabled("StageEditor", "PushUndo", "");
-    framework.SendMessageUnlessDisabled("StageEditor", "CenterStage", "");
-    framework.OpenStageEditor(1);
+    GetEditorHost().SendMessageUnlessDisabled("StageEditor", "PushUndo", "");
+    GetEditorHost().SendMessageUnlessDisabled("StageEditor", "CenterStage", "");
+    GetEditorHost().OpenStageEditor(1);
 }
 
 }  // namespace
@@ -50,8 +51,8 @@ bool ScreenEditors::OnLoad() {
 }
 
 void ScreenEditors::OnEnter() {
-    CobaltfernFramework& framework = Framework();
-    framework.FillEditorToolButtons(this, kToolCategory, kToolPrefix);
+    FrameworkServices& framework = Framework();
+    editor_entry_points::FillEditorToolButtons(this, kToolCategory, kToolPrefix);
     ControllerButtons::Global().SendButtonEvents();
     if (CobaltfernDelegate* first = framework.GetFirstDelegate()) framework.SetActiveDelegate(first->GetName());
 }
@@ -64,7 +65,7 @@ void ScreenEditors::OnUpdate(float) {
 void ScreenEditors::OnBackAction() { Screens().PopScreen(this); }
 
 bool ScreenEditors::OnClick(UIComp* comp) {
-    CobaltfernFramework& framework = Framework();
+    FrameworkServices& framework = Framework();
     const char* const pushed[4] = {"ActorTypeEditor", "ParticleEffectEditor", "ModelViewer", "EngineSettings"};
     bool handled = false;
     for (const char* name : pushed) {
@@ -78,11 +79,11 @@ bool ScreenEditors::OnClick(UIComp* comp) {
         if (Screen::FindScreen("Mods")) Screens().PushScreenByName("Mods", 0);
         handled = true;
     } else if (Named(comp, "OpenMyDocuments")) {
-        const String folder = framework.mods.GetModsFolder();
+        const String folder = GetEditorHost().GetModsFolder();
         if (dr && dr->fs && dr->fs->DR_FileSystem_CreateDirectory) {
             dr->fs->DR_FileSystem_CreateDirectory(folder.c_str());
         }
-        framework.OpenPath(folder.c_str());
+        editor_entry_points::OpenPath(folder.c_str());
         handled = true;
     } else if (Named(comp, "StageEditor")) {
         if (Stage* stage = framework.main_stage) {
@@ -100,12 +101,12 @@ bool ScreenEditors::OnClick(UIComp* comp) {
         Screens().PopScreen(this);
         handled = true;
     }
-    if (comp) framework.ClickEditorTool(comp, EditorToolClickContext());
+    if (comp) editor_entry_points::ClickEditorTool(comp, EditorToolClickContext());
     return handled;
 }
 
 void ScreenEditors::OnScreenMessage(const char* key, const char* value) {
-    CobaltfernFramework& framework = Framework();
+    FrameworkServices& framework = Framework();
     if (Is(key, "OpenStage") && value && *value) {
         Stage* stage = framework.main_stage;
         if (!stage) return;
@@ -117,7 +118,7 @@ void ScreenEditors::OnScreenMessage(const char* key, const char* value) {
         return;
     }
     if (Is(key, "OpenAndSaveStage") && value && *value) {
-        if (framework.LoadAndSaveStage(value)) {
+        if (GetEditorHost().LoadAndSaveStage(value)) {
             ScreenEditorPopup::Show("Completed", "Loaded and saved stage", nullptr, nullptr, nullptr, nullptr, nullptr);
         } else {
             const String text = String::Format("Stage '%s' could not be loaded and saved.", value);

@@ -9,14 +9,17 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
+#include "framework/editor/editor_entry_points.h"
+#include "framework/editor/editor_host.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/flow/screen_filters.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/render/screen_filter_base.h"
+#include "framework/render/screen_filter_chain.h"
 #include "framework/render/shader_effect.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_checkbox.h"
@@ -40,7 +43,7 @@ const char* const kScreenFiltersFile = "screen-filters.xml";
 const float kTitleX = 1.05f;
 
 ScreenManager& Screens() { return ScreenManager::Instance(); }
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 KeyValueStore& Settings() { return Framework().settings; }
 
 bool Named(const UIComp* comp, const char* name) {
@@ -233,12 +236,12 @@ void ScreenEngineSettings::OnBackAction() { Leave(); }
 int ScreenEngineSettings::GetSelectedFilterIndex() const {
     const UICompListbox* list = GetComp<UICompListbox>(kFilterList);
     const int index = list ? list->GetSelectedIndex() : -1;
-    return index >= 0 && index < Framework().screen_filters.Count() ? index : -1;
+    return index >= 0 && index < GetScreenFilterChain().GetFilters().Count() ? index : -1;
 }
 
 CobaltfernFilter* ScreenEngineSettings::GetSelectedFilter() const {
     const int index = GetSelectedFilterIndex();
-    return index >= 0 ? Framework().screen_filters[index] : nullptr;
+    return index >= 0 ? GetScreenFilterChain().GetFilters()[index] : nullptr;
 }
 
 void ScreenEngineSettings::RebuildFilterList() {
@@ -246,7 +249,7 @@ void ScreenEngineSettings::RebuildFilterList() {
     if (!list) return;
     const int selected = list->GetSelectedIndex();
     list->RemoveAllLines();
-    const Array<CobaltfernFilter*>& chain = Framework().screen_filters;
+    const Array<CobaltfernFilter*>& chain = GetScreenFilterChain().GetFilters();
     for (int i = 0; i < chain.Count(); i++) {
         const int line = list->AddLine(nullptr, "%s", chain[i]->GetName());
         if (chain[i]->enabled) list->SetLineRightText(line, "%s", "x");
@@ -256,7 +259,7 @@ void ScreenEngineSettings::RebuildFilterList() {
 
 void ScreenEngineSettings::AddScreenFilter(const char* name) {
     if (CobaltfernFilter* filter = CobaltfernFilterRegistry::Find(name)) {
-        Array<CobaltfernFilter*>& chain = Framework().screen_filters;
+        Array<CobaltfernFilter*>& chain = GetScreenFilterChain().GetFilters();
         const int selected = GetSelectedFilterIndex();
         InsertFilter(&chain, selected >= 0 ? selected : chain.Count(), filter);
     }
@@ -264,7 +267,7 @@ void ScreenEngineSettings::AddScreenFilter(const char* name) {
 }
 
 void ScreenEngineSettings::MoveSelectedFilter(int step) {
-    Array<CobaltfernFilter*>& chain = Framework().screen_filters;
+    Array<CobaltfernFilter*>& chain = GetScreenFilterChain().GetFilters();
     const int from = GetSelectedFilterIndex();
     const int to = from + step;
     if (from < 0 || to < 0 || to >= chain.Count()) return;
@@ -278,7 +281,7 @@ void ScreenEngineSettings::MoveSelectedFilter(int step) {
 bool ScreenEngineSettings::OnClick(UIComp* comp) {
     StoreValues();
     if (!comp || !comp->name.text) return true;
-    CobaltfernFramework& framework = Framework();
+    FrameworkServices& framework = Framework();
     const char* name = comp->name.text;
     if (Is(name, "Back")) {
         Leave();
@@ -294,34 +297,34 @@ bool ScreenEngineSettings::OnClick(UIComp* comp) {
                                         selected ? selected->GetName() : nullptr, false);
     } else if (Is(name, "EditScreenFilterKeyValues")) {
         if (CobaltfernFilter* filter = GetSelectedFilter()) {
-            framework.OpenKeyValueStoreEditor(&filter->parameters, "", "", true, true);
+            editor_entry_points::OpenKeyValueStoreEditor(&filter->parameters, "", "", true, true);
         }
     } else if (Is(name, "RemoveScreenFilter")) {
         const int index = GetSelectedFilterIndex();
         // RemoveAt takes an index past the end as the last one; only a selected line goes.
-        if (index >= 0) framework.screen_filters.RemoveAt(index);
+        if (index >= 0) GetScreenFilterChain().GetFilters().RemoveAt(index);
         RebuildFilterList();
     } else if (Is(name, "MoveUpScreenFilter")) {
         MoveSelectedFilter(-1);
     } else if (Is(name, "MoveDownScreenFilter")) {
         MoveSelectedFilter(1);
     } else if (Is(name, "SaveScreenFilters")) {
-        framework.SaveScreenFilters();
+        GetScreenFilterChain().Save();
     } else if (Is(name, "ReloadScreenFilters")) {
         // The file is read again rather than the copy held since the last load or save.
         DataManager::GetProgramInstance().UnloadDatabaseByName(kScreenFiltersFile);
-        framework.LoadScreenFilters();
+        GetScreenFilterChain().Load();
         RebuildFilterList();
     } else if (Is(name, "ReloadShaders")) {
         ShaderEffectRegistry::Instance().ReloadAll();
     } else if (const char* level = After(name, kDetailPrefix)) {
-        framework.ApplyDetailLevel(level);
+        GetEditorHost().ApplyDetailLevel(level);
         RefreshCheckboxes();
         RebuildFilterList();
     } else if (Is(name, "ReloadEffects")) {
         ParticleEffectManager::ReloadAllEffects();
     } else if (Is(name, "LoadAndSaveAllActorTypes")) {
-        framework.LoadAndSaveAllActorTypes();
+        editor_entry_points::LoadAndSaveAllActorTypes();
     } else if (Is(name, "ReinitActiveStage")) {
         const Stage* stage = Stage::GetActive();
         if (stage && stage->stage_editor_open) {
@@ -334,7 +337,7 @@ bool ScreenEngineSettings::OnClick(UIComp* comp) {
         }
         ScreenEngineSettings::OnEnter();
     } else if (Is(name, "EngineKeyValueStore")) {
-        framework.OpenKeyValueStoreEditor(&framework.settings, "", "", true, true);
+        editor_entry_points::OpenKeyValueStoreEditor(&framework.settings, "", "", true, true);
     }
     return true;
 }
@@ -349,7 +352,7 @@ bool ScreenEngineSettings::OnDoubleClick(UIComp* comp) {
 bool ScreenEngineSettings::OnLongPress(UIComp* comp) {
     if (!Named(comp, kFilterList)) return false;
     if (CobaltfernFilter* filter = GetSelectedFilter()) {
-        Framework().OpenKeyValueStoreEditor(&filter->parameters, "", "", true, true);
+        editor_entry_points::OpenKeyValueStoreEditor(&filter->parameters, "", "", true, true);
     }
     return true;
 }

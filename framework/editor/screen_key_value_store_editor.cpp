@@ -49,12 +49,6 @@ bool IsSteppedKind(int32_t type) {
 
 bool IsOn(const char* value) { return !value || Is(value, "1") || Is(value, "true") || Is(value, "TRUE"); }
 
-// The registered templates, in registration order, owned; they belong to the first level.
-Array<KeyValueTemplate*>& RegisteredTemplates() {
-    static Array<KeyValueTemplate*> templates;
-    return templates;
-}
-
 // The text without leading and trailing blanks, tabs, line feeds and carriage returns.
 String Trimmed(const char* text) {
     if (!text) return String();
@@ -63,18 +57,6 @@ String Trimmed(const char* text) {
     const char* end = start + strlen(start);
     while (end > start && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r')) end--;
     return String(start).Substring(0, static_cast<int>(end - start));
-}
-
-// A new template of the values (the replicated ones), or null when they make none.
-KeyValueTemplate* MakeTemplate(const char* template_name, const KeyValueStore* values) {
-    int32_t type = 0;
-    if (!template_name || !ValidateKeyValueTemplateValues(values, &type)) return nullptr;
-    KeyValueTemplate* made = new KeyValueTemplate;
-    made->name.Assign(template_name);
-    made->type = type;
-    made->values.MergeFrom(values);
-    KeyValue::RegisterKeyName(template_name, type);
-    return made;
 }
 
 }  // namespace
@@ -94,19 +76,6 @@ bool& KeyValueEditorSelectAll() {
     return select_all;
 }
 
-bool ValidateKeyValueTemplateValues(const KeyValueStore* values, int32_t* type) {
-    if (!values || values->GetCount() == 0) return false;
-    const KeyValue* first = values->GetKeyValueAt(0);
-    for (int i = 1; i < values->GetCount(); i++) {
-        if (values->GetKeyValueAt(i)->GetType() != first->GetType()) {
-            SERVICE_POPUP(1, "Not all value types match in KeyValue template!");
-            return false;
-        }
-    }
-    if (type) *type = first->GetType();
-    return true;
-}
-
 // ---- Construction and templates ----
 
 ScreenKeyValueStoreEditor::ScreenKeyValueStoreEditor() { SetName(kName); }
@@ -124,22 +93,6 @@ bool ScreenKeyValueStoreEditorSublevel::OnLoad() {
     return ScreenKeyValueStoreEditor::OnLoad();
 }
 
-void ScreenKeyValueStoreEditor::AddKeyValueTemplate(const char* template_name, const KeyValueStore* values) {
-    if (KeyValueTemplate* made = MakeTemplate(template_name, values)) RegisteredTemplates().Add(made);
-}
-
-const KeyValueTemplate* ScreenKeyValueStoreEditor::FindRegisteredTemplate(const char* template_name) {
-    for (const KeyValueTemplate* registered : RegisteredTemplates()) {
-        if (Is(registered->name.c_str(), template_name)) return registered;
-    }
-    return nullptr;
-}
-
-void ScreenKeyValueStoreEditor::ClearRegisteredTemplates() {
-    for (KeyValueTemplate* registered : RegisteredTemplates()) delete registered;
-    RegisteredTemplates().Clear();
-}
-
 void ScreenKeyValueStoreEditor::LoadFileTemplates() {
     const DMArray* array = DataManager::GetProgramInstance().GetArray(kTemplatesFile, kTemplatesArray);
     if (!array) return;
@@ -148,7 +101,7 @@ void ScreenKeyValueStoreEditor::LoadFileTemplates() {
         if (!node || !node->GetId()) continue;
         KeyValueStore values;
         values.ReadFromNode(node);
-        if (KeyValueTemplate* made = MakeTemplate(node->GetId(), &values)) templates.Add(made);
+        if (KeyValueTemplate* made = MakeKeyValueTemplate(node->GetId(), &values)) templates.Add(made);
     }
 }
 
@@ -157,7 +110,7 @@ Array<const KeyValueTemplate*> ScreenKeyValueStoreEditor::GetTemplates() const {
     for (const KeyValueTemplate* file_template : templates) offered.Add(file_template);
     // Registered templates serve the first level only.
     if (Is(GetName(), kName)) {
-        for (const KeyValueTemplate* registered : RegisteredTemplates()) offered.Add(registered);
+        for (const KeyValueTemplate* registered : GetRegisteredKeyValueTemplates()) offered.Add(registered);
     }
     return offered;
 }

@@ -5,7 +5,7 @@
 // store itself; at most three levels are stacked. Key-value templates offer candidate values
 // for keys of a given name and type through a row's "Pick" button.
 //
-// Openers use CobaltfernFramework::OpenKeyValueStoreEditor or OpenStageObjectKeyValueEditor,
+// Openers use editor_entry_points::OpenKeyValueStoreEditor or OpenStageObjectKeyValueEditor,
 // which send "KeyValueStore" or "StageObject", "HelpText", "ReturnMessage", "CallerScreen",
 // "AllowAddingAndEditingKeys" and "AllowEditingValues" and push the free level. On leaving the
 // editor sends the return message (no value) to the caller screen.
@@ -17,19 +17,12 @@
 #include "engine/core/string.h"
 #include "engine/data/key_value_store.h"
 #include "framework/screens/screen.h"
+#include "framework/services/key_value_templates.h"
 
 class StageObject;
 class UIComp;
 class UICompEditbox;
 struct dr_event_t;
-
-// A named list of candidate values for one key name; every value has the template's type.
-// A value's key is the label the picker offers, its text form what is written on a pick.
-struct KeyValueTemplate {
-    String name;
-    int32_t type = 0;
-    KeyValueStore values;
-};
 
 // How a row shows its value, by the value's type.
 enum KeyValueEditorValueKind : int32_t {
@@ -44,11 +37,6 @@ KeyValueEditorValueKind GetKeyValueEditorValueKind(int32_t type);
 // a script's preview, a resolved stage-object reference, a nested store's summary, else the
 // text form; "NONE - Pick..." for an empty text (never for PATH and KEY_VALUE_STORE).
 String GetKeyValueEditorButtonText(const KeyValue* value);
-
-// Whether the store's values make a template: false for an empty store (silently) and for
-// values of more than one type (with the popup line "Not all value types match in KeyValue
-// template!"); otherwise true with the first value's type.
-bool ValidateKeyValueTemplateValues(const KeyValueStore* values, int32_t* type);
 
 // UI file "editor/ui/KeyValueStoreEditor.xml" (every level loads it): the header
 // "StageObjectName", the column titles "TitleId", "TitleType", "TitleFlags", "TitleValue",
@@ -119,14 +107,15 @@ public:
     // does not hold.
     static String GetFreeCloneKey(const KeyValueStore* store, const char* key);
 
-    // Registers a template (a copy of the store's replicated values) for the first level only,
-    // for the whole run; an empty store or one of mixed types gives none (see
-    // ValidateKeyValueTemplateValues).
-    static void AddKeyValueTemplate(const char* template_name, const KeyValueStore* store);
-    // The first registered template of that name, or null.
-    static const KeyValueTemplate* FindRegisteredTemplate(const char* template_name);
-    // Deletes every registered template (at shutdown, and between tests).
-    static void ClearRegisteredTemplates();
+    // The registered templates (framework/services/key_value_templates.h), which the first
+    // level alone offers.
+    static void AddKeyValueTemplate(const char* template_name, const KeyValueStore* store) {
+        ::AddKeyValueTemplate(template_name, store);
+    }
+    static const KeyValueTemplate* FindRegisteredTemplate(const char* template_name) {
+        return FindRegisteredKeyValueTemplate(template_name);
+    }
+    static void ClearRegisteredTemplates() { ClearRegisteredKeyValueTemplates(); }
     // The editbox's suggestions: the key names in use for the type of its row's value.
     void SetupKeyEditbox(UICompEditbox* editbox);
     // The templates this level offers: its file templates, and on the first level the

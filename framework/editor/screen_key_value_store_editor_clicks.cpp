@@ -10,11 +10,11 @@
 #include "engine/data/key_value_kinds.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_key_value_store_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_color_picker.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/editor/screen_file_picker.h"
@@ -368,8 +368,8 @@ void ScreenKeyValueStoreEditor::ClickValue(KeyValue* value) {
             break;
         case KEY_VALUE_TYPE_KEY_VALUE_STORE:
             current_value = value;
-            CobaltfernFramework::Instance().OpenKeyValueStoreEditor(static_cast<KeyValueKeyValueStore*>(value)->store,
-                                                                    nullptr, "UpdateKeyValues", true, true);
+            editor_entry_points::OpenKeyValueStoreEditor(static_cast<KeyValueKeyValueStore*>(value)->store, nullptr,
+                                                         "UpdateKeyValues", true, true);
             break;
         default:
             break;

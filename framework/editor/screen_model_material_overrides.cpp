@@ -13,13 +13,14 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_editor_popup.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/editor/screen_color_picker.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_dropdownlist.h"
@@ -65,7 +66,7 @@ ScreenModelMaterialOverrides::ScreenModelMaterialOverrides() {
 ScreenModelMaterialOverrides::~ScreenModelMaterialOverrides() { preview.Release(); }
 
 bool ScreenModelMaterialOverrides::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     actor_type = ActorType::GetActorTypeCount() > 0 ? ActorType::GetActorTypeAt(0) : nullptr;
@@ -267,7 +268,7 @@ bool ScreenModelMaterialOverrides::OnClick(UIComp* comp) {
         }
         Refresh();
     } else if (Is(name, "KeyValueStore")) {
-        CobaltfernFramework::Instance().OpenKeyValueStoreEditor(&overrides, nullptr, nullptr, true, true);
+        editor_entry_points::OpenKeyValueStoreEditor(&overrides, nullptr, nullptr, true, true);
     } else if (Is(name, "Reset")) {
         Gather();
         ShowInPreview();

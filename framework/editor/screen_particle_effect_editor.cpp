@@ -1,5 +1,7 @@
 // The particle effect editor: loading, the preview stage and its spawning, the detail levels,
 // the component list and its actions, opening, saving and reloading effects, keys and drawing.
+#include "framework/editor/editor_entry_points.h"
+#include "framework/editor/editor_host.h"
 #include "framework/editor/screen_particle_effect_editor.h"
 #include "framework/editor/editor_prompts.h"
 #include "framework/editor/editor_value_steps.h"
@@ -20,7 +22,6 @@
 #include "engine/data/search_paths.h"
 #include "engine/graphics/draw_values.h"
 #include "engine/graphics/renderer/batch_vertex.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_effect.h"
@@ -29,6 +30,7 @@
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_checkbox.h"
@@ -155,7 +157,7 @@ ScreenParticleEffectEditor::~ScreenParticleEffectEditor() {
 ScreenParticleEffectEditor* ScreenParticleEffectEditor::Get() { return g_instance; }
 
 bool ScreenParticleEffectEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     detail_level = 0;
     LoadUI("editor/ui");
@@ -213,7 +215,7 @@ void ScreenParticleEffectEditor::ReleaseParticlesOf(const ParticleEffect* of) {
     if (Stage* stage = preview.GetStage()) {
         if (stage->particle_system) stage->particle_system->Clear();
     }
-    if (Stage* main = CobaltfernFramework::Instance().main_stage) {
+    if (Stage* main = FrameworkServices::Instance().main_stage) {
         if (main->particle_system) main->particle_system->ClearParticlesOf(of);
     }
     ParticleEffectManager::ClearParticlesOfEffect(of);
@@ -223,7 +225,7 @@ void ScreenParticleEffectEditor::ReleaseAllParticles() {
     if (Stage* stage = preview.GetStage()) {
         if (stage->particle_system) stage->particle_system->Clear();
     }
-    if (Stage* main = CobaltfernFramework::Instance().main_stage) {
+    if (Stage* main = FrameworkServices::Instance().main_stage) {
         if (main->particle_system) main->particle_system->Clear();
     }
     ParticleEffectManager::ClearParticlesOfEffect(nullptr);
@@ -335,7 +337,7 @@ void ScreenParticleEffectEditor::OnUpdate(float dt) {
 
 void ScreenParticleEffectEditor::OnEnter() {
     remembered_filter = kFilterReset;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     CobaltfernDelegate* active = framework.GetActiveDelegate();
     saved_delegate = active ? active->GetName() : "";
     framework.SetActiveDelegate("Editor");
@@ -362,7 +364,7 @@ void ScreenParticleEffectEditor::OnLeave() {
         Screens().SendScreenMessageByName("StageEditor", "SetStageFromTopUndoState", "");
     }
     ReleasePreview();
-    if (!saved_delegate.IsEmpty()) CobaltfernFramework::Instance().SetActiveDelegate(saved_delegate.c_str());
+    if (!saved_delegate.IsEmpty()) FrameworkServices::Instance().SetActiveDelegate(saved_delegate.c_str());
 }
 
 // ---- The effect, its levels and its components. ----
@@ -516,12 +518,11 @@ void ScreenParticleEffectEditor::SaveEffect() {
         OnClick(GetComp("SaveEffectAs"));
         return;
     }
-    CobaltfernConsole& console = CobaltfernFramework::Instance().console;
     // Reported only once the file is written.
     if (WriteParticleEffectFile(effect, path.c_str())) {
-        console.Printf(3, "Effect '%s' saved.", path.c_str());
+        EditorConsolePrintf(3, "Effect '%s' saved.", path.c_str());
     } else {
-        console.Printf(1, "Effect '%s' could not be saved.", path.c_str());
+        EditorConsolePrintf(1, "Effect '%s' could not be saved.", path.c_str());
     }
 }
 
@@ -534,7 +535,7 @@ void ScreenParticleEffectEditor::SaveEffectAs() {
         const size_t length = strlen(path.c_str());
         if (length < 4 || strcmp(path.c_str() + length - 4, ".xml") != 0) path.AppendFormat("%s", ".xml");
         if (!WriteParticleEffectFile(effect, path.c_str())) {
-            CobaltfernFramework::Instance().console.Printf(1, "Effect '%s' could not be saved.", path.c_str());
+            EditorConsolePrintf(1, "Effect '%s' could not be saved.", path.c_str());
             return;
         }
         RefreshComponentList();
@@ -645,7 +646,7 @@ void ScreenParticleEffectEditor::OnDropDownSelectionChanged(UICompDropDownList* 
 
 bool ScreenParticleEffectEditor::OnDoubleClick(UIComp* comp) {
     if (comp && effect && Is(comp->name.c_str(), "EffectFilename")) {
-        CobaltfernFramework::Instance().OpenPath(effect->file_name.c_str());
+        editor_entry_points::OpenPath(effect->file_name.c_str());
         return true;
     }
     return false;

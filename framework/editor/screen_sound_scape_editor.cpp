@@ -20,11 +20,14 @@
 #include "engine/data/path_rules.h"
 #include "engine/data/search_paths.h"
 #include "engine/graphics/draw_values.h"
+#include "framework/editor/editor_entry_points.h"
+#include "framework/editor/editor_host.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_sound_event_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/engine_resources.h"
+#include "framework/services/framework_services.h"
 #include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_button.h"
@@ -137,7 +140,7 @@ void ScreenSoundScapeEditor::Show(SoundScape* scape) {
 }
 
 bool ScreenSoundScapeEditor::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     LoadUI("editor/ui");
     selector_navigation_off = true;
@@ -330,7 +333,7 @@ void ScreenSoundScapeEditor::OnDrawComp(UIComp* comp) {
     }
     draw_values::Alpha(a);
     draw_values::TextAlign(12);
-    if (dr_font_t* font = CobaltfernFramework::Instance().engine_resources.small_font) {
+    if (dr_font_t* font = GetEngineResources().small_font) {
         const float x = start + w * slider->value, y = -10.0f;
         dr->graphics->DR_Graphics_DrawText(font, &x, &y, "%.2f", static_cast<double>(slider->value * length));
     }
@@ -431,12 +434,11 @@ bool WriteSoundScapeFile(const SoundScape& scape, const char* path) {
 }
 
 bool ScreenSoundScapeEditor::WriteTo(const char* path) {
-    CobaltfernConsole& console = CobaltfernFramework::Instance().console;
     if (!WriteSoundScapeFile(*scape_, path)) {
-        console.Printf(1, "Sound Scape '%s' could not be saved.", path);
+        EditorConsolePrintf(1, "Sound Scape '%s' could not be saved.", path);
         return false;
     }
-    console.Printf(0, "Sound Scape '%s' saved.", path);
+    EditorConsolePrintf(0, "Sound Scape '%s' saved.", path);
     // The next read of the scape's file, under either of its names, reads what was written.
     DataManager& data = DataManager::GetProgramInstance();
     data.UnloadDatabaseByName(path);
@@ -550,7 +552,7 @@ bool ScreenSoundScapeEditor::OnClick(UIComp* comp) {
     } else if (Named(comp, "SoundScapeFilename")) {
         if (HasName(scape_) && dr->fs->DR_FileSystem_IsPathValid(Text(scape_->name)) &&
             dr->fs->DR_FileSystem_FileExists(Text(scape_->name))) {
-            CobaltfernFramework::Instance().OpenPath(Text(scape_->name));
+            editor_entry_points::OpenPath(Text(scape_->name));
         }
         return true;
     } else if (Named(comp, "Events")) {

@@ -14,11 +14,12 @@
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
 #include "engine/graphics/renderer/batch_vertex.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/key_value_editor_rows.h"
 #include "framework/editor/stage_editor_overlays.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
@@ -104,7 +105,7 @@ ScreenStageEditorEditPath::ScreenStageEditorEditPath() { SetName(kName); }
 ScreenStageEditorEditPath::~ScreenStageEditorEditPath() = default;
 
 bool ScreenStageEditorEditPath::OnLoad() {
-    CobaltfernFramework::Instance().DisableScreenOutsideDevelopment(this);
+    FrameworkServices::Instance().DisableScreenOutsideDevelopment(this);
     if (disabled) return true;
     return_message_key = kDefaultReturnKey;
     LoadUI("editor/ui");
@@ -473,7 +474,7 @@ void ScreenStageEditorEditPath::EditNodeKeyValues(int index) {
     if (!node.values) node.values = new KeyValueStore();
     const String title = String::Format("Node #%d key values.", index);
     Screen* editor =
-        CobaltfernFramework::Instance().OpenKeyValueStoreEditor(node.values, title.c_str(), nullptr, true, true);
+        editor_entry_points::OpenKeyValueStoreEditor(node.values, title.c_str(), nullptr, true, true);
     if (editor) Screens().SendScreenMessage(editor, "Usage", IsCameraPath() ? "CAMERA_PATH" : "MOVE_ROUTE");
 }
 
@@ -494,8 +495,8 @@ String ScreenStageEditorEditPath::GetPathText() {
     String text = path.ToString();
     if (relative) path.Transform(owner->transform.world_matrix);
     if (text.Length() >= kLongPathText) {
-        CobaltfernFramework::Instance().PrintWarning("Path string value is longer than optimal (length %d).",
-                                                     text.Length());
+        FrameworkServices::Instance().PrintWarning("Path string value is longer than optimal (length %d).",
+                                                   text.Length());
     }
     return text;
 }

@@ -16,13 +16,14 @@
 #include "framework/actors/actor_prop.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_entry_points.h"
+#include "framework/editor/editor_host.h"
 #include "framework/editor/editor_prompts.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/editor_script_brush_palette.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/shader_effect.h"
@@ -32,6 +33,7 @@
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/editor_tool.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_handles.h"
@@ -53,7 +55,7 @@ const int32_t kPreviewFormat = 8;
 const char* const kExitPauseTitle = "Exit Pause Mode?";
 
 ScreenManager& Screens() { return ScreenManager::Instance(); }
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 
 bool Is(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
 const char* After(const char* name, const char* prefix) {
@@ -266,7 +268,7 @@ bool ScreenStageEditor::OnClick(UIComp* comp) {
         for (int i = 0; i < selection.Count(); i++) {
             if (const StageObject* object = selection.Get(i)) context.entries.Add(String::Format("%u", object->puid));
         }
-        Framework().ClickEditorTool(comp, context);
+        editor_entry_points::ClickEditorTool(comp, context);
     }
     // 5.
     if (HandleClickBeforeInspector(comp)) return true;
@@ -322,8 +324,8 @@ bool ScreenStageEditor::HandleClickBeforeInspector(UIComp* comp) {
         const ActorType* type = actor->GetActorType();
         const String help = String::Format("Editing actor '%s' #%d attributes", type ? type->GetFileName() : "",
                                            static_cast<int>(actor->puid));
-        Framework().OpenKeyValueStoreEditor(actor_attributes_copy.get(), help.c_str(), "EditedActorAttributes", true,
-                                            true);
+        editor_entry_points::OpenKeyValueStoreEditor(actor_attributes_copy.get(), help.c_str(), "EditedActorAttributes",
+                                                     true, true);
     }
     if (Is(name, "Actor_AnimationStack") && actor) {
         if (Screen* screen = Registered("ActorAnimationStackEditor")) {
@@ -354,7 +356,7 @@ bool ScreenStageEditor::HandleClickBeforeInspector(UIComp* comp) {
     }
     if (Is(name, "Stage_KeyValues") && stage) {
         PushUndo();
-        Framework().OpenKeyValueStoreEditor(&stage->key_values, "", "", true, true);
+        editor_entry_points::OpenKeyValueStoreEditor(&stage->key_values, "", "", true, true);
     }
     if (Is(name, "ScriptBrush_KeyValues")) {
         // The selected line's brush becomes the palette's entry and its settings are edited.
@@ -365,7 +367,7 @@ bool ScreenStageEditor::HandleClickBeforeInspector(UIComp* comp) {
         if (brushes && line >= 0 && line < brushes->GetEntryCount()) {
             brushes->SetSelectedIndex(line);
             if (KeyValueStore* values = brushes->GetEntry(line)->item.values) {
-                Framework().OpenKeyValueStoreEditor(values, "", "", true, true);
+                editor_entry_points::OpenKeyValueStoreEditor(values, "", "", true, true);
             }
         }
     }
@@ -376,14 +378,14 @@ bool ScreenStageEditor::HandleClickBeforeInspector(UIComp* comp) {
         if (KeyHeld(kKeyShift) && actor && actor->GetActorType()) {
             ActorType* type = actor->GetActorType();
             const String help = String::Format("Actor type '%s' key value store.", type->GetFileName());
-            if (Screen* editor = Framework().OpenKeyValueStoreEditor(&type->custom_key_values, help.c_str(), "", true,
-                                                                     true)) {
+            if (Screen* editor = editor_entry_points::OpenKeyValueStoreEditor(&type->custom_key_values, help.c_str(),
+                                                                              "", true, true)) {
                 screens.SendScreenPointer(editor, "StageObjectForReference", actor);
             }
             Popup("Note",
                   "You are editing actor type key value store. Make sure you save changes in actor type editor.");
         } else {
-            Framework().OpenStageObjectKeyValueEditor(first, "", "", true, true);
+            editor_entry_points::OpenStageObjectKeyValueEditor(first, "", "", true, true);
         }
     }
     if (Is(name, "Decal_SetFont")) {
@@ -681,10 +683,10 @@ void ScreenStageEditor::HandleClickAfterInspector(UIComp* comp) {
     } else if (Is(name, "ReloadTilesets")) {
         if (g_stage_wall_tile_registry) g_stage_wall_tile_registry->ReloadTilesets();
         ReloadPalettes();
-        Framework().console.Printf(0, "Reloaded all tilesets.");
+        EditorConsolePrintf(0, "Reloaded all tilesets.");
     } else if (After(name, "ReloadPalettes")) {
         ReloadPalettes();
-        Framework().console.Printf(0, "Reloaded all editor palettes.");
+        EditorConsolePrintf(0, "Reloaded all editor palettes.");
     } else if (Is(name, "ToolEnterFlyByMode")) {
         PushRegistered("EditorFlyMode");
     } else if (Is(name, "ToolSelectAllObjects")) {

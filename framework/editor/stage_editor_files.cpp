@@ -13,18 +13,19 @@
 #include "engine/graphics/models/model_manager.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_host.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
@@ -52,7 +53,7 @@ const int32_t kHandOverCells = 4;
 const int32_t kReloadCells = 8;
 
 ScreenManager& Screens() { return ScreenManager::Instance(); }
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 
 bool KeyHeld(int key) { return dr && dr->DR_GetKeyStatei && (dr->DR_GetKeyStatei(key) & 1) != 0; }
 bool GameRunning(const Stage* stage) { return stage && stage->initialised && stage->game_started; }
@@ -125,7 +126,7 @@ bool SaveStageAsChosen(ScreenStageEditor* editor, Stage* stage, const char* chos
     if (!written) ShowNotSaved(target.c_str());
     if (written && (editor->IsEditingPausedStage() || !HasStageFile(stage))) stage->filename = target;
     if (written && strcmp(stage->filename.c_str(), target.c_str()) == 0) editor->GetUndoStack().MarkSaved();
-    if (written) Framework().console.Printf(0, "Saved stage as '%s'...", target.c_str());
+    if (written) EditorConsolePrintf(0, "Saved stage as '%s'...", target.c_str());
     editor->RefreshPanel();
     return written;
 }
@@ -291,9 +292,9 @@ void ScreenStageEditor::SaveStage() {
     const bool written = !target.IsEmpty() && stage->Save(target.c_str(), true);
     if (written && stage->name.IsEmpty()) {
         // A stage without a name is told by the file it went to.
-        Framework().console.Printf(0, "Saved unnamed stage to '%s'...", name.c_str());
+        EditorConsolePrintf(0, "Saved unnamed stage to '%s'...", name.c_str());
     } else if (written) {
-        Framework().console.Printf(0, "Saved stage '%s'...", stage->name.c_str());
+        EditorConsolePrintf(0, "Saved stage '%s'...", stage->name.c_str());
     } else {
         ShowNotSaved(name.c_str());
     }

@@ -11,9 +11,10 @@
 #include "engine/graphics/models/model.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/stage_editor_overlays.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/engine_resources.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
@@ -29,7 +30,7 @@ constexpr float kFineGridDistance = 2000.0f;
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 
 SOCamera* ViewCamera(Stage* stage) {
     if (!stage) return nullptr;
@@ -45,7 +46,7 @@ void WhiteLine(float x0, float y0, float z0, float x1, float y1, float z1, float
 }
 
 dr_font_t* DeveloperFont() {
-    dr_font_t* font = Framework().engine_resources.small_font;
+    dr_font_t* font = GetEngineResources().small_font;
     return font ? font : ScreenManager::Instance().small_font;
 }
 
@@ -174,7 +175,7 @@ void ScreenStageEditor::DrawGroundGridOverlay() {
     dr_graphics_api_t* g = Graphics();
     Stage* stage = Stage::GetActive();
     SOCamera* camera = ViewCamera(stage);
-    CobaltfernFramework& framework = Framework();
+    FrameworkServices& framework = Framework();
     const bool hud = framework.GetSettingBoolean(SETTING_draw_editor_hud);
     if (!g || !stage || !camera || !hud || !framework.GetSettingBoolean(SETTING_editor_draw_ground_grid)) return;
     // 1.

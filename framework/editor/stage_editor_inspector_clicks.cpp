@@ -11,13 +11,13 @@
 #include "engine/data/key_value.h"
 #include "engine/data/key_value_path.h"
 #include "framework/actors/so_actor.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/editor_prompts.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_sound_scape_editor.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/stage_editor_inspector.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/screens/screen.h"
@@ -292,7 +292,7 @@ bool StageEditorInspector::HandleClick(UIComp* comp) {
             break;
         case kInteractions:
             if (SOActor* actor = As<SOActor>(target, SO_TYPE_ACTOR)) {
-                CobaltfernFramework::Instance().OpenActorInteractions(actor);
+                editor_entry_points::OpenActorInteractions(actor);
             }
             break;
         case kEmitterEffect:

@@ -7,11 +7,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
@@ -25,7 +26,7 @@ const char* const kShowInspectorMessage = "ShowInspectorForSelectedStageObject";
 const float kViewHeight = 1500.0f;
 
 ScreenManager& Screens() { return ScreenManager::Instance(); }
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 
 bool Is(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
 
@@ -149,10 +150,9 @@ void ScreenStageEditor::ProcessFocusRequest() {
 // ---- Delegate tools. ----
 
 void ScreenStageEditor::FillDelegateToolButtons() {
-    CobaltfernFramework& framework = Framework();
-    framework.FillEditorToolButtons(this, 0, "DelegateTool_");
-    framework.FillEditorToolButtons(this, 2, "DelegateTest_");
-    framework.FillEditorToolButtons(this, 1, "DelegateToolInspector_");
+    editor_entry_points::FillEditorToolButtons(this, 0, "DelegateTool_");
+    editor_entry_points::FillEditorToolButtons(this, 2, "DelegateTest_");
+    editor_entry_points::FillEditorToolButtons(this, 1, "DelegateToolInspector_");
 }
 
 // ---- Selecting from the type counts. ----

@@ -15,21 +15,15 @@
 #include "framework/flow/message_console.h"
 #include "framework/flow/mod_manager.h"
 #include "framework/services/asset_manager.h"
+#include "framework/services/engine_resources.h"
 #include "framework/services/engine_settings.h"
 #include "framework/services/framework_services.h"
 #include "framework/services/task_queue.h"
 
-class ActorType;
 class CobaltfernDelegate;
 class CobaltfernFilter;
-class EditorTool;
 class KeyValueStore;
-class SOActor;
-class StageObject;
-class UIComp;
-struct EditorToolClickContext;
 struct dr_bitmap_t;
-struct dr_font_t;
 struct dr_mutex_t;
 struct SQVM;
 class Screen;
@@ -153,25 +147,9 @@ public:
     };
     bool HasBuilt(StartupPart part) const { return (startup_built & part) != 0; }
 
-    // Resources and ids that stages and editors use; the bitmaps and the font belong to the
-    // asset manager.
-    struct EngineResources {
-        dr_mutex_t* stage_object_lock = nullptr;  // "StageObjectPUIDs"
-        dr_bitmap_t* light_white = nullptr;
-        dr_bitmap_t* interaction_marker = nullptr;
-        dr_bitmap_t* button_hold_icon = nullptr;
-        dr_bitmap_t* button_hold_circle = nullptr;
-        dr_bitmap_t* tripatch_line = nullptr;
-        dr_font_t* small_font = nullptr;
-        int tag_ground_texture = 0, tag_ground_tile = 0, tag_foliage = 0, tag_point_normals_up = 0;
-        int tag_colorable = 0, tag_stairs = 0, tag_decal = 0;
-        Tags particle_tags;
-        Screen* stage_screen = nullptr;
-        Screen* stage_editor_screen = nullptr;
-        Screen* stage_map_compiler_screen = nullptr;
-        Screen* stage_optimizer_screen = nullptr;
-    };
-    EngineResources engine_resources;
+    // Resources and ids that stages and editors use (framework/services/engine_resources.h).
+    using EngineResources = ::EngineResources;
+    EngineResources& engine_resources = GetEngineResources();
     dr_mutex_t* actor_type_cache_lock = nullptr;  // "CobaltfernCache"
     SQVM* general_vm = nullptr;                  // "CF_GENERAL"
     bool stage_editor_available = false;
@@ -203,36 +181,8 @@ public:
     // Sends the screen message unless that screen is disabled.
     void SendMessageUnlessDisabled(const char* screen, const char* key, const char* text);
 
-    // ---- Entry points of the editors and development screens (editor_entry_points.cpp). ----
-    // The first of "KeyValueStoreEditor", "KeyValueStoreEditorSublevel1" and
-    // "KeyValueStoreEditorSublevel2" not in the screen stack; with all three stacked a popup
-    // and null.
-    Screen* GetFreeKeyValueStoreEditor();
-    // Opens the free key-value editor on a store (null store: nothing, null) and pushes it on
-    // top; the editor is told the store, its texts, the caller screen and its permissions.
-    Screen* OpenKeyValueStoreEditor(KeyValueStore* store, const char* help_text, const char* return_message,
-                                    bool allow_adding_and_editing_keys, bool allow_editing_values);
-    // The same for a stage object's key values (the editor is given the object).
-    Screen* OpenStageObjectKeyValueEditor(StageObject* object, const char* help_text, const char* return_message,
-                                          bool allow_adding_and_editing_keys, bool allow_editing_values);
-    // Pushes "ActorInteractions" on an actor's interactions, or on an actor type's.
-    void OpenActorInteractions(SOActor* actor);
-    void OpenActorTypeInteractions(ActorType* type);
-    // The first delegate's tools of that category, in its order. The tools stay the
-    // delegate's; the caller owns only the list.
-    Array<EditorTool*> GetEditorTools(int32_t category);
-    // Fills the screen's buttons "<prefix>0".."<prefix>9" (stopping at the first missing one)
-    // with the category's tools; without tools button 0 says so.
-    void FillEditorToolButtons(Screen* screen, int32_t category, const char* prefix);
-    // The first delegate's tool named by the component's action, given the click context and
-    // handed to the delegate; null for an empty action or an unknown tool.
-    EditorTool* ClickEditorTool(UIComp* comp, const EditorToolClickContext& context);
-    // Opens a file or folder with the system, found through the search paths.
-    void OpenPath(const char* path);
+    // The editors' entry points are framework/editor/editor_entry_points.h.
     void DisableScreenOutsideDevelopment(Screen* screen) override;
-    // Loads and saves every actor type under "actors/" (animation sets left out), so each file
-    // takes the current format; each save replaces its file only once the new text is written.
-    void LoadAndSaveAllActorTypes();
 
     // ---- The framework frame (framework_frame.cpp). ----
     // Main thread, once per frame: the account manager, the screens, then (once every screen is

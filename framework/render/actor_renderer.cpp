@@ -7,9 +7,9 @@
 #include "engine/core/dr_api.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/services/engine_resources.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
-dr_font_t* DefaultFont() { return CobaltfernFramework::Instance().engine_resources.small_font; }
+dr_font_t* DefaultFont() { return GetEngineResources().small_font; }
 
 const double kTwoPi = 6.283185307179586;
 
@@ -158,8 +158,7 @@ void ActorRendererMissing::Render(SOActor* actor, StageRenderer* renderer) {
     const float colour[4] = {1.0f, 0.1f, 0.1f, 1.0f};
     renderer->world_texts.AddText(p[0], p[1], p[2] - 30.0f, actor->transform.GetStageAngle(),
                                   actor->transform.GetStageScale() * MissingTextPulse(seconds),
-                                  CobaltfernFramework::Instance().engine_resources.small_font, "MISSING!", colour,
-                                  1);
+                                  GetEngineResources().small_font, "MISSING!", colour, 1);
 }
 
 // ---- Registry ----

@@ -5,10 +5,10 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/engine_resources.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ void StageObjectRenderableText::Render(StageRenderer* renderer, StageObject* obj
     if (!text) return;
     const float white[4] = {1, 1, 1, 1};
     const float* p = object->transform.stage_position;
-    renderer->world_texts.AddCopiedText(p[0], p[1], p[2], 0.0f, 1.0f,
-                                        CobaltfernFramework::Instance().engine_resources.small_font, text, white,
+    renderer->world_texts.AddCopiedText(p[0], p[1], p[2], 0.0f, 1.0f, GetEngineResources().small_font, text, white,
                                         BLEND_NORMAL);
 }
 

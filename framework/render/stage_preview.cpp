@@ -14,10 +14,11 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/cameras/so_camera.h"
+#include "framework/render/screen_filter_chain.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 
@@ -34,7 +35,7 @@ const int32_t kKeyShift = 16, kKeyLeft = 37, kKeyRight = 39;
 const int32_t kMouseButton0 = 510, kMouseButton1 = 511;
 const int kBlendNormal = 1;
 
-CobaltfernFramework& Framework() { return CobaltfernFramework::Instance(); }
+FrameworkServices& Framework() { return FrameworkServices::Instance(); }
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 bool IsKeyDown(int32_t key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
@@ -51,7 +52,7 @@ vec3_t Scale(const vec3_t& a, float k) { return vec3_t{a.x * k, a.y * k, a.z * k
 class PreviewScope {
 public:
     explicit PreviewScope(const String& name) {
-        CobaltfernFramework& framework = Framework();
+        FrameworkServices& framework = Framework();
         if (CobaltfernDelegate* previous = framework.GetActiveDelegate()) {
             const char* previous_name = previous->GetName();
             previous_name_.Assign(previous_name ? previous_name : "");
@@ -335,7 +336,7 @@ void StagePreview::Render(Stage* preview_stage, float width, float height, bool 
         camera->SetPerspective(40.0f, far_value, 0.5235988f, width / height);
         preview_stage->DrawToRenderTarget(camera, color_target, depth_target);
         image = color_target;
-        if (apply_screen_filters && image) image = Framework().ApplyScreenFilters(image);
+        if (apply_screen_filters && image) image = GetScreenFilterChain().Apply(image);
     }
     DrawImage(image, width, height, alpha, border);
     if (hiding) focus_actor->attributes.actor_flags |= old_bit;

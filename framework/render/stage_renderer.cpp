@@ -8,13 +8,14 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/light_shadow_rendering.h"
 #include "framework/render/shader_effect.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/engine_resources.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/objects/so_light.h"
@@ -29,7 +30,7 @@ namespace {
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
-bool Setting(EngineSetting setting) { return CobaltfernFramework::Instance().GetSettingBoolean(setting); }
+bool Setting(EngineSetting setting) { return FrameworkServices::Instance().GetSettingBoolean(setting); }
 
 bool InStage(const StageObject* object) { return object && object->serial != 0 && object->stage; }
 
@@ -84,10 +85,10 @@ void StageRenderer::SetStage(Stage* new_stage) {
     stage = new_stage;
     frame_counter = initial_frame;
     Tags particle;
-    particle = CobaltfernFramework::Instance().engine_resources.particle_tags;
+    particle = GetEngineResources().particle_tags;
     mesh_batchers[0].Init(particle);
     Tags decal;
-    decal.SetOnlyTag(CobaltfernFramework::Instance().engine_resources.tag_decal);
+    decal.SetOnlyTag(GetEngineResources().tag_decal);
     for (int i = 1; i < kMeshBatchers; i++) mesh_batchers[i].Init(decal);
     ground_bounds_valid = object_bounds_valid = false;
     memset(ground_bounds, 0, sizeof(ground_bounds));
@@ -243,7 +244,7 @@ void StageRenderer::GatherVisibleObjects() {
     memset(ground_bounds, 0, sizeof(ground_bounds));
     memset(object_bounds, 0, sizeof(object_bounds));
     if (!stage || !camera || !stage->chunks) return;
-    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate();
+    CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate();
     // 1.
     for (int i = 0; i < stage->GetChunkCount(); i++) {
         StageChunk* chunk = &stage->chunks[i];
@@ -333,7 +334,7 @@ void StageRenderer::FillMeshBatcherLights(MeshBatcher& batcher) {
     batcher.lights = StageLightSet();
     Stage* lit = Stage::GetActive() ? Stage::GetActive() : stage;
     if (lit && batcher.quad_count > 0) lit->CollectLightsForBounds(&batcher.lights, batcher.bounds, false, true, false);
-    batcher.lookup_bitmap = CobaltfernFramework::Instance().engine_resources.light_white;
+    batcher.lookup_bitmap = GetEngineResources().light_white;
 }
 
 void StageRenderer::BeginPass(int pass) {
@@ -485,7 +486,7 @@ void StageRenderer::Render() {
     // 9.
     for (RenderableCluster* cluster : clusters) cluster->PrepareFrame();
     // 10.
-    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate();
+    CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate();
     if (delegate) delegate->OnRenderableClusterPrepare(ground_cluster, stage);
     // 11.
     for (int pass = 1; pass <= 4; pass++) {

@@ -9,9 +9,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
 #include "framework/actors/actor_type.h"
-#include "framework/editor/screen_editor_popup.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/screen_filter_base.h"
+#include "framework/render/screen_filter_chain.h"
 #include "framework/screens/screen.h"
 #include "framework/script/script_api_stage_internal.h"
 #include "framework/script/script_paths.h"
@@ -55,10 +55,15 @@ ScriptStageHooks& GetScriptStageHooks() {
     return hooks;
 }
 
+ScriptPopupHooks& GetScriptPopupHooks() {
+    static ScriptPopupHooks hooks;
+    return hooks;
+}
+
 // ---- Engine, delegate and controller manager. ----
 
 static SQInteger sqf_Engine_GetKeyValueStore(HSQUIRRELVM vm) {
-    return SquirrelAPI_PushPointer(vm, ScriptPointerKind::KeyValueStore, &CobaltfernFramework::Instance().settings);
+    return SquirrelAPI_PushPointer(vm, ScriptPointerKind::KeyValueStore, &FrameworkServices::Instance().settings);
 }
 
 static SQInteger sqf_Engine_ShowPopup(HSQUIRRELVM vm) {
@@ -68,14 +73,14 @@ static SQInteger sqf_Engine_ShowPopup(HSQUIRRELVM vm) {
     }
     Screen* caller_screen = caller[0] ? Screen::GetScreen(caller) : nullptr;
     // The chosen button's text reaches the caller screen under the key id.
-    ScreenEditorPopup::Show(title, text, buttons, caller_screen, id, nullptr, nullptr);
+    if (GetScriptPopupHooks().show_popup) GetScriptPopupHooks().show_popup(title, text, buttons, caller_screen, id);
     return 0;
 }
 
 static SQInteger sqf_Engine_Warning(HSQUIRRELVM vm) {
     const char* text;
     if (!ScriptArguments(vm).String(&text).Strict()) return 0;
-    CobaltfernFramework::Instance().PrintWarning("%s", text);
+    FrameworkServices::Instance().PrintWarning("%s", text);
     return 0;
 }
 
@@ -83,24 +88,24 @@ static SQInteger sqf_Engine_EnableScreenFilter(HSQUIRRELVM vm) {
     const char* id;
     bool enabled;
     if (!ScriptArguments(vm).String(&id).Bool(&enabled).Strict()) return 0;
-    if (CobaltfernFilter* filter = CobaltfernFramework::Instance().GetScreenFilter(id)) filter->enabled = enabled;
+    if (CobaltfernFilter* filter = GetScreenFilterChain().GetFilter(id)) filter->enabled = enabled;
     return 0;
 }
 
 static SQInteger sqf_Engine_GetScreenFilterKeyValueStore(HSQUIRRELVM vm) {
     const char* id;
     if (!ScriptArguments(vm).String(&id).Strict()) return 0;
-    CobaltfernFilter* filter = CobaltfernFramework::Instance().GetScreenFilter(id);
+    CobaltfernFilter* filter = GetScreenFilterChain().GetFilter(id);
     return filter ? SquirrelAPI_PushPointer(vm, ScriptPointerKind::KeyValueStore, &filter->parameters) : 0;
 }
 
 static SQInteger sqf_Delegate_GetTags(HSQUIRRELVM vm) {
-    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate();
+    CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate();
     return delegate ? SquirrelAPI_PushPointer(vm, ScriptPointerKind::Tags, &delegate->tags) : 0;
 }
 
 static SQInteger sqf_Delegate_GetKeyValueStore(HSQUIRRELVM vm) {
-    CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate();
+    CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate();
     return delegate ? SquirrelAPI_PushPointer(vm, ScriptPointerKind::KeyValueStore, &delegate->key_values) : 0;
 }
 

@@ -7,16 +7,16 @@
 #include <squirrel.h>
 
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/script/script_api_framework.h"
 #include "framework/script/script_arguments.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
 namespace script_stage {
 
 // The stage every native works on.
-inline Stage* MainStage() { return CobaltfernFramework::Instance().main_stage; }
+inline Stage* MainStage() { return FrameworkServices::Instance().main_stage; }
 
 // Stack index of argument n counted from the first (1) after `this`; 0 when the call has fewer.
 inline SQInteger At(HSQUIRRELVM vm, int n) {

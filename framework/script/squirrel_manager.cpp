@@ -12,6 +12,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
+#include "framework/render/cameras/camera_node_scripts.h"
+#include "framework/script/camera_node_scripts.h"
 #include "framework/script/script_compiler.h"
 #include "framework/script/script_key_values.h"
 #include "framework/script/script_watchdog.h"
@@ -21,6 +23,10 @@ enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384
 
 // Cache mode with which scripts load bitmaps by name.
 enum { kScriptBitmapCacheMode = 4 };
+
+// Every program that runs scripts runs the camera path nodes' scripts too.
+[[maybe_unused]] static const bool kCameraNodeScriptsRegistered =
+    (SetCameraNodeScriptRunner(RunCameraNodeScript), true);
 
 static const char* Safe(const char* text) { return text ? text : ""; }
 

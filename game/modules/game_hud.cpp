@@ -17,7 +17,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
-#include "framework/ai/damager_thing.h"
+#include "framework/render/damager_thing_drawing.h"
 #include "framework/render/quad_batcher.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/localization_manager.h"
@@ -211,7 +211,7 @@ void GameHud::DrawGroundMarks(StageRenderer* renderer, Stage* stage) {
 void GameHud::RefillSpriteBatch() {
     if (!sprite_batch) sprite_batch.reset(new QuadBatcher);
     sprite_batch->Reset();
-    DamagerThingManager::Draw(sprite_batch.get());
+    DrawDamagerThings(sprite_batch.get());
 }
 
 void GameHud::DrawSpriteBatch() {

@@ -27,6 +27,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/screen_actor_interactions.h"
 #include "framework/editor/screen_actor_type_ai_properties.h"
 #include "framework/flow/cobaltfern_framework.h"
@@ -92,7 +93,7 @@ std::string LogType(const char* rest) {
 std::string OpenInteractions(const char* rest) {
     ActorType* type = LoadedType(rest ? rest : "");
     if (!type) return "no such actor type";
-    CobaltfernFramework::Instance().OpenActorTypeInteractions(type);
+    editor_entry_points::OpenActorTypeInteractions(type);
     return "";
 }
 

@@ -22,8 +22,8 @@
 
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/screen_key_value_store_editor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_editor_selectors.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object.h"
@@ -76,11 +76,11 @@ std::string Open(const char* rest) {
     if (sscanf(rest, "%255s", source) != 1) return "it needs a store: file:PATH, object:ID or stage";
     const bool keys = Option(rest, "keys", "1") != "0";
     const bool values = Option(rest, "values", "1") != "0";
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
     Screen* opened = nullptr;
     if (strncmp(source, "file:", 5) == 0 && FileStore() && FileStorePath() == source + 5) {
         // The same file again: the store as the earlier visits left it.
-        opened = framework.OpenKeyValueStoreEditor(FileStore().get(), "A store read from a file.", "", keys, values);
+        opened = editor_entry_points::OpenKeyValueStoreEditor(FileStore().get(), "A store read from a file.", "", keys,
+                                                              values);
     } else if (strncmp(source, "file:", 5) == 0) {
         const DMArray* array = DataManager::GetProgramInstance().GetArray(source + 5, "store");
         const DMNode* node = array ? array->GetNodeAt(0) : nullptr;
@@ -88,15 +88,16 @@ std::string Open(const char* rest) {
         FileStore() = std::make_unique<KeyValueStore>();
         FileStore()->ReadFromNode(node);
         FileStorePath() = source + 5;
-        opened = framework.OpenKeyValueStoreEditor(FileStore().get(), "A store read from a file.", "", keys, values);
+        opened = editor_entry_points::OpenKeyValueStoreEditor(FileStore().get(), "A store read from a file.", "", keys,
+                                                              values);
     } else if (strncmp(source, "object:", 7) == 0) {
         StageObject* object = BenchFindStageObject(source + 7);
         if (!object) return "no stage object has that id";
-        opened = framework.OpenStageObjectKeyValueEditor(object, "", "", keys, values);
+        opened = editor_entry_points::OpenStageObjectKeyValueEditor(object, "", "", keys, values);
     } else if (strcmp(source, "stage") == 0) {
         Stage* stage = Stage::GetActive();
         if (!stage) return "there is no stage";
-        opened = framework.OpenKeyValueStoreEditor(&stage->key_values, "", "", keys, values);
+        opened = editor_entry_points::OpenKeyValueStoreEditor(&stage->key_values, "", "", keys, values);
     } else {
         return "unknown store source";
     }

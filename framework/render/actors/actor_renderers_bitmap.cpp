@@ -10,13 +10,14 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/actors/actor_shadows.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
+#include "framework/services/engine_resources.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 
@@ -32,7 +33,7 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // The renderer that draws billboards: the main stage's, else the one handed in.
 StageRenderer* MainRenderer(StageRenderer* given) {
-    Stage* main = CobaltfernFramework::Instance().main_stage;
+    Stage* main = FrameworkServices::Instance().main_stage;
     return main && main->renderer ? main->renderer : given;
 }
 
@@ -304,7 +305,7 @@ void ActorRendererBitmapBillboardUnit::Render(SOActor* actor, StageRenderer* ren
 
 // ---- ActorRendererFloatingText ----
 
-void ActorRendererFloatingText::LoadAssets() { font = CobaltfernFramework::Instance().engine_resources.small_font; }
+void ActorRendererFloatingText::LoadAssets() { font = GetEngineResources().small_font; }
 
 String ActorRendererFloatingText::GetText(SOActor* actor) {
     String text = actor->GetKeyValueString("text", "");
@@ -360,7 +361,7 @@ void ActorRendererFloatingText::Render(SOActor* actor, StageRenderer* renderer) 
     if (!actor || !renderer) return;
     const bool cinema_only = actor->GetKeyValueBoolean("only_visible_in_cinema_mode", false);
     if (cinema_only && !(actor->stage && actor->stage->stage_editor_open)) return;
-    Stage* main = CobaltfernFramework::Instance().main_stage;
+    Stage* main = FrameworkServices::Instance().main_stage;
     if (main && main->rendering_map_image) return;
     DrawShadow(actor, renderer);
     renderer->AddToPassList(3, actor);

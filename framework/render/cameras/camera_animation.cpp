@@ -10,9 +10,8 @@
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
 #include "framework/physics/spline_path.h"
+#include "framework/render/cameras/camera_node_scripts.h"
 #include "framework/render/cameras/so_camera.h"
-#include "framework/script/script_api_framework.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
@@ -576,7 +575,7 @@ void CameraAnimation::RunNodeCallbacks(int node, bool after_pause) {
     PathNode* path_node = &path->path.nodes[node];
     const uint32_t flight = clear_count;
     in_callbacks = true;
-    SquirrelManager& manager = SquirrelManager::Instance();
+    const CameraNodeScriptRunner run_script = GetCameraNodeScriptRunner();
     for (int k = 0; k < store->GetCount(); k++) {
         KeyValue* value = store->GetKeyValueAt(k);
         if (!value) continue;
@@ -593,25 +592,7 @@ void CameraAnimation::RunNodeCallbacks(int node, bool after_pause) {
                 }
                 continue;
             }
-            HSQUIRRELVM vm = manager.CreateVM("CameraAnimationNode");
-            if (!vm) continue;
-            manager.ExecString(vm, text);
-            const char* function = nullptr;
-            if (after_pause) {
-                if (manager.HasFunction(vm, "OnNodeAfterPause")) function = "OnNodeAfterPause";
-            } else if (manager.HasFunction(vm, "OnNode")) {
-                function = "OnNode";
-            } else if (manager.HasFunction(vm, "OnCameraNode")) {
-                function = "OnCameraNode";
-            }
-            if (function) {
-                // The script gets a typed handle of the node, never its address; it goes
-                // stale with the call, as the node may go with the path afterwards.
-                void* node_handle = SquirrelAPI_MakePointerHandle(ScriptPointerKind::PathNode, path_node);
-                manager.CallFunctionWithIntegerAndPointer(vm, function, handle, node_handle);
-                SquirrelAPI_ForgetPointer(path_node);
-            }
-            manager.DestroyVM(vm);
+            if (run_script) run_script(text, after_pause, handle, path_node);
         } else if (value->GetType() == KEY_VALUE_TYPE_COMMAND_WORD && !after_pause) {
             Command* command = static_cast<KeyValueCommandWord*>(value)->command;
             if (command && animated->stage) {

@@ -7,8 +7,8 @@
 
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_action_queue.h"
-#include "framework/ai/actor_ai_scriptable.h"
 #include "framework/flow/cobaltfern_framework.h"
+#include "framework/script/actor_ai_scriptable.h"
 #include "framework/script/script_api_actor.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/objects/stage_object_allocator.h"

@@ -4,6 +4,7 @@
 // keys), the selection marks across a delete, clone keys, copy and paste, picked sound names,
 // and the key-value templates (validation, file and registered ones, Pick buttons and picks,
 // renames, key-name suggestions).
+#include "framework/editor/editor_entry_points.h"
 #include "framework/editor/screen_key_value_store_editor.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ protected:
     ScreenKeyValueStoreEditor* Open(KeyValueStore* store, bool keys = true, bool values = true) {
         if (levels_.empty()) MakeLevels();
         manager().PushScreen(caller_.get());
-        Screen* opened = fw().OpenKeyValueStoreEditor(store, "help", "Edited", keys, values);
+        Screen* opened = editor_entry_points::OpenKeyValueStoreEditor(store, "help", "Edited", keys, values);
         EXPECT_EQ(opened, levels_[0].get());
         EXPECT_EQ(manager().GetScreenFromTop(0), opened);
         return levels_[0].get();

@@ -15,6 +15,7 @@
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/damage_info.h"
 #include "framework/ai/damager_thing.h"
+#include "framework/render/damager_thing_drawing.h"
 #include "framework/render/quad_batcher.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
@@ -619,7 +620,7 @@ TEST_F(DamagerThingTest, TheSpriteGrowsInTheFirstTenthAndShrinksInTheLast) {
     for (const auto& c : cases) {
         QuadBatcher batch;
         thing.age = c.age;
-        thing.Draw(&batch);
+        DrawDamagerThing(thing, &batch);
         QuadBatch* drawn = batch.GetBatch(&bitmap, BLEND_NORMAL);
         ASSERT_EQ(drawn->quads.Count(), 1);
         const QuadVertex* v = drawn->quads[0].vertices;
@@ -635,7 +636,7 @@ TEST_F(DamagerThingTest, TheSpriteGrowsInTheFirstTenthAndShrinksInTheLast) {
     }
     QuadBatcher empty;
     thing.bitmap = nullptr;
-    thing.Draw(&empty);
+    DrawDamagerThing(thing, &empty);
     EXPECT_EQ(empty.GetQuadCount(), 0);
 }
 

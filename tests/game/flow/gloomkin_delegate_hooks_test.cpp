@@ -11,6 +11,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/ai/ai_behavior.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
@@ -387,7 +388,7 @@ TEST_F(GloomkinDelegateHooksTest, EditorPlayModeAndTheFlightsModeKeyGoToTheGameC
 TEST_F(GloomkinDelegateHooksTest, EditorToolButtonsOfferTheGameCoresTools) {
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
     framework.AddDelegate(new GloomkinCobaltfernDelegate);
-    const Array<EditorTool*> tools = framework.GetEditorTools(0);
+    const Array<EditorTool*> tools = editor_entry_points::GetEditorTools(0);
     std::vector<std::string> rows;
     for (int i = 0; i < tools.Count(); i++) {
         rows.push_back(std::string(tools[i]->name.c_str()) + "|" + tools[i]->label.c_str() + "|" +
@@ -399,19 +400,19 @@ TEST_F(GloomkinDelegateHooksTest, EditorToolButtonsOfferTheGameCoresTools) {
                         "GXTestWithGeneratorMany|Test Generator Many|Test layout generator many levels.|"
                         "GXTestWithGeneratorMany",
                     }));
-    EXPECT_EQ(framework.GetEditorTools(1).Count(), 0);
+    EXPECT_EQ(editor_entry_points::GetEditorTools(1).Count(), 0);
 
     UIComp button;
     button.user_string = "GXLayoutValidation";
     EditorToolClickContext context;
     context.entries.Add("marker");
-    EditorTool* clicked = framework.ClickEditorTool(&button, context);
+    EditorTool* clicked = editor_entry_points::ClickEditorTool(&button, context);
     ASSERT_NE(clicked, nullptr);
     EXPECT_EQ(clicked, tools[0]);
     ASSERT_EQ(clicked->click_context.entries.Count(), 1);
     EXPECT_STREQ(clicked->click_context.entries[0].c_str(), "marker");
     button.user_string = "GXUnknown";
-    EXPECT_EQ(framework.ClickEditorTool(&button, context), nullptr);
+    EXPECT_EQ(editor_entry_points::ClickEditorTool(&button, context), nullptr);
 }
 
 }  // namespace gloomkin_delegate_hooks_test

@@ -1,5 +1,5 @@
 // The scriptable AIs and the performance-test runner.
-#include "framework/ai/actor_ai_scriptable.h"
+#include "framework/script/actor_ai_scriptable.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,5 @@
-// The entry points the editors and development screens share: the key-value and interaction
-// editors opened with their parameters, the delegate's tool buttons, opening files with the
-// system, development-only screens and the batch re-save of the actor types.
+#include "framework/editor/editor_entry_points.h"
+
 #include <cstring>
 
 #include "engine/core/dr_api.h"
@@ -8,13 +7,14 @@
 #include "engine/core/service_messages.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/editor_tool.h"
-#include "framework/services/program_info.h"
+#include "framework/services/framework_services.h"
 #include "framework/ui/ui_comp.h"
+
+namespace editor_entry_points {
 
 namespace {
 
@@ -30,7 +30,7 @@ uint32_t NowMs() { return (dr && dr->DR_GetTime) ? dr->DR_GetTime() : 0; }
 // "StageObject", sent by the caller first) and pushes it on top.
 Screen* OpenKeyValueEditorOn(const char* pointer_key, void* edited, const char* help_text, const char* return_message,
                              bool allow_adding_and_editing_keys, bool allow_editing_values) {
-    Screen* screen = CobaltfernFramework::Instance().GetFreeKeyValueStoreEditor();
+    Screen* screen = GetFreeKeyValueStoreEditor();
     if (!screen) return nullptr;
     ScreenManager& manager = ScreenManager::Instance();
     manager.SendScreenPointer(screen, pointer_key, edited);
@@ -55,14 +55,7 @@ void OpenInteractionEditor(SOActor* actor, ActorType* type, Array<ActorInteracti
 
 }  // namespace
 
-String JoinWithCommas(const Array<String>& texts) {
-    String joined;
-    for (int i = 0; i < texts.Count(); i++) joined.AppendFormat("%s,", texts[i].c_str());
-    if (joined.IsEmpty()) return joined;
-    return joined.Substring(0, joined.Length() - 1);
-}
-
-Screen* CobaltfernFramework::GetFreeKeyValueStoreEditor() {
+Screen* GetFreeKeyValueStoreEditor() {
     ScreenManager& manager = ScreenManager::Instance();
     for (const char* name : kKeyValueEditorScreens) {
         if (!manager.IsNamedScreenInStack(name)) return Screen::GetScreen(name);
@@ -71,36 +64,33 @@ Screen* CobaltfernFramework::GetFreeKeyValueStoreEditor() {
     return nullptr;
 }
 
-Screen* CobaltfernFramework::OpenKeyValueStoreEditor(KeyValueStore* store, const char* help_text,
-                                                     const char* return_message, bool allow_adding_and_editing_keys,
-                                                     bool allow_editing_values) {
+Screen* OpenKeyValueStoreEditor(KeyValueStore* store, const char* help_text, const char* return_message,
+                                bool allow_adding_and_editing_keys, bool allow_editing_values) {
     if (!store) return nullptr;
     return OpenKeyValueEditorOn("KeyValueStore", store, help_text, return_message, allow_adding_and_editing_keys,
                                 allow_editing_values);
 }
 
-Screen* CobaltfernFramework::OpenStageObjectKeyValueEditor(StageObject* object, const char* help_text,
-                                                           const char* return_message,
-                                                           bool allow_adding_and_editing_keys,
-                                                           bool allow_editing_values) {
+Screen* OpenStageObjectKeyValueEditor(StageObject* object, const char* help_text, const char* return_message,
+                                      bool allow_adding_and_editing_keys, bool allow_editing_values) {
     if (!object) return nullptr;
     return OpenKeyValueEditorOn("StageObject", object, help_text, return_message, allow_adding_and_editing_keys,
                                 allow_editing_values);
 }
 
-void CobaltfernFramework::OpenActorInteractions(SOActor* actor) {
+void OpenActorInteractions(SOActor* actor) {
     if (!actor) return;
     OpenInteractionEditor(actor, actor->GetActorType(), &actor->interactions);
 }
 
-void CobaltfernFramework::OpenActorTypeInteractions(ActorType* type) {
+void OpenActorTypeInteractions(ActorType* type) {
     if (!type) return;
     OpenInteractionEditor(nullptr, type, &type->interactions);
 }
 
-Array<EditorTool*> CobaltfernFramework::GetEditorTools(int32_t category) {
+Array<EditorTool*> GetEditorTools(int32_t category) {
     Array<EditorTool*> tools;
-    CobaltfernDelegate* first = GetFirstDelegate();
+    CobaltfernDelegate* first = FrameworkServices::Instance().GetFirstDelegate();
     if (!first) return tools;
     Array<EditorTool*> offered = first->GetEditorTools(category);
     for (int i = 0; i < offered.Count(); i++) {
@@ -109,7 +99,7 @@ Array<EditorTool*> CobaltfernFramework::GetEditorTools(int32_t category) {
     return tools;
 }
 
-void CobaltfernFramework::FillEditorToolButtons(Screen* screen, int32_t category, const char* prefix) {
+void FillEditorToolButtons(Screen* screen, int32_t category, const char* prefix) {
     if (!screen) return;
     ScreenManager& manager = ScreenManager::Instance();
     const Array<EditorTool*> tools = GetEditorTools(category);
@@ -138,9 +128,9 @@ void CobaltfernFramework::FillEditorToolButtons(Screen* screen, int32_t category
     }
 }
 
-EditorTool* CobaltfernFramework::ClickEditorTool(UIComp* comp, const EditorToolClickContext& context) {
+EditorTool* ClickEditorTool(UIComp* comp, const EditorToolClickContext& context) {
     if (!comp || comp->user_string.IsEmpty()) return nullptr;
-    CobaltfernDelegate* first = GetFirstDelegate();
+    CobaltfernDelegate* first = FrameworkServices::Instance().GetFirstDelegate();
     if (!first) return nullptr;
     // The button remembers the category it was filled with; the delegate's whole answer for
     // it is searched, so the tool is found by name alone.
@@ -156,18 +146,13 @@ EditorTool* CobaltfernFramework::ClickEditorTool(UIComp* comp, const EditorToolC
     return clicked;
 }
 
-void CobaltfernFramework::OpenPath(const char* path) {
+void OpenPath(const char* path) {
     if (!path || !path[0] || !dr || !dr->fs || !dr->fs->DR_FileSystem_OpenPath) return;
     const String found = FindFileInSearchPaths(path);
     dr->fs->DR_FileSystem_OpenPath(found.IsEmpty() ? path : found.c_str());
 }
 
-void CobaltfernFramework::DisableScreenOutsideDevelopment(Screen* screen) {
-    if (!screen) return;
-    if (!ProgramInfo::ProductFeatureExists("COBALTFERN_DEVELOPMENT_ENVIRONMENT")) screen->disabled = true;
-}
-
-void CobaltfernFramework::LoadAndSaveAllActorTypes() {
+void LoadAndSaveAllActorTypes() {
     SERVICE_DEBUG("Loading and Saving All SOActor Types...");
     const uint32_t start = NowMs();
     int processed = 0;
@@ -188,3 +173,5 @@ void CobaltfernFramework::LoadAndSaveAllActorTypes() {
     }
     SERVICE_DEBUG("Loaded and saved %d actor types took %d msecs.", processed, static_cast<int>(NowMs() - start));
 }
+
+}  // namespace editor_entry_points

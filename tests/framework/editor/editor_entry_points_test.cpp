@@ -10,6 +10,7 @@
 #include "engine/core/features.h"
 #include "engine/core/root_services.h"
 #include "framework/actors/actor_interaction.h"
+#include "framework/editor/editor_entry_points.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
@@ -143,14 +144,14 @@ TEST_F(EditorEntryPointsTest, KeyValueEditorOpensOnTheFirstLevelNotStacked) {
         ClearStack();
         test_support::ClearMessages();
         for (int level : c.stacked) sm.PushScreen(screens_[level].get(), 0);
-        Screen* free_screen = CobaltfernFramework::Instance().GetFreeKeyValueStoreEditor();
+        Screen* free_screen = editor_entry_points::GetFreeKeyValueStoreEditor();
         EXPECT_STREQ(free_screen ? free_screen->GetName() : nullptr, c.expected) << c.stacked.size();
         EXPECT_EQ(PopupsSaying(kTooDeep), c.expected ? 0 : 1);
     }
 
     // With all three stacked nothing opens.
     KeyValueStore store;
-    EXPECT_EQ(CobaltfernFramework::Instance().OpenKeyValueStoreEditor(&store, "help", "back", true, true), nullptr);
+    EXPECT_EQ(editor_entry_points::OpenKeyValueStoreEditor(&store, "help", "back", true, true), nullptr);
     EXPECT_EQ(StackNames(), (Lines{"KeyValueStoreEditor", "KeyValueStoreEditorSublevel1",
                                    "KeyValueStoreEditorSublevel2"}));
 }
@@ -160,20 +161,19 @@ TEST_F(EditorEntryPointsTest, KeyValueEditorIsToldItsStoreTextsCallerAndPermissi
     RecordingScreen* first = Make("KeyValueStoreEditor");
     RecordingScreen* nested = Make("KeyValueStoreEditorSublevel1");
     ScreenManager::Instance().PushScreen(caller, 0);
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
 
-    EXPECT_EQ(framework.OpenKeyValueStoreEditor(nullptr, "help", "back", true, true), nullptr);
+    EXPECT_EQ(editor_entry_points::OpenKeyValueStoreEditor(nullptr, "help", "back", true, true), nullptr);
     EXPECT_TRUE(first->heard.empty());
 
     KeyValueStore store;
-    EXPECT_EQ(framework.OpenKeyValueStoreEditor(&store, "Edit the keys", "Done", true, false), first);
+    EXPECT_EQ(editor_entry_points::OpenKeyValueStoreEditor(&store, "Edit the keys", "Done", true, false), first);
     EXPECT_EQ(first->heard, (Lines{"KeyValueStore@", "HelpText=Edit the keys", "ReturnMessage=Done", "CallerScreen@",
                                    "AllowAddingAndEditingKeys=1", "AllowEditingValues=0"}));
     EXPECT_EQ(first->pointers, (std::vector<void*>{&store, caller}));
 
     // A stage object's key values open the next level, called from the first editor.
     StageObject* object = reinterpret_cast<StageObject*>(&store);  // passed through, never read
-    EXPECT_EQ(framework.OpenStageObjectKeyValueEditor(object, "", "", false, true), nested);
+    EXPECT_EQ(editor_entry_points::OpenStageObjectKeyValueEditor(object, "", "", false, true), nested);
     EXPECT_EQ(nested->heard, (Lines{"StageObject@", "HelpText=", "ReturnMessage=", "CallerScreen@",
                                     "AllowAddingAndEditingKeys=0", "AllowEditingValues=1"}));
     EXPECT_EQ(nested->pointers, (std::vector<void*>{object, first}));
@@ -184,7 +184,7 @@ TEST_F(EditorEntryPointsTest, InteractionEditorIsGivenTheTypesOrTheActorsInterac
     RecordingScreen* editor = Make("ActorInteractions");
     File("actors/keeper.xml", TypeFile());
     ActorType* type = ActorType::GetLoadedActorType("actors/keeper.xml");
-    CobaltfernFramework::Instance().OpenActorTypeInteractions(type);
+    editor_entry_points::OpenActorTypeInteractions(type);
     EXPECT_EQ(editor->heard, (Lines{"Actor@", "ActorType@", "ActorInteractionSet@"}));
     EXPECT_EQ(editor->pointers, (std::vector<void*>{nullptr, type, &type->interactions}));
     EXPECT_EQ(StackNames(), (Lines{"ActorInteractions"}));
@@ -237,7 +237,7 @@ TEST_F(EditorEntryPointsTest, ToolButtonsShowTheCategorysToolsUpToTen) {
         // Buttons past ten keep what they had.
         screen->GetComp("tool10")->user_string = "kept";
 
-        CobaltfernFramework::Instance().FillEditorToolButtons(screen, 7, "tool");
+        editor_entry_points::FillEditorToolButtons(screen, 7, "tool");
         EXPECT_EQ(delegate->asked, (std::vector<int32_t>{7})) << c.tools_of_category;
         for (int i = 0; i < 10; i++) {
             UIComp* comp = screen->GetComp(("tool" + std::to_string(i)).c_str());
@@ -259,7 +259,7 @@ TEST_F(EditorEntryPointsTest, ButtonsStopAtTheFirstMissingOne) {
     auto* delegate = new ToolDelegate;
     for (int i = 0; i < 3; i++) delegate->AddTool("t" + std::to_string(i), 1);
     CobaltfernFramework::Instance().AddDelegate(delegate);
-    CobaltfernFramework::Instance().FillEditorToolButtons(screen, 1, "b");
+    editor_entry_points::FillEditorToolButtons(screen, 1, "b");
     EXPECT_STREQ(screen->GetComp("b0")->user_string.c_str(), "t0");
     EXPECT_STREQ(screen->GetComp("b2")->user_string.c_str(), "");
 }
@@ -273,14 +273,14 @@ TEST_F(EditorEntryPointsTest, AClickGivesTheNamedToolItsContextAndTellsTheDelega
     delegate->tools[1].click_context.entries.Add("stale three");
     CobaltfernFramework& framework = CobaltfernFramework::Instance();
     framework.AddDelegate(delegate);
-    framework.FillEditorToolButtons(screen, 5, "tool");
+    editor_entry_points::FillEditorToolButtons(screen, 5, "tool");
 
     EditorToolClickContext context;
     context.data.x = 3.0f;
     context.data.button = 2;
     context.entries.Add("crate");
     context.entries.Add("lamp");
-    EditorTool* tool = framework.ClickEditorTool(screen->GetComp("tool1"), context);
+    EditorTool* tool = editor_entry_points::ClickEditorTool(screen->GetComp("tool1"), context);
     ASSERT_EQ(tool, &delegate->tools[1]);
     EXPECT_EQ(tool->click_context.data.x, 3.0f);
     EXPECT_EQ(tool->click_context.data.button, 2);
@@ -290,9 +290,9 @@ TEST_F(EditorEntryPointsTest, AClickGivesTheNamedToolItsContextAndTellsTheDelega
     EXPECT_EQ(delegate->clicked, (Lines{"t1"}));
 
     // An empty action (a button without a tool) and an unknown name click nothing.
-    EXPECT_EQ(framework.ClickEditorTool(screen->GetComp("tool4"), context), nullptr);
+    EXPECT_EQ(editor_entry_points::ClickEditorTool(screen->GetComp("tool4"), context), nullptr);
     screen->GetComp("tool4")->user_string = "gone";
-    EXPECT_EQ(framework.ClickEditorTool(screen->GetComp("tool4"), context), nullptr);
+    EXPECT_EQ(editor_entry_points::ClickEditorTool(screen->GetComp("tool4"), context), nullptr);
     EXPECT_EQ(delegate->clicked, (Lines{"t1"}));
 }
 
@@ -366,7 +366,7 @@ TEST_F(EditorEntryPointsTest, EveryActorTypeButTheAnimationSetsIsLoadedSavedAndR
     services_.engine->Patch(&dr_api_t::fs)->DR_FileSystem_FindFiles = FindActorFiles;
     test_support::ClearMessages();
 
-    CobaltfernFramework::Instance().LoadAndSaveAllActorTypes();
+    editor_entry_points::LoadAndSaveAllActorTypes();
 
     Lines prints;
     for (const auto& message : test_support::Messages(MessageKind::kDebugPrint)) {

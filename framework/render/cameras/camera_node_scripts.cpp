@@ -1,0 +1,11 @@
+#include "framework/render/cameras/camera_node_scripts.h"
+
+namespace {
+
+CameraNodeScriptRunner g_camera_node_script_runner = nullptr;
+
+}  // namespace
+
+void SetCameraNodeScriptRunner(CameraNodeScriptRunner runner) { g_camera_node_script_runner = runner; }
+
+CameraNodeScriptRunner GetCameraNodeScriptRunner() { return g_camera_node_script_runner; }
