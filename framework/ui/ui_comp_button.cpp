@@ -13,9 +13,8 @@
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/shader_effect_image.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/nine_patch.h"
+#include "framework/ui/ui_host.h"
 
 namespace {
 
@@ -371,7 +370,7 @@ void UICompButton::DrawContent(float state_scale, float final_alpha, float text_
     const float zero = 0.0f, one = 1.0f;
     if (bm_icon || bm_icon_disabled) {
         if (icon_shader_effect) {
-            const float phase = ScreenManager::Instance().phase;
+            const float phase = UIHost::Instance().phase;
             if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(icon_shader_effect)) ui->SetTransitionKeys(screen, phase);
             if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(icon_shader_effect)) ui->SetComponentParameters(this);
             icon_shader_effect->Bind();
@@ -411,7 +410,7 @@ void UICompButton::DrawContent(float state_scale, float final_alpha, float text_
     }
     const bool own_shader = FontHasOwnShader();
     if (text_shader_effect) {
-        const float phase = ScreenManager::Instance().phase;
+        const float phase = UIHost::Instance().phase;
         if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(text_shader_effect)) ui->SetTransitionKeys(screen, phase);
         if (own_shader && g->DR_Graphics_SetSecondaryShader)
             g->DR_Graphics_SetSecondaryShader(text_shader_effect->shader);
@@ -486,7 +485,7 @@ void UICompButton::Draw() {
 
     if (!draw_content_first) DrawContent(state_scale, final_alpha, text_scale, text_color);
 
-    if (ScreenManager::Instance().edit_mode) DrawEditOutline();
+    if (UIHost::Instance().edit_mode) DrawEditOutline();
 
     EndShaderEffect();
     const float one = 1.0f;

@@ -13,8 +13,8 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_image.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_screen_view.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -148,7 +148,7 @@ void UICompShaderFilter::UpdateLayout() {
     width = width_before_scaling = rectangle_width;
     height = height_before_scaling = rectangle_height;
     const float s = UpdateScale();
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     if (covers_screen) {
         width = (float)manager.virtual_width;
         height = (float)manager.virtual_height;
@@ -177,7 +177,7 @@ bool UICompShaderFilter::HasFilterOutput() const {
 }
 
 void UICompShaderFilter::SetScreenOpaque(bool on) const {
-    if (screen) screen->opaque = on;
+    if (screen) GetUIScreenView().SetOpaque(screen, on);
 }
 
 void UICompShaderFilter::Update(float) {
@@ -240,7 +240,7 @@ void UICompShaderFilter::CopyMirroredTiles(dr_bitmap_t* screen_texture, float q_
 
 void UICompShaderFilter::Draw() {
     if (!dr || !dr->graphics) return;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     dr_bitmap_t* screen_texture = manager.render_target_color;
     if (!screen_texture) {
         SERVICE_POPUP(1, "sman.bm_render_target_color null @ UICompShaderFilter::Draw()");
@@ -270,7 +270,7 @@ void UICompShaderFilter::Draw() {
 }
 
 void UICompShaderFilter::DrawBlurPass(dr_bitmap_t* screen_texture, float a, float area_width, float area_height) {
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     const float minimum_scale = manager.minimum_scale != 0.0f ? manager.minimum_scale : 1.0f;
 
     if (cache_target && !cache_stale && !manager.resize_mode) {
@@ -346,7 +346,7 @@ void UICompShaderFilter::DrawBlurPass(dr_bitmap_t* screen_texture, float a, floa
 void UICompShaderFilter::DrawHueSaturationBrightnessPass(dr_bitmap_t* screen_texture, float a, float area_width,
                                                          float area_height) {
     if (!work_target) return;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     const float minimum_scale = manager.minimum_scale != 0.0f ? manager.minimum_scale : 1.0f;
     const int w = UITruncateToInt(rectangle_width), h = UITruncateToInt(rectangle_height);
     G()->DR_Graphics_ResizeBitmap(work_target, w, h);

@@ -8,11 +8,11 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/shader_effect_image.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_pointer.h"
 #include "framework/ui/nine_patch.h"
+#include "framework/ui/screen_pointer.h"
 #include "framework/ui/ui_comp_touchfield.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_set.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -303,7 +303,7 @@ void UICompSlider::Update(float) {
         float s;
         if (FollowLinkedView(&s)) StoreShare(s);
     }
-    if (ScreenManager::Instance().IsCompPressedByPointer(this)) {
+    if (UIHost::Instance().IsCompPressedByPointer(this)) {
         UIComp* up = FindAncestorOfType(UICOMP_TOUCHFIELD);
         if (UICompTouchField* field = dynamic_cast<UICompTouchField*>(up)) field->EndDrag();
     }
@@ -312,7 +312,7 @@ void UICompSlider::Update(float) {
 // ---- Input ----
 
 void UICompSlider::ReportChange(ScreenPointer* pointer) {
-    ScreenManager::Instance().ClickCompFromPointer(this, screen ? screen->ui_set : nullptr, pointer);
+    UIHost::Instance().ClickCompFromPointer(this, GetScreenUISet(screen), pointer);
 }
 
 void UICompSlider::OnPointerDown(ScreenPointer* pointer) {

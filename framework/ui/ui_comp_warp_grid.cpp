@@ -12,7 +12,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_image.h"
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_host.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -239,7 +239,7 @@ void UICompWarpGrid::UpdateLayout() {
     width = layout_width * scale_now;
     height = layout_height * scale_now;
     if (scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN) {
-        const ScreenManager& manager = ScreenManager::Instance();
+        const UIHost& manager = UIHost::Instance();
         width = (float)manager.virtual_width;
         height = (float)manager.virtual_height;
     }
@@ -292,7 +292,7 @@ bool UICompWarpGrid::CopyValues(const UIComp* template_comp_in) {
 
 void UICompWarpGrid::ResizeToDesignerPointer(float) {
     if (!bitmap) return;
-    const ScreenManager& manager = ScreenManager::Instance();
+    const UIHost& manager = UIHost::Instance();
     const float pointer_x = manager.mouse_x, pointer_y = manager.mouse_y;
     float origin_x, origin_y;
     GetScreenPosition(&origin_x, &origin_y);
@@ -343,7 +343,7 @@ void UICompWarpGrid::Draw() {
             g->DR_Graphics_DrawBitmapQuad(bitmap, quad);
         }
     }
-    const ScreenManager& manager = ScreenManager::Instance();
+    const UIHost& manager = UIHost::Instance();
     if (manager.edit_mode || (UIDeveloperMode() && KeyHeld(kKeyShift))) DrawOverlay();
     EndShaderEffect();
 }

@@ -15,8 +15,8 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/shader_effect.h"
-#include "framework/screens/screen.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_screen_view.h"
 
 namespace {
 
@@ -582,7 +582,7 @@ bool UIValueUIComponent::SetFromScript(UIComp*, HSQUIRRELVM, SQInteger) const { 
 
 // The component of that name in the same screen; a component without a screen refers to none.
 void UIValueUIComponent::SetFromString(UIComp* comp, const char* text) const {
-    *member.In<UIComp*>(comp) = (comp->screen && text) ? comp->screen->GetComp(text) : nullptr;
+    *member.In<UIComp*>(comp) = (comp->screen && text) ? GetUIScreenView().GetComp(comp->screen, text) : nullptr;
 }
 
 // The same component: the text form is its name.
