@@ -11,6 +11,7 @@
 #include "framework/render/particles/particle_links.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/services/framework_services.h"
+#include "framework/ui/ui_particle_effects.h"
 
 namespace {
 
@@ -129,6 +130,18 @@ void ParticleEffectManager::SetDetailLevel(int32_t level) {
 }
 
 int32_t ParticleEffectManager::GetDetailLevel() { return g_detail_level; }
+
+namespace {
+
+// The components' values find and name their effects through these lookups, registered
+// before main: the UI area lies below the renderer.
+[[maybe_unused]] const bool kUIParticleEffectLookupsRegistered =
+    (SetUIParticleEffectLookups(UIParticleEffectLookups{
+         [](const char* effect_name) { return ParticleEffectManager::GetEffect(effect_name); },
+         [](const ParticleEffect* effect) { return effect->file_name; }}),
+     true);
+
+}  // namespace
 
 ParticleEffect* ParticleEffectManager::GetEffect(const char* name) {
     if (!name || !*name) return nullptr;

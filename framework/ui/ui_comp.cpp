@@ -15,10 +15,10 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/geometry.h"
 #include "engine/core/name_hash.h"
-#include "framework/render/shader_effect_image.h"
 #include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_host.h"
 #include "framework/ui/ui_set.h"
+#include "framework/ui/ui_shader_effects.h"
 #include "framework/ui/ui_texts.h"
 
 namespace {
@@ -298,9 +298,9 @@ void UIComp::BeginShaderEffect() {
     // The effect's parameter is the screen manager's phase, a clock from 0 to 1 that wraps
     // every second.
     const float phase = UIHost::Instance().phase;
-    if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(shader_effect)) ui->SetTransitionKeys(screen, phase);
-    if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(shader_effect)) ui->SetComponentParameters(this);
-    shader_effect->Bind();
+    UIShaderEffects& effects = GetUIShaderEffects();
+    effects.SetDrawKeys(shader_effect, screen, phase, this);
+    effects.Bind(shader_effect);
 }
 
 void UIComp::EndShaderEffect() {
@@ -308,7 +308,7 @@ void UIComp::EndShaderEffect() {
     if (dr && dr->graphics) dr->graphics->DR_Graphics_SetShader(nullptr);
 }
 
-bool UIComp::NeedsScreenTexture() const { return ShaderEffectUI::FromEffect(shader_effect) && ShaderEffectUI::FromEffect(shader_effect)->SamplesBackground(); }
+bool UIComp::NeedsScreenTexture() const { return shader_effect && GetUIShaderEffects().SamplesBackground(shader_effect); }
 
 // ---- Input acceptance ----
 

@@ -12,9 +12,9 @@
 #include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/shader_effect_image.h"
 #include "framework/ui/nine_patch.h"
 #include "framework/ui/ui_host.h"
+#include "framework/ui/ui_shader_effects.h"
 
 namespace {
 
@@ -371,9 +371,9 @@ void UICompButton::DrawContent(float state_scale, float final_alpha, float text_
     if (bm_icon || bm_icon_disabled) {
         if (icon_shader_effect) {
             const float phase = UIHost::Instance().phase;
-            if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(icon_shader_effect)) ui->SetTransitionKeys(screen, phase);
-            if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(icon_shader_effect)) ui->SetComponentParameters(this);
-            icon_shader_effect->Bind();
+            UIShaderEffects& effects = GetUIShaderEffects();
+            effects.SetDrawKeys(icon_shader_effect, screen, phase, this);
+            effects.Bind(icon_shader_effect);
         } else {
             g->DR_Graphics_SetShader(nullptr);
         }
@@ -411,9 +411,10 @@ void UICompButton::DrawContent(float state_scale, float final_alpha, float text_
     const bool own_shader = FontHasOwnShader();
     if (text_shader_effect) {
         const float phase = UIHost::Instance().phase;
-        if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(text_shader_effect)) ui->SetTransitionKeys(screen, phase);
+        UIShaderEffects& effects = GetUIShaderEffects();
+        effects.SetDrawKeys(text_shader_effect, screen, phase, nullptr);
         if (own_shader && g->DR_Graphics_SetSecondaryShader)
-            g->DR_Graphics_SetSecondaryShader(text_shader_effect->shader);
+            g->DR_Graphics_SetSecondaryShader(effects.GetShader(text_shader_effect));
     }
     g->DR_Graphics_DrawText(font, &x, &y, "%s", shown_text.text);
     if (text_shader_effect) {

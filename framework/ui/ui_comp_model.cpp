@@ -13,10 +13,10 @@
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/graphics/models/skeleton_pose.h"
 #include "engine/graphics/renderer/batch_vertex.h"
-#include "framework/render/shader_effect.h"
 #include "framework/ui/ui_comp_light.h"
 #include "framework/ui/ui_host.h"
 #include "framework/ui/ui_set.h"
+#include "framework/ui/ui_shader_effects.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -196,9 +196,9 @@ void UICompModel::Draw() {
     if (edit_mode) model->DrawBounds();
 
     // The scene's fog does not reach a model shown in the UI.
-    float* fog_color = ShaderEffectRegistry::Instance().fog_color;
-    const float saved_fog_strength = fog_color[3];
-    fog_color[3] = 0.0f;
+    float* fog_color = GetUIShaderEffects().GetFogColor();
+    const float saved_fog_strength = fog_color ? fog_color[3] : 0.0f;
+    if (fog_color) fog_color[3] = 0.0f;
 
     float lights[kMaxLights * 8];
     const int light_count = GatherLights(lights);
@@ -246,7 +246,7 @@ void UICompModel::Draw() {
     }
 
     model->DrawWithInstance(instance);
-    fog_color[3] = saved_fog_strength;
+    if (fog_color) fog_color[3] = saved_fog_strength;
 
     g->DR_Graphics_SetRenderState(kStateDepthTest, 0);
     g->DR_Graphics_SetRenderStateValue(kStateDepthWrite, 0);

@@ -12,7 +12,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/font.h"
-#include "framework/render/shader_effect.h"
+#include "framework/ui/ui_shader_effects.h"
 #include "framework/ui/ui_texts.h"
 
 namespace {
@@ -141,7 +141,7 @@ void UICompTextbox::BeginShaderEffect() {
     dr_graphics_api_t* g = Graphics();
     if (!g) return;
     if (g->DR_Graphics_SetShader) g->DR_Graphics_SetShader(nullptr);
-    if (g->DR_Graphics_SetSecondaryShader) g->DR_Graphics_SetSecondaryShader(shader_effect->shader);
+    if (g->DR_Graphics_SetSecondaryShader) g->DR_Graphics_SetSecondaryShader(GetUIShaderEffects().GetShader(shader_effect));
 }
 
 void UICompTextbox::EndShaderEffect() {

@@ -10,9 +10,8 @@
 #include "engine/core/service_messages.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/shader_effect.h"
-#include "framework/render/shader_effect_image.h"
 #include "framework/ui/ui_host.h"
+#include "framework/ui/ui_shader_effects.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -328,11 +327,9 @@ void UICompWarpGrid::Draw() {
     if (drawing_alpha < 1e-6f || !warped_vertices || vertex_count <= 0) return;
     if (shader_effect) {
         const float time = (float)warp_akey;
-        if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(shader_effect)) {
-            ui->SetTransitionKeys(screen, time);
-            ui->SetComponentParameters(this);
-        }
-        shader_effect->Bind();
+        UIShaderEffects& effects = GetUIShaderEffects();
+        effects.SetDrawKeys(shader_effect, screen, time, this);
+        effects.Bind(shader_effect);
     }
     const int32_t w = allocated_width;
     for (int32_t i = 0; i + 1 < allocated_height; i++) {
