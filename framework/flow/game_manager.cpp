@@ -19,6 +19,7 @@
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/screens/timeline.h"
+#include "framework/screens/timeline_games.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 
@@ -27,6 +28,19 @@ namespace {
 // The registry: filled by the implementations' static initialisers, before main.
 GameImplementation* implementations[GameManager::kMaxImplementations];
 int implementation_count = 0;
+
+bool StartTimelineGameLevel(const char* game, const char* level) {
+    GameManager& games = GameManager::Instance();
+    if (!games.SetActiveGame(game)) return false;
+    games.GetActiveGame()->InitLevel(level);
+    return true;
+}
+
+// The timeline starts and saves games through this record; filled before main.
+[[maybe_unused]] const bool kTimelineGamesRegistered =
+    (GetTimelineGames() = TimelineGames{StartTimelineGameLevel,
+                                        [](const char* event_name) { GameManager::Instance().SaveState(event_name); }},
+     true);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_effects.h"
+#include "framework/ui/ui_particle_effects.h"
 
 namespace {
 
@@ -146,6 +147,18 @@ void ParticleEffectManager::SetDetailLevel(int32_t level) {
 }
 
 int32_t ParticleEffectManager::GetDetailLevel() { return g_detail_level; }
+
+namespace {
+
+// The components' values find and name their effects through these lookups, registered
+// before main: the UI area lies below the renderer.
+[[maybe_unused]] const bool kUIParticleEffectLookupsRegistered =
+    (SetUIParticleEffectLookups(UIParticleEffectLookups{
+         [](const char* effect_name) { return ParticleEffectManager::GetEffect(effect_name); },
+         [](const ParticleEffect* effect) { return effect->file_name; }}),
+     true);
+
+}  // namespace
 
 ParticleEffect* ParticleEffectManager::GetEffect(const char* name) {
     if (!name || !*name) return nullptr;

@@ -10,6 +10,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_shader_effects.h"
 
 namespace {
 
@@ -297,3 +298,60 @@ void ShaderEffectDistanceFieldShadow::ReadShaderParameters() {
     shadow_color = Pixel(shader, "shadow_color");
     smoothing = Pixel(shader, "smoothing");
 }
+
+// ---- The UI's view of the shader effects ----
+
+namespace {
+
+// The components find, name, prepare and bind their effects through this view, registered
+// before main: the UI area lies below the renderer.
+class RendererUIShaderEffects : public UIShaderEffects {
+public:
+    ShaderEffect* Find(const char* effect_name) override {
+        return ShaderEffectRegistry::Instance().GetUIShaderEffect(effect_name);
+    }
+    String GetName(const ShaderEffect* effect) const override { return effect ? effect->name : String(); }
+    void SetDrawKeys(ShaderEffect* effect, Screen* screen, float extra, const UIComp* comp) override {
+        ShaderEffectUI* ui = ShaderEffectUI::FromEffect(effect);
+        if (!ui) return;
+        ui->SetTransitionKeys(screen, extra);
+        if (comp) ui->SetComponentParameters(comp);
+    }
+    void Bind(ShaderEffect* effect) override {
+        if (effect) effect->Bind();
+    }
+    dr_shader_t* GetShader(const ShaderEffect* effect) const override { return effect ? effect->shader : nullptr; }
+    bool SamplesBackground(ShaderEffect* effect) const override {
+        const ShaderEffectUI* ui = ShaderEffectUI::FromEffect(effect);
+        return ui && ui->SamplesBackground();
+    }
+    float* GetFogColor() override { return ShaderEffectRegistry::Instance().fog_color; }
+    bool DrawBlurred(dr_bitmap_t* source, float x, float y, float width, float height, float alpha, float inset,
+                     const UIBlurParameters& parameters) override {
+        ShaderEffectGaussianBlur* blur = ShaderEffectRegistry::Instance().gaussian_blur;
+        if (!blur) return false;
+        blur->spread = parameters.spread;
+        blur->passes = parameters.passes;
+        blur->weight_scale = parameters.weight_scale;
+        blur->DrawBlurred(source, x, y, width, height, alpha, inset);
+        return true;
+    }
+    bool HasHueSaturationBrightness() const override {
+        return ShaderEffectRegistry::Instance().hue_saturation_brightness != nullptr;
+    }
+    void DrawHueSaturationBrightness(dr_bitmap_t* source, float x, float y, float width, float height,
+                                     const float* hue_saturation_brightness) override {
+        ShaderEffectHueSaturationBrightness* effect = ShaderEffectRegistry::Instance().hue_saturation_brightness;
+        if (!effect) return;
+        for (int i = 0; i < 3; i++) effect->values[i] = hue_saturation_brightness[i];
+        effect->DrawRectangle(source, x, y, width, height);
+    }
+};
+
+UIShaderEffects* RendererEffects() {
+    static RendererUIShaderEffects effects;
+    return &effects;
+}
+[[maybe_unused]] const bool kUIShaderEffectsRegistered = (SetUIShaderEffects(RendererEffects()), true);
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/app_delegate.h"
+#include "framework/ui/ui_texts.h"
 
 namespace {
 
@@ -132,6 +133,16 @@ LocalizationManager& LocalizationManager::Instance() {
     static LocalizationManager manager;
     return manager;
 }
+
+namespace {
+
+// The components translate their texts through these lookups, registered before main.
+[[maybe_unused]] const bool kUITextLookupsRegistered =
+    (SetUITextLookups(UITextLookups{[](const char* source) { return LocalizationManager::Localize(source); },
+                                    [](const char* text_id) { return LocalizationManager::GetTextById(text_id); }}),
+     true);
+
+}  // namespace
 
 LocalizationManager::LocalizationManager() : language_file_path("none.xml"), new_strings_path("none-new.xml") {}
 

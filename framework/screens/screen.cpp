@@ -15,6 +15,7 @@
 #include "framework/ui/ui_set.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_touchfield.h"
+#include "framework/ui/ui_screen_view.h"
 
 Screen* Screen::ring_head = nullptr;
 int Screen::screen_count = 0;
@@ -66,9 +67,39 @@ Array<UIComp*>& LateComponents() {
     return late;
 }
 
-// The UI area finds a screen's set through this lookup, registered before any screen exists.
-UISet* UISetOfScreen(const Screen* screen) { return screen->ui_set; }
-[[maybe_unused]] const bool kUISetLookupRegistered = (SetScreenUISetLookup(UISetOfScreen), true);
+// The UI area reaches a component's screen through this view, registered before any screen
+// exists.
+class ScreensUIView : public UIScreenView {
+public:
+    UISet* GetUISet(const Screen* screen) const override { return screen->ui_set; }
+    const char* GetName(const Screen* screen) const override { return screen->GetName(); }
+    bool IsEntered(const Screen* screen) const override { return screen->entered; }
+    UIComp* GetComp(const Screen* screen, const char* component_name) const override {
+        return screen->GetComp(component_name);
+    }
+    void SetOpaque(Screen* screen, bool opaque) override { screen->opaque = opaque; }
+    void KeepScriptVM(Screen* screen) override { screen->keep_script_vm = true; }
+    void ForgetComp(Screen* screen, UIComp* comp) override {
+        if (screen->last_selected_comp == comp) screen->last_selected_comp = nullptr;
+        if (screen->selector_on_enter_comp == comp) screen->selector_on_enter_comp = nullptr;
+    }
+    void OnCompRemoved(Screen* screen, UIComp* comp) override { screen->OnCompRemoved(comp); }
+    void OnBeforeSaveUI(Screen* screen) override { screen->OnBeforeSaveUI(); }
+    void OnEditboxChanged(Screen* screen, UICompEditbox* editbox) override { screen->OnEditboxChanged(editbox); }
+    void OnListboxSelectionChanged(Screen* screen, UICompListbox* listbox, int previous_index) override {
+        screen->OnListboxSelectionChanged(listbox, previous_index);
+    }
+    void OnDropDownSelectionChanged(Screen* screen, UICompDropDownList* list, int previous_index) override {
+        screen->OnDropDownSelectionChanged(list, previous_index);
+    }
+    bool HoldsTouchFieldDrag(Screen* screen, float x, float y) override { return screen->HoldsTouchFieldDrag(x, y); }
+};
+
+UIScreenView* ScreensView() {
+    static ScreensUIView view;
+    return &view;
+}
+[[maybe_unused]] const bool kUIScreenViewRegistered = (SetUIScreenView(ScreensView()), true);
 
 }  // namespace
 

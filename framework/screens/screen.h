@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/string.h"
-#include "framework/screens/screen_pointer.h"
+#include "framework/ui/screen_pointer.h"
 #include "framework/ui/ui_comp.h"
 
 class UISet;

@@ -62,6 +62,8 @@ ScreenManager& ScreenManager::Instance() {
     return manager;
 }
 
+UIHost& UIHost::Instance() { return ScreenManager::Instance(); }
+
 void ScreenManager::Init(int new_reference_width, int new_reference_height) {
     UICompScriptable::InitDelegates();
 

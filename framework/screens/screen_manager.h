@@ -9,9 +9,9 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
-#include "framework/screens/screen_pointer.h"
 #include "framework/screens/ui_undo_stack.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_host.h"
 
 struct dr_font_t;
 struct dr_bitmap_t;
@@ -35,7 +35,9 @@ public:
     virtual bool HandleEvent(dr_event_t*) { return false; }
 };
 
-class ScreenManager {
+// The part the components and UI sets use (the virtual screen, the UI clocks, edit mode, the
+// pointer slots and a few operations) is its UI host, declared below the screens.
+class ScreenManager : public UIHost {
 public:
     static ScreenManager& Instance();
 
@@ -57,7 +59,7 @@ public:
     // factors, then refreshes the drawn screens' components and tells the screens.
     void SetVirtualScreenSize(int new_width, int new_height);
     // Sets the renderer's default 2D depth to 0.3 x the minimum dimension.
-    void ResetDefaultDepth() const;
+    void ResetDefaultDepth() const override;
     float GetDefaultDepth() const { return 0.3f * minimum_dimension; }
     // The width the UI's lines are drawn with. The renderer keeps no line width of its own,
     // so UI line drawing reads this one; the UI default is 0.3 x the UI scale. Drawing code
@@ -105,17 +107,17 @@ public:
     void RefreshScreenLocalizations(Screen* screen);
     // Once all screens are preloaded: refreshes every preloaded screen's localised texts.
     void RefreshAllScreenLocalizations();
-    UIComp* GetTemplate(const char* template_name) const;
-    UIComp* GetDefaultTemplate(int32_t kind) const;
-    UIComp* NewComponent(const char* component_name, int32_t kind);
+    UIComp* GetTemplate(const char* template_name) const override;
+    UIComp* GetDefaultTemplate(int32_t kind) const override;
+    UIComp* NewComponent(const char* component_name, int32_t kind) override;
     UIComp* CreateComponent(int32_t kind, float x, float y, Screen* screen);
-    void ChangeComponentInheritTemplate(UIComp* comp, UIComp* template_comp);
-    void ChangeComponentParent(UIComp* comp, UIComp* new_parent);
+    void ChangeComponentInheritTemplate(UIComp* comp, UIComp* template_comp) override;
+    void ChangeComponentParent(UIComp* comp, UIComp* new_parent) override;
     void MoveComponentToFront(UIComp* comp);
-    UIComp* GetCompAtPoint(Screen* screen, float x, float y) const;
+    UIComp* GetCompAtPoint(Screen* screen, float x, float y) const override;
     // Window point (pixels, y down) to UI world point through the UI projection's inverse;
     // out receives x, y, z, w (w is 1 after the division).
-    void UnprojectToUI(float x, float y, float* out) const;
+    void UnprojectToUI(float x, float y, float* out) const override;
     // CaptureUIProjection reads the renderer's current projection and render-target size and
     // hands them here: stores the inverse and the UI eye point, the point every view ray
     // leaves from. Tests give a projection of their own.
@@ -173,14 +175,14 @@ public:
     // Looks the name up with Screen::GetScreen, which may make a screen in developer mode.
     bool IsNamedScreenInOverlayStack(const char* screen_name) const;
     // 0 the top; past the bottom gives the bottom; an empty stack or a negative depth null.
-    Screen* GetScreenFromTop(int depth) const;
+    Screen* GetScreenFromTop(int depth) const override;
     // Index in the screen stack (0 the bottom) or -1.
     int GetScreenStackIndex(const Screen* screen) const;
     // Switches the screen stack to the comma-separated screens.
     void TransitionToScreen(const char* screen_names);
     void ShowNextQueuedPopup();
     // Off also clears the active-interface flag GROUP_SELECTOR_BASED.
-    void SetSelectorActive(bool on);
+    void SetSelectorActive(bool on) override;
     // Around a UI reload of a stacked screen: step 3 leaves it (it stays active), step 2
     // enters it again fully shown.
     void ReloadScreenStep(Screen* screen, int step);
@@ -212,9 +214,6 @@ public:
     void AnimateVirtualScreenSize(int target_width, int target_height);
     // Drawn screens: the screen stack bottom to top, then (outside edit mode) the overlays.
     void GetDrawnScreens(Array<Screen*>* out) const;
-    // The size the window has (the program descriptor's current size); the virtual screen
-    // plus its offsets when there is no program.
-    static void GetWindowSize(float* width, float* height);
     // Delivers key and value to the screen now (Screen::OnScreenMessage, then the UI set's
     // "OnScreenMessage" hook); delay above 0 queues it until the UI clock has advanced by the
     // whole milliseconds of the delay. Disabled screens refuse messages with a popup.
@@ -230,10 +229,10 @@ public:
     // Whether a key closes or backs out of a component that takes keys: ESCAPE always; the B
     // button of gamepad n when the component's "control_mask" is that gamepad's player or any
     // player and the component's screen accepts player n.
-    bool IsBackKeyForComponent(const UIComp* comp, int32_t key_code) const;
+    bool IsBackKeyForComponent(const UIComp* comp, int32_t key_code) const override;
     // Makes kind the active control interface and sets its flags with the groups it belongs to
     // (clearing all flags and the selector-active flag first while the exclusive flag is set).
-    void SetActiveControlInterface(int32_t kind);
+    void SetActiveControlInterface(int32_t kind) override;
     // The switch by the device of an engine event, as the event entry does before routing:
     // gamepad keys (800..1055) switch to GAMEPAD, keyboard keys (8, 13, 32..159) to KEYBOARD.
     void SwitchControlInterfaceForKey(const dr_event_t* event);
@@ -270,26 +269,25 @@ public:
     void SendScreenPointer(Screen* screen, const char* key, void* value);
 
     // ---- Pointer slots and input (screen_input.cpp). ----
-    static const int kPointerCount = 16;
     // Resets all 16 slots: hover, press and focus released, button up, the mouse slot armed.
-    void ResetPointers();
+    void ResetPointers() override;
     // ResetPointers as soon as one active slot hovers, presses or focuses a component of screen.
     void ReleasePointersOnScreen(Screen* screen);
     // Forgets a component in every slot (it is about to be deleted).
     void ForgetPointerComp(UIComp* comp);
     bool IsCompHoveredByPointer(const UIComp* comp) const;
     bool IsCompFocusedByPointer(const UIComp* comp) const;
-    bool IsCompPressedByPointer(const UIComp* comp) const;
+    bool IsCompPressedByPointer(const UIComp* comp) const override;
     // Whether a slot that presses comp is on it (within radius 16).
     bool IsCompPressedAndPointedAt(const UIComp* comp) const;
     UIComp* GetFirstPointerComp() const;
     void SetHoverComp(ScreenPointer* pointer, UIComp* comp);
-    void SetHoverCompForAllPointers(UIComp* comp);
+    void SetHoverCompForAllPointers(UIComp* comp) override;
     void SetFocusComp(ScreenPointer* pointer, UIComp* comp);
     void SetKeyboardFocusComp(UIComp* comp) { SetFocusComp(&pointers[0], comp); }
     void SetPressedComp(ScreenPointer* pointer, UIComp* comp);
-    void ClickComp(UIComp* comp, UISet* set);
-    void ClickCompFromPointer(UIComp* comp, UISet* set, ScreenPointer* pointer);
+    void ClickComp(UIComp* comp, UISet* set) override;
+    void ClickCompFromPointer(UIComp* comp, UISet* set, ScreenPointer* pointer) override;
     void LongPressComp(UIComp* comp, UISet* set, ScreenPointer* pointer);
     UIComp* FindCompAtPointer(float x, float y, bool include_hidden);
     void MovePointer(ScreenPointer* pointer, float x, float y, float dt);
@@ -328,7 +326,6 @@ public:
     // screens, and the measuring label; false when the frame ends here (a component is
     // isolated).
     bool DrawEditModeOverlay(float dt);
-    dr_bitmap_t* render_target_color = nullptr;  // "SMAN_RT_COLOR", kept for the manager's life
     dr_bitmap_t* render_target_depth = nullptr;  // "SMAN_RT_DEPTH"
     // While the frame goes through the manager's colour target: copies what is drawn so far
     // into "SMAN_BG_TEX_COPY" (made on first use at the colour target's size), which screen
@@ -390,48 +387,20 @@ public:
     // components hidden; outside edit mode a text command runs as script in the main VM.
     void HandleDeveloperKeys(dr_event_t* event);
 
-    // ---- State. ----
-    int reference_width = 800, reference_height = 600;
-    // How much wider than its reference width the virtual screen is, as a fraction of the
-    // reference width; negative when it is not wider.
-    float GetExtraWidthFactor() const {
-        if (virtual_width <= reference_width || reference_width <= 0) return -1.0f;
-        return static_cast<float>(virtual_width - reference_width) / static_cast<float>(reference_width);
-    }
-    int virtual_width = 800, virtual_height = 600;
-    float minimum_dimension = 600.0f;
-    float x_scale = 1.0f, y_scale = 1.0f, minimum_scale = 1.0f, ui_scale = 1.0f;
-    float offset_x = 0.0f, offset_y = 0.0f;
-    float ui_scale_modifier = 0.0f;          // -1..1
-    int64_t ui_time = 0, previous_ui_time = 0;  // milliseconds
-    bool edit_mode = false;
-    bool resize_mode = false;
-    bool shutting_down = false;
-    bool resources_were_loaded = false;      // a UI set acquired resources since the last update
-    int32_t bitmap_cache_mode = 4;           // cache mode of bitmaps components acquire: textures
+    // ---- State (besides the UI host's). ----
     float ui_projection_inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float ui_eye[3] = {0.0f, 0.0f, -100.0f};
     int ui_projection_width = 0, ui_projection_height = 0;  // target size the projection was taken for
-    UISet* template_set = nullptr;
     // Screen::PreloadAllScreens has reached every screen; the "Loader" thread sets it.
     std::atomic<bool> all_screens_preloaded{false};
     dr_font_t* designer_font = nullptr;
     // The framework's small font ("editor/ui/fonts/small.mft"), handed over at its start-up;
     // not owned.
     dr_font_t* small_font = nullptr;
-    String default_event_script;
-    Array<UIComp*> pending_deletion;
-    UIComp* designer_selected = nullptr;
-    UIComp* designer_isolated = nullptr;
 
     // ---- State of the stacks and life cycle (screen_stacks.cpp). ----
     Array<Screen*> screen_stack;             // bottom first, top last
     Array<Screen*> overlay_stack;            // in the order added; above the screen stack
     Array<Screen*> designer_tool_screens;
-    bool selector_active = true;             // the gamepad / keyboard focus frame is in use
-    // Active-interface flags by control-interface kind (NULL .. GROUP_MOUSE_KEYBOARD_TOUCH);
-    // switching the active control interface sets them.
-    bool active_interface[9] = {};
     // Components shown for one control interface fade when the interface switches.
     bool animate_interface_switch = true;
 
@@ -445,11 +414,9 @@ public:
     Array<DelayedScreenMessage*> delayed_messages;  // in the order queued
     float last_time_step = 0.0f;             // seconds, after the 200-second cap
     uint32_t idle_time = 0;                  // milliseconds since the last input
-    int32_t ui_clock = 0;                    // milliseconds; delayed messages are due against it
     float total_seconds = 0.0f;
     // Seconds of the screens' updates (each step as capped), which double clicks are timed by.
     double click_clock_seconds = 0.0;
-    float phase = 0.0f;                      // 0..1, wraps
     int64_t update_count = 0, draw_count = 0;
     int32_t draw_milliseconds = 0;
     bool fast_forward = false, pause = false, slow_motion = false;
@@ -459,7 +426,7 @@ public:
     ScreenDriver* automatic_player = nullptr;
     ScreenDriver* ui_automator = nullptr;
     bool skip_next_time_step = false;
-    bool force_render_target = false, clear_all_once = false, draw_everything = false;
+    bool force_render_target = false, draw_everything = false;
     int32_t fast_forward_sub_steps = 64;
     float fast_forward_step = 0.033333335f;
     bool stage_editor_open = false;
@@ -480,7 +447,6 @@ public:
     float size_animation_progress = 0.0f;    // 0 = idle
     int size_animation_start[2] = {800, 600};
     int size_animation_target[2] = {800, 600};
-    float mouse_x = 0.0f, mouse_y = 0.0f;
     float ui_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     UIComp* designer_highlighted = nullptr;
     bool measuring = false;
@@ -488,7 +454,6 @@ public:
     int32_t resize_drag_flags = 0;           // edges held by the resize-frame drag, 0 = none
     bool resize_button_was_down = false;
     float resize_last_mouse[2] = {0.0f, 0.0f};
-    int32_t current_click_slot = 0;
 
     // ---- State of event delivery and the control interface (screen_event_delivery.cpp,
     // control_interface.cpp). ----
@@ -497,14 +462,11 @@ public:
     float last_mouse_move[2] = {0.0f, 0.0f};  // where the pointer last switched to MOUSE
 
     // ---- State of the pointer slots and input (screen_input.cpp). ----
-    ScreenPointer pointers[kPointerCount];
-    int32_t pointer_count = 1;               // slots in use this frame
     float long_press_time = 0.75f;           // seconds
     float hover_sound_timer = 0.0f;          // seconds since the last hover sound
     bool application_focused = true;
     bool wasd_navigation = false;
     UIComp* last_pressed_comp = nullptr;
-    UIComp placeholder_comp;                 // hovered / pressed when a pointer is over nothing
     Array<UIComp*> hit_test_list;            // reused by FindCompAtPointer
 
     // ---- UI designer: edit mode, tool screens, undo and component operations
@@ -552,6 +514,7 @@ public:
     // Leaves and deletes the picker and the properties panel (made on first use); teardown.
     void DestroyDesignerToolScreens();
     UIUndoStack undo_stack;
+    const String* GetEditBase(const Screen* screen) const override { return undo_stack.GetEditBase(screen); }
 
 private:
     ScreenManager() = default;

@@ -13,9 +13,9 @@
 #include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/profile.h"
-#include "framework/flow/game_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/screens/timeline_games.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
 
@@ -393,11 +393,9 @@ bool Timeline::SendEventParametersToKeyScreen(const char* event_id) {
     if (const char* game = event->GetValue("game")) {
         // The named game becomes the active one and starts the event's level (by default the
         // level named like the event).
-        GameManager& games = GameManager::Instance();
-        if (games.SetActiveGame(game)) {
-            const char* level = event->GetValue("level");
-            games.GetActiveGame()->InitLevel(level ? level : id.c_str());
-        } else {
+        const TimelineGames& games = GetTimelineGames();
+        const char* level = event->GetValue("level");
+        if (!games.start_level || !games.start_level(game, level ? level : id.c_str())) {
             SERVICE_POPUP(1, "Timeline::SendEventParametersToKeyScreen: event referring to unknown game '%s'", game);
         }
     }

@@ -8,10 +8,10 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/core/threading.h"
-#include "framework/flow/game_manager.h"
 #include "framework/screens/news_services.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline.h"
+#include "framework/screens/timeline_games.h"
 #include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
@@ -243,7 +243,7 @@ void TimelineTransition::DoTransitionPhaseBeforeLoad() {
     if (const char* current = Timeline::GetCurrentEventId()) {
         const char* next = Timeline::GetNextEventId(current);
         if (next) {
-            GameManager::Instance().SaveState(next);
+            if (GetTimelineGames().save_state) GetTimelineGames().save_state(next);
         } else {
             SERVICE_POPUP(1, "Warning: null timeline event.");
         }

@@ -9,20 +9,6 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_set.h"
 
-void ScreenManager::GetWindowSize(float* width, float* height) {
-    const ScreenManager& sm = Instance();
-    float w = 0.0f, h = 0.0f;
-    if (DRI_Program && DRI_Program->parameters.width > 0 && DRI_Program->parameters.height > 0) {
-        w = static_cast<float>(DRI_Program->parameters.width);
-        h = static_cast<float>(DRI_Program->parameters.height);
-    } else {
-        w = static_cast<float>(sm.virtual_width) + 2.0f * sm.offset_x;
-        h = static_cast<float>(sm.virtual_height) + 2.0f * sm.offset_y;
-    }
-    if (width) *width = w;
-    if (height) *height = h;
-}
-
 void ScreenManager::SetVirtualScreenSize(int new_width, int new_height) {
     if (new_width < 16) new_width = 16;
     if (new_height < 16) new_height = 16;

@@ -15,11 +15,11 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/geometry.h"
 #include "engine/core/name_hash.h"
-#include "framework/render/shader_effect_image.h"
-#include "framework/screens/localization_manager.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_touchfield.h"
+#include "framework/ui/ui_host.h"
 #include "framework/ui/ui_set.h"
+#include "framework/ui/ui_shader_effects.h"
+#include "framework/ui/ui_texts.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ int32_t UITruncateToInt(float value) { return ClampToInt(static_cast<double>(val
 
 String UIShownText(const String& text, bool localize) {
     if (!text.text) return String();
-    return localize ? LocalizationManager::Localize(text.text) : text;
+    return localize ? UILocalize(text.text) : text;
 }
 
 String UIFormatText(const char* format, va_list args) {
@@ -297,10 +297,10 @@ void UIComp::BeginShaderEffect() {
     if (!shader_effect) return;
     // The effect's parameter is the screen manager's phase, a clock from 0 to 1 that wraps
     // every second.
-    const float phase = ScreenManager::Instance().phase;
-    if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(shader_effect)) ui->SetTransitionKeys(screen, phase);
-    if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(shader_effect)) ui->SetComponentParameters(this);
-    shader_effect->Bind();
+    const float phase = UIHost::Instance().phase;
+    UIShaderEffects& effects = GetUIShaderEffects();
+    effects.SetDrawKeys(shader_effect, screen, phase, this);
+    effects.Bind(shader_effect);
 }
 
 void UIComp::EndShaderEffect() {
@@ -308,7 +308,7 @@ void UIComp::EndShaderEffect() {
     if (dr && dr->graphics) dr->graphics->DR_Graphics_SetShader(nullptr);
 }
 
-bool UIComp::NeedsScreenTexture() const { return ShaderEffectUI::FromEffect(shader_effect) && ShaderEffectUI::FromEffect(shader_effect)->SamplesBackground(); }
+bool UIComp::NeedsScreenTexture() const { return shader_effect && GetUIShaderEffects().SamplesBackground(shader_effect); }
 
 // ---- Input acceptance ----
 
@@ -476,7 +476,7 @@ bool UIComp::UpdatePlacement() {
 }
 
 float UIComp::GetUIScaleFactor() const {
-    return 1.0f + ui_scale_modifier * ScreenManager::Instance().ui_scale_modifier;
+    return 1.0f + ui_scale_modifier * UIHost::Instance().ui_scale_modifier;
 }
 
 float UIComp::GetInheritedScale() const {
@@ -492,7 +492,7 @@ float UIComp::GetInheritedAngle() const {
 }
 
 void UIComp::CoverVirtualScreen() {
-    const ScreenManager& manager = ScreenManager::Instance();
+    const UIHost& manager = UIHost::Instance();
     width = static_cast<float>(manager.virtual_width);
     height = static_cast<float>(manager.virtual_height);
     width_before_scaling = final_scale != 0.0f ? width / final_scale : 0.0f;
@@ -680,7 +680,7 @@ float NarrowScreenFactor(const UIComp* comp, float ordinary, float screen_w, flo
 
 float UIComp::UpdateScale() {
     own_scale = scale * scale_multiplier * GetUIScaleFactor();
-    const ScreenManager& sm = ScreenManager::Instance();
+    const UIHost& sm = UIHost::Instance();
     const float screen_w = static_cast<float>(sm.virtual_width);
     const float screen_h = static_cast<float>(sm.virtual_height);
     const float reference_w = static_cast<float>(sm.reference_width);
@@ -721,7 +721,7 @@ void UIComp::ToParentFraction(float dx, float dy, float* fx, float* fy, float* p
         pw = parent->width;
         ph = parent->height;
     } else {
-        const ScreenManager& sm = ScreenManager::Instance();
+        const UIHost& sm = UIHost::Instance();
         pw = static_cast<float>(sm.virtual_width);
         ph = static_cast<float>(sm.virtual_height);
     }
@@ -745,7 +745,7 @@ namespace {
 // The translation of a component's placement (T): position as fractions of the parent's
 // unscaled size times its scale-type factor, or of the virtual screen at the root.
 void PlacementTranslation(const UIComp* comp, float* tx, float* ty, float* tz) {
-    const ScreenManager& sm = ScreenManager::Instance();
+    const UIHost& sm = UIHost::Instance();
     const float px = comp->position_x + comp->position_offset_x;
     const float py = comp->position_y + comp->position_offset_y;
     const float pz = comp->position_z + comp->position_offset_z;
@@ -799,7 +799,7 @@ bool ParentMatrix(const UIComp* comp, float* out) {
 void UIComp::CalculateParentMatrix(float* out) const { ParentMatrix(this, out); }
 
 void UIComp::CalculateTransform(float* out) const {
-    const ScreenManager& sm = ScreenManager::Instance();
+    const UIHost& sm = UIHost::Instance();
     // Built from the local matrix outwards: each ancestor's parent matrix is put in front.
     CalculateLocalMatrix(out);
     float p[16];
@@ -862,7 +862,7 @@ void UIComp::GetScreenPosition(float* x, float* y) const {
             }
         }
     } else {
-        const ScreenManager& sm = ScreenManager::Instance();
+        const UIHost& sm = UIHost::Instance();
         sx = sm.offset_x + (position_x + position_offset_x) * static_cast<float>(sm.virtual_width);
         sy = sm.offset_y + (position_y + position_offset_y) * static_cast<float>(sm.virtual_height);
     }
@@ -871,7 +871,7 @@ void UIComp::GetScreenPosition(float* x, float* y) const {
 }
 
 float UIComp::GetScreenDepth() const {
-    const float unit = ScreenManager::Instance().minimum_dimension;
+    const float unit = UIHost::Instance().minimum_dimension;
     if (parent) return parent->GetScreenDepth() + unit * (position_z + position_offset_z);
     return unit * (position_z + 0.3f + position_offset_z);
 }
@@ -920,7 +920,7 @@ void UIComp::GetRotatedExtent(float* extent_width, float* extent_height) const {
 // ---- Hit tests ----
 
 bool UIComp::ContainsPoint(float x, float y) const {
-    const ScreenManager& sm = ScreenManager::Instance();
+    const UIHost& sm = UIHost::Instance();
     float world[4];
     sm.UnprojectToUI(x, y, world);
     const float* eye = sm.ui_eye;

@@ -4,7 +4,7 @@
 
 #include <math.h>
 
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_host.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -59,7 +59,7 @@ void UICompAligner::SetSize(float new_width, float new_height) {
 
 void UICompAligner::ResizeToDesignerPointer(float) {
     if (final_scale == 0.0f) return;
-    const ScreenManager& sm = ScreenManager::Instance();
+    const UIHost& sm = UIHost::Instance();
     float sx, sy;
     GetScreenPosition(&sx, &sy);
     float w = fabsf(sm.mouse_x - sx) / final_scale;
@@ -138,7 +138,7 @@ void UICompAligner::UpdateLayout() {
     width = area_width * final_scale;
     height = area_height * final_scale;
     if (scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN) {
-        const ScreenManager& sm = ScreenManager::Instance();
+        const UIHost& sm = UIHost::Instance();
         width = static_cast<float>(sm.virtual_width);
         height = static_cast<float>(sm.virtual_height);
     }

@@ -12,10 +12,9 @@
 #include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/shader_effect_image.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/nine_patch.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_shader_effects.h"
 
 namespace {
 
@@ -371,10 +370,10 @@ void UICompButton::DrawContent(float state_scale, float final_alpha, float text_
     const float zero = 0.0f, one = 1.0f;
     if (bm_icon || bm_icon_disabled) {
         if (icon_shader_effect) {
-            const float phase = ScreenManager::Instance().phase;
-            if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(icon_shader_effect)) ui->SetTransitionKeys(screen, phase);
-            if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(icon_shader_effect)) ui->SetComponentParameters(this);
-            icon_shader_effect->Bind();
+            const float phase = UIHost::Instance().phase;
+            UIShaderEffects& effects = GetUIShaderEffects();
+            effects.SetDrawKeys(icon_shader_effect, screen, phase, this);
+            effects.Bind(icon_shader_effect);
         } else {
             g->DR_Graphics_SetShader(nullptr);
         }
@@ -411,10 +410,11 @@ void UICompButton::DrawContent(float state_scale, float final_alpha, float text_
     }
     const bool own_shader = FontHasOwnShader();
     if (text_shader_effect) {
-        const float phase = ScreenManager::Instance().phase;
-        if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(text_shader_effect)) ui->SetTransitionKeys(screen, phase);
+        const float phase = UIHost::Instance().phase;
+        UIShaderEffects& effects = GetUIShaderEffects();
+        effects.SetDrawKeys(text_shader_effect, screen, phase, nullptr);
         if (own_shader && g->DR_Graphics_SetSecondaryShader)
-            g->DR_Graphics_SetSecondaryShader(text_shader_effect->shader);
+            g->DR_Graphics_SetSecondaryShader(effects.GetShader(text_shader_effect));
     }
     g->DR_Graphics_DrawText(font, &x, &y, "%s", shown_text.text);
     if (text_shader_effect) {
@@ -486,7 +486,7 @@ void UICompButton::Draw() {
 
     if (!draw_content_first) DrawContent(state_scale, final_alpha, text_scale, text_color);
 
-    if (ScreenManager::Instance().edit_mode) DrawEditOutline();
+    if (UIHost::Instance().edit_mode) DrawEditOutline();
 
     EndShaderEffect();
     const float one = 1.0f;

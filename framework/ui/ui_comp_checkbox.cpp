@@ -11,8 +11,6 @@
 #include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_button.h"
 
 namespace {

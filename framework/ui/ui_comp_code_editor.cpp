@@ -8,8 +8,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
-#include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_pointer.h"
+#include "framework/ui/screen_pointer.h"
+#include "framework/ui/ui_host.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -666,8 +666,8 @@ void UICompCodeEditor::Redo() {
 // ---- Input ----
 
 bool UICompCodeEditor::HasPointerFocus() const {
-    const ScreenManager& manager = ScreenManager::Instance();
-    for (int i = 0; i < ScreenManager::kPointerCount; i++)
+    const UIHost& manager = UIHost::Instance();
+    for (int i = 0; i < UIHost::kPointerCount; i++)
         if (manager.pointers[i].focus == this) return true;
     return false;
 }
@@ -678,7 +678,7 @@ void UICompCodeEditor::PositionAtPoint(float x, float y, int* line, int* column)
     if (!ContainsPoint(x, y) || lines.empty()) return;
     // The ray from the UI eye through the point meets the component's plane; the meeting point
     // in component space is the point in the text area (as ContainsPoint finds it).
-    const ScreenManager& manager = ScreenManager::Instance();
+    const UIHost& manager = UIHost::Instance();
     float world[4];
     manager.UnprojectToUI(x, y, world);
     const float* eye = manager.ui_eye;

@@ -6,9 +6,9 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/fonts/font.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_code_editor.h"
+#include "framework/ui/ui_host.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ void UICompCodeEditor::Draw() {
                      line_height * static_cast<float>(caret_line - first_line), 2.0f, line_height);
         }
     }
-    const float t = static_cast<float>(ScreenManager::Instance().ui_time % 1300);
+    const float t = static_cast<float>(UIHost::Instance().ui_time % 1300);
     for (const UICompCodeEditorMarker& marker : markers) {
         if (marker.line < 0 || marker.line >= GetLineCount()) continue;
         const float y = line_height * static_cast<float>(marker.line - first_line);

@@ -11,11 +11,11 @@
 #include "engine/core/dr_event.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/screens/localization_manager.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/nine_patch.h"
 #include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_screen_view.h"
+#include "framework/ui/ui_texts.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
 uint32_t Now() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
 
-bool EditMode() { return ScreenManager::Instance().edit_mode; }
+bool EditMode() { return UIHost::Instance().edit_mode; }
 
 bool IsCancelKey(int key) { return key == kKeyEscape || key == 827 || key == 891 || key == 955 || key == 1019; }
 
@@ -135,7 +135,7 @@ String UICompDropDownList::WriteLine(const char* line_id, const char* line_text)
 void UICompDropDownList::AddLine(const char* line_id, const char* line_text) {
     if (!line_text) return;
     // The lookup counts the text as used; the translation itself is taken at layout and draw.
-    if (localize) (void)LocalizationManager::Localize(line_text);
+    if (localize) (void)UILocalize(line_text);
     Line* line = new Line;
     if (line_id) line->id = String(line_id);
     line->text = String(line_text);
@@ -171,7 +171,7 @@ void UICompDropDownList::SetSelectedIndex(int index) {
     if (index == selected_line_index) return;
     const int previous = selected_line_index;
     selected_line_index = index;
-    if (screen) screen->OnDropDownSelectionChanged(this, previous);
+    if (screen) GetUIScreenView().OnDropDownSelectionChanged(screen, this, previous);
     if (!open) shown_index = selected_line_index;
 }
 
@@ -267,7 +267,7 @@ bool UICompDropDownList::ContainsPointWithRadius(float x, float y, float radius)
 
 bool UICompDropDownList::OnHover(ScreenPointer* pointer, float x, float y) {
     (void)pointer;
-    if (!open || !ScreenManager::Instance().active_interface[UI_CONTROL_GROUP_POINTER_BASED]) return false;
+    if (!open || !UIHost::Instance().active_interface[UI_CONTROL_GROUP_POINTER_BASED]) return false;
     Line* line = GetLineAtPoint(x, y);
     if (!line) {
         selected_line_index = -1;
@@ -340,7 +340,7 @@ bool UICompDropDownList::OnKeyDown(int32_t key) {
         }
         if (found >= 0) {
             target = found;
-            ScreenManager& manager = ScreenManager::Instance();
+            UIHost& manager = UIHost::Instance();
             manager.SetHoverCompForAllPointers(this);
             manager.SetActiveControlInterface(UI_CONTROL_KEYBOARD);
         }
@@ -352,7 +352,7 @@ bool UICompDropDownList::OnKeyDown(int32_t key) {
     ScrollToTarget(target);
     if (n > 0 && target != s) {
         selected_line_index = target;
-        if (screen) screen->OnDropDownSelectionChanged(this, s);
+        if (screen) GetUIScreenView().OnDropDownSelectionChanged(screen, this, s);
         if (!open) shown_index = selected_line_index;
     }
     return true;
@@ -376,7 +376,7 @@ bool UICompDropDownList::OnMouseWheel(float x, float y, int32_t delta) {
 bool UICompDropDownList::HandleEvent(const dr_event_t* event) {
     if (!event || event->type != kEventKeyDown) return false;
     const int32_t key = event->key.key;
-    if (ScreenManager::Instance().IsBackKeyForComponent(this, key) ||
+    if (UIHost::Instance().IsBackKeyForComponent(this, key) ||
         (key >= kFirstTypeAheadKey && key <= kLastTypeAheadKey)) {
         OnKeyDown(key);
         return true;

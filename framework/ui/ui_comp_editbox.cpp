@@ -11,10 +11,10 @@
 #include "engine/core/dr_event.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/nine_patch.h"
 #include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_screen_view.h"
 #include "framework/ui/ui_set.h"
 
 namespace {
@@ -33,7 +33,7 @@ uint32_t Now() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
 
 bool KeyHeld(int key) { return dr && dr->DR_GetKeyStatei && dr->DR_GetKeyStatei(key) != 0; }
 
-bool EditMode() { return ScreenManager::Instance().edit_mode; }
+bool EditMode() { return UIHost::Instance().edit_mode; }
 
 void Call(const char* command, const char* parameter) {
     if (dr && dr->DR_Call) dr->DR_Call(command, parameter);
@@ -152,7 +152,7 @@ void UICompEditbox::SetText(const char* format, ...) {
 }
 
 void UICompEditbox::OnTextChanged() {
-    if (screen) screen->OnEditboxChanged(this);
+    if (screen) GetUIScreenView().OnEditboxChanged(screen, this);
     if (!enable_autocompletion) return;
     suggestions.Clear();
     if (!text.IsEmpty()) {
@@ -244,12 +244,12 @@ void UICompEditbox::EndEditing() {
     selected_suggestion = -1;
     select_all = false;
     caret = text.Length();
-    ScreenManager::Instance().SetSelectorActive(true);
+    UIHost::Instance().SetSelectorActive(true);
 }
 
 bool UICompEditbox::BlocksBackAction() const {
     if (!editing) return false;
-    if (ScreenManager::Instance().selector_active) return true;
+    if (UIHost::Instance().selector_active) return true;
     return font && suggestions.Count() > 0;
 }
 
@@ -593,14 +593,14 @@ bool UICompEditbox::OnDirectionalInput(ScreenPointer* pointer, int32_t key_code,
 
 void UICompEditbox::OnClick(void* release_sound_instance) {
     (void)release_sound_instance;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     if (manager.edit_mode) return;
     if (skip_next_click) {
         skip_next_click = false;
         return;
     }
     const ScreenPointer& pointer = manager.pointers[manager.current_click_slot >= 0 &&
-                                                            manager.current_click_slot < ScreenManager::kPointerCount
+                                                            manager.current_click_slot < UIHost::kPointerCount
                                                         ? manager.current_click_slot
                                                         : 0];
     if (suggestions.Count() > 0) {
@@ -632,7 +632,7 @@ void UICompEditbox::OnDoubleClick(void* sound_instance) {
 
 void UICompEditbox::OnSelectorEnter(ScreenPointer* pointer) {
     selector_enter_time = Now();
-    if (pointer == &ScreenManager::Instance().pointers[0]) OnClick(nullptr);
+    if (pointer == &UIHost::Instance().pointers[0]) OnClick(nullptr);
 }
 
 void UICompEditbox::OnPressed() {
@@ -700,7 +700,7 @@ bool UICompEditbox::ContainsPointWithRadius(float x, float y, float radius) cons
 
 bool UICompEditbox::HandleEvent(const dr_event_t* event) {
     if (!event) return false;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     if (event->type == kEventPointerMove && enable_adjusting_number_by_dragging && manager.IsCompPressedByPointer(this)) {
         select_all = false;
         double value = text.IsEmpty() ? 0.0 : atof(text.c_str());
@@ -708,7 +708,7 @@ bool UICompEditbox::HandleEvent(const dr_event_t* event) {
                  (double)(event->pointer.y - event->pointer.previous_y) * 0.1 * drag_step;
         value = std::trunc(value * 100.0) / 100.0;
         SetText("%g", value);
-        manager.ClickComp(this, screen ? screen->ui_set : nullptr);
+        manager.ClickComp(this, GetScreenUISet(screen));
         return true;
     }
     if (event->type == kEventPointerDown) {
@@ -742,7 +742,7 @@ bool UICompEditbox::HandleEvent(const dr_event_t* event) {
             return false;
         }
         Screen* top = manager.GetScreenFromTop(0);
-        if (top) manager.ClickCompFromPointer(this, top->ui_set, &manager.pointers[0]);
+        if (top) manager.ClickCompFromPointer(this, GetScreenUISet(top), &manager.pointers[0]);
         Call("EndKeyboardInput", "");
         Call("IPHONE_EndKeyboardInput", "");
         skip_next_click = manager.active_interface[UI_CONTROL_GROUP_SELECTOR_BASED];

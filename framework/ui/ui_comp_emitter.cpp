@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "framework/render/particles/particle_system.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/services/program_info.h"
+#include "framework/ui/ui_host.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -103,9 +103,9 @@ void UICompEmitter::OnRefreshed() {
 void UICompEmitter::ResizeToDesignerPointer(float dt) {
     (void)dt;
     float window_width = 0.0f, window_height = 0.0f;
-    ScreenManager::GetWindowSize(&window_width, &window_height);
+    UIHost::GetWindowSize(&window_width, &window_height);
     if (window_width <= 0.0f) return;
-    time_interval = 2.0f * ScreenManager::Instance().mouse_x / window_width;
+    time_interval = 2.0f * UIHost::Instance().mouse_x / window_width;
 }
 
 void UICompEmitter::Refresh() {

@@ -8,7 +8,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_host.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ void UICompImage::UpdateLayout() {
     width = layout_width * scale_now;
     height = layout_height * scale_now;
     if (scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN) {
-        const ScreenManager& manager = ScreenManager::Instance();
+        const UIHost& manager = UIHost::Instance();
         width = (float)manager.virtual_width;
         height = (float)manager.virtual_height;
         const float own = scale_multiplier * scale * GetUIScaleFactor();

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/core/dr_api.h"
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_host.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -74,7 +74,7 @@ void UICompLight::UpdateLayout() {
 }
 
 void UICompLight::Draw() {
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     if (manager.resize_mode) UpdateLayout();
     if (!manager.edit_mode || !dr || !dr->graphics) return;
     dr_graphics_api_t* g = dr->graphics;

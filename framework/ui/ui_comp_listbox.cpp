@@ -10,10 +10,10 @@
 #include "engine/core/dr_event.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/nine_patch.h"
 #include "framework/ui/ui_comp_button.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_screen_view.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
 uint32_t Now() { return dr && dr->DR_GetTime ? dr->DR_GetTime() : 0; }
 
-bool EditMode() { return ScreenManager::Instance().edit_mode; }
+bool EditMode() { return UIHost::Instance().edit_mode; }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -246,7 +246,7 @@ void UICompListbox::OnDeselected() {
 
 void UICompListbox::OnClick(void* release_sound_instance) {
     (void)release_sound_instance;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     if (manager.edit_mode) return;
     if (locked) {
         Unlock();
@@ -353,7 +353,7 @@ bool UICompListbox::OnKeyDown(int32_t key) {
     }
     if (n >= 1) index = index < 0 ? 0 : (index > n - 1 ? n - 1 : index);
     selected_line_index = index;
-    if (screen) screen->OnListboxSelectionChanged(this, old);
+    if (screen) GetUIScreenView().OnListboxSelectionChanged(screen, this, old);
     const float s = (float)selected_line_index, p = scroll_position;
     if (p > s) pending_scroll += s - p;
     if (s >= p + (float)v - 1.0f) pending_scroll += s - (p + (float)v - 2.0f);
@@ -389,7 +389,7 @@ bool UICompListbox::OnDrag(ScreenPointer* pointer, float x, float y) {
         if (local_y >= row_top && local_y < row_top + h) {
             const int previous = selected_line_index;
             selected_line_index = i;
-            if (screen) screen->OnListboxSelectionChanged(this, previous);
+            if (screen) GetUIScreenView().OnListboxSelectionChanged(screen, this, previous);
             break;
         }
     }
@@ -398,7 +398,7 @@ bool UICompListbox::OnDrag(ScreenPointer* pointer, float x, float y) {
 
 bool UICompListbox::HandleEvent(const dr_event_t* event) {
     if (!event) return false;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     if (event->type == kEventKeyDown && locked) {
         const int32_t key = event->key.key;
         if (manager.IsBackKeyForComponent(this, key)) {

@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "engine/core/dr_api.h"
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_host.h"
 #include "framework/ui/ui_value.h"
 
 UICompMarker::UICompMarker()
@@ -66,7 +66,7 @@ void UICompMarker::UpdateLayout() {
 
 void UICompMarker::Draw() {
     // The designer's resize mode tries other virtual screen sizes; the area follows them.
-    if (ScreenManager::Instance().resize_mode) UpdateLayout();
+    if (UIHost::Instance().resize_mode) UpdateLayout();
     if (enables_scissor) {
         float x = 0.0f, y = 0.0f;
         GetTopLeft(&x, &y);

@@ -13,11 +13,10 @@
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/graphics/models/skeleton_pose.h"
 #include "engine/graphics/renderer/batch_vertex.h"
-#include "framework/screens/screen.h"
-#include "framework/render/shader_effect.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/ui_comp_light.h"
+#include "framework/ui/ui_host.h"
 #include "framework/ui/ui_set.h"
+#include "framework/ui/ui_shader_effects.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -145,7 +144,7 @@ void UICompModel::UpdateLayout() {
 }
 
 int UICompModel::GatherLights(float* lights) const {
-    const UISet* set = screen ? screen->ui_set : nullptr;
+    const UISet* set = GetScreenUISet(screen);
     if (!set) return 0;
     int count = 0;
     for (int i = 0; i < set->GetComponentCount() && count < kMaxLights; i++) {
@@ -192,14 +191,14 @@ void UICompModel::Draw() {
     g->DR_Graphics_SetRenderStateValue(kStateDepthWrite, 1);
     g->DR_Graphics_SetRenderStateValue(kStateCulling, kCullBackFaces);
 
-    const bool edit_mode = ScreenManager::Instance().edit_mode;
+    const bool edit_mode = UIHost::Instance().edit_mode;
     // The bounds drawing turns culling off again: in edit mode the model draws unculled.
     if (edit_mode) model->DrawBounds();
 
     // The scene's fog does not reach a model shown in the UI.
-    float* fog_color = ShaderEffectRegistry::Instance().fog_color;
-    const float saved_fog_strength = fog_color[3];
-    fog_color[3] = 0.0f;
+    float* fog_color = GetUIShaderEffects().GetFogColor();
+    const float saved_fog_strength = fog_color ? fog_color[3] : 0.0f;
+    if (fog_color) fog_color[3] = 0.0f;
 
     float lights[kMaxLights * 8];
     const int light_count = GatherLights(lights);
@@ -237,7 +236,7 @@ void UICompModel::Draw() {
     if (instance->pose && animation) {
         const float speed = animation_playback_speed;
         if (speed > 0.0f) {
-            const double clock = static_cast<double>(ScreenManager::Instance().ui_clock);
+            const double clock = static_cast<double>(UIHost::Instance().ui_clock);
             const double period = std::floor(static_cast<double>(animation->length) / speed * 1000.0);
             const double milliseconds = period >= 1.0 && std::isfinite(period) ? std::fmod(clock, period) : clock;
             instance->pose->ApplyAnimation(animation, SkeletonAnimation::kLoop,
@@ -247,7 +246,7 @@ void UICompModel::Draw() {
     }
 
     model->DrawWithInstance(instance);
-    fog_color[3] = saved_fog_strength;
+    if (fog_color) fog_color[3] = saved_fog_strength;
 
     g->DR_Graphics_SetRenderState(kStateDepthTest, 0);
     g->DR_Graphics_SetRenderStateValue(kStateDepthWrite, 0);
@@ -263,5 +262,5 @@ void UICompModel::Draw() {
     }
 
     g->DR_Graphics_PopWorldTransform();
-    ScreenManager::Instance().ResetDefaultDepth();
+    UIHost::Instance().ResetDefaultDepth();
 }

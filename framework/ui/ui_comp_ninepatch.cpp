@@ -6,10 +6,10 @@
 #include <math.h>
 
 #include "engine/core/dr_api.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/ui/nine_patch.h"
 #include "framework/ui/ui_comp_touchfield.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_set.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -70,7 +70,7 @@ void UICompNinePatch::ChangeResourceState(int32_t mode) {
 
 void UICompNinePatch::ResizeToDesignerPointer(float) {
     if (!bitmap || final_scale == 0.0f) return;
-    const ScreenManager& sm = ScreenManager::Instance();
+    const UIHost& sm = UIHost::Instance();
     float sx, sy;
     GetScreenPosition(&sx, &sy);
     float dx = fabsf(sm.mouse_x - sx), dy = fabsf(sm.mouse_y - sy);
@@ -101,7 +101,7 @@ bool UICompNinePatch::CopyValues(const UIComp* template_comp_in) {
 }
 
 void UICompNinePatch::UpdateLayout() {
-    if (screen && screen->ui_set && (automatic_content_width || automatic_content_height) && final_scale != 0.0f) {
+    if (GetScreenUISet(screen) && (automatic_content_width || automatic_content_height) && final_scale != 0.0f) {
         float left, top;
         GetTopLeft(&left, &top);
         float ex, ey;

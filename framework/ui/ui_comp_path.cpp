@@ -9,7 +9,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_host.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -300,7 +300,7 @@ void UICompPath::Draw() {
             DrawSmoothPieces(DrawBitmapPiece, &context);
         }
     }
-    if (ScreenManager::Instance().edit_mode) DrawEditOverlay();
+    if (UIHost::Instance().edit_mode) DrawEditOverlay();
 }
 
 void UICompPath::DrawEditOverlay() const {
@@ -309,7 +309,7 @@ void UICompPath::DrawEditOverlay() const {
         DrawLinePiece(nullptr, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
 
     // A probe at the distance the mouse's x picks, with the path's direction there.
-    const float probe = ScreenManager::Instance().mouse_x / 2.0f - 40.0f;
+    const float probe = UIHost::Instance().mouse_x / 2.0f - 40.0f;
     float px, py, bx, by, ax, ay;
     PositionAtDistance(false, probe, &px, &py);
     PositionAtDistance(false, probe - 5.0f, &bx, &by);

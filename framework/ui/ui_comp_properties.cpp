@@ -13,11 +13,11 @@
 #include "engine/core/string.h"
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/services/program_info.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_property_registry.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_screen_view.h"
 #include "framework/ui/ui_set.h"
 #include "framework/ui/ui_value.h"
 
@@ -120,7 +120,7 @@ void UIComp::ReadProperties(const DMNode* node) {
                 SetPropertyValueFromString(key, value);
             } else {
                 SERVICE_POPUP(1, "Unknown UI property '%s' for component '%s' in screen '%s'", key,
-                              TextOr(name, "NULL"), screen ? screen->GetName() : "templates");
+                              TextOr(name, "NULL"), screen ? GetUIScreenView().GetName(screen) : "templates");
             }
         }
     }
@@ -261,11 +261,14 @@ bool UIComp::CopyValues(const UIComp* t) {
 }
 
 void UIComp::ApplyTemplate(const char* template_name) {
-    UISet* templates = ScreenManager::Instance().template_set;
+    UISet* templates = UIHost::Instance().template_set;
     UIComp* found = (templates && template_name) ? templates->FindComponent(template_name) : nullptr;
     if (!found) {
         const char* where = "templates.xml";
-        if (screen) where = screen->ui_set ? screen->ui_set->name.c_str() : screen->GetName();
+        if (screen) {
+            const UISet* set = GetScreenUISet(screen);
+            where = set ? set->name.c_str() : GetUIScreenView().GetName(screen);
+        }
         SERVICE_POPUP(1, "Component template '%s' for '%s' not found in '%s'.", template_name ? template_name : "NULL",
                       TextOr(name, "NULL"), where);
         return;
@@ -295,7 +298,10 @@ UIComp* UIComp::Clone(const char* new_name) {
 
 // ---- Bitmaps and resources ----
 
-bool UIComp::IsResourcesLoaded() const { return screen && screen->ui_set && screen->ui_set->resources_loaded; }
+bool UIComp::IsResourcesLoaded() const {
+    const UISet* set = GetScreenUISet(screen);
+    return set && set->resources_loaded;
+}
 
 void UIComp::ReleaseBitmap(dr_bitmap_t* bitmap) {
     if (!bitmap || !IsResourcesLoaded() || !features_available) return;
@@ -306,7 +312,7 @@ void UIComp::SetBitmap(dr_bitmap_t** member, const char* bitmap_name) {
     if (!member) return;
     if (*member && bitmap_name && (*member)->name && strcmp((*member)->name, bitmap_name) == 0) return;
     if (!dr || !dr->graphics) return;
-    const int32_t manager_mode = ScreenManager::Instance().bitmap_cache_mode;
+    const int32_t manager_mode = UIHost::Instance().bitmap_cache_mode;
     const bool named = bitmap_name && *bitmap_name;
     dr_bitmap_t* handle = nullptr;
     if (named) {
@@ -330,19 +336,20 @@ void UIAcquireComponentBitmap(dr_bitmap_t** member) {
         const int one = 1;
         g->DR_Graphics_IncreaseBitmapReferenceCount(bitmap, &one);
     } else if (bitmap->name) {
-        dr_bitmap_t* acquired = g->DR_Graphics_LoadBitmap(bitmap->name, ScreenManager::Instance().bitmap_cache_mode);
+        dr_bitmap_t* acquired = g->DR_Graphics_LoadBitmap(bitmap->name, UIHost::Instance().bitmap_cache_mode);
         if (acquired) *member = acquired;
     }
 }
 
 void UIComp::ReportDynamicText(const char* new_text) const {
-    if (!loaded_from_file || !localize || !UIDeveloperMode() || ScreenManager::Instance().edit_mode) return;
+    if (!loaded_from_file || !localize || !UIDeveloperMode() || UIHost::Instance().edit_mode) return;
     SERVICE_POPUP(1, "Setting dynamic text '%s' for localizable component '%s/%s'", new_text ? new_text : "",
-                  screen ? screen->GetName() : "", name.c_str());
+                  screen ? GetUIScreenView().GetName(screen) : "", name.c_str());
 }
 
 void UIComp::ReportProblem(const char* message) const {
     if (!message) return;
-    const char* set_name = (screen && screen->ui_set) ? screen->ui_set->name.c_str() : "(NO SCREEN)";
+    const UISet* screen_set = GetScreenUISet(screen);
+    const char* set_name = screen_set ? screen_set->name.c_str() : "(NO SCREEN)";
     SERVICE_POPUP(1, "%s '%s' @ %s: %s", GetTypeName(type), TextOr(name, "(NULL)"), set_name, message);
 }

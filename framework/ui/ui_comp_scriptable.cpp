@@ -9,8 +9,8 @@
 #include "engine/audio_input_services/input/key_names.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
-#include "framework/screens/screen.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/ui/ui_screen_view.h"
 #include "framework/ui/ui_set.h"
 #include "framework/ui/ui_value.h"
 
@@ -126,9 +126,9 @@ void UICompScriptable::SetScriptFile(const char* path) {
     if (path) {
         vm = scripts.CreateVM(copy.c_str());
         if (vm) {
-            if (screen) scripts.SetVMOwner(vm, screen->ui_set);
+            if (screen) scripts.SetVMOwner(vm, GetScreenUISet(screen));
             scripts.NewStringSlot(vm, "self_name", name.c_str());
-            if (screen) scripts.NewStringSlot(vm, "self_screen", screen->GetName());
+            if (screen) scripts.NewStringSlot(vm, "self_screen", GetUIScreenView().GetName(screen));
             scripts.ExecFile(vm, copy.c_str());
         }
     }
@@ -248,7 +248,7 @@ void UICompScriptable::Refresh() {
     if (bound_delegate || !delegate_id.IsEmpty()) {
         UICompScriptableDelegate* found = FindDelegate(delegate_id.c_str());
         if (found != bound_delegate) {
-            const bool entered = screen && screen->entered;
+            const bool entered = screen && GetUIScreenView().IsEntered(screen);
             if (bound_delegate) {
                 if (entered) bound_delegate->ChangeResourceState(this, UI_RESOURCES_RELEASE);
                 bound_delegate->Detach(this);

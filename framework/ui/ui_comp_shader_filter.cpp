@@ -11,10 +11,9 @@
 #include "engine/graphics/draw_values.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/shader_effect.h"
-#include "framework/render/shader_effect_image.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_screen_view.h"
+#include "framework/ui/ui_shader_effects.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -148,7 +147,7 @@ void UICompShaderFilter::UpdateLayout() {
     width = width_before_scaling = rectangle_width;
     height = height_before_scaling = rectangle_height;
     const float s = UpdateScale();
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     if (covers_screen) {
         width = (float)manager.virtual_width;
         height = (float)manager.virtual_height;
@@ -177,7 +176,7 @@ bool UICompShaderFilter::HasFilterOutput() const {
 }
 
 void UICompShaderFilter::SetScreenOpaque(bool on) const {
-    if (screen) screen->opaque = on;
+    if (screen) GetUIScreenView().SetOpaque(screen, on);
 }
 
 void UICompShaderFilter::Update(float) {
@@ -240,7 +239,7 @@ void UICompShaderFilter::CopyMirroredTiles(dr_bitmap_t* screen_texture, float q_
 
 void UICompShaderFilter::Draw() {
     if (!dr || !dr->graphics) return;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     dr_bitmap_t* screen_texture = manager.render_target_color;
     if (!screen_texture) {
         SERVICE_POPUP(1, "sman.bm_render_target_color null @ UICompShaderFilter::Draw()");
@@ -270,7 +269,7 @@ void UICompShaderFilter::Draw() {
 }
 
 void UICompShaderFilter::DrawBlurPass(dr_bitmap_t* screen_texture, float a, float area_width, float area_height) {
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     const float minimum_scale = manager.minimum_scale != 0.0f ? manager.minimum_scale : 1.0f;
 
     if (cache_target && !cache_stale && !manager.resize_mode) {
@@ -308,15 +307,15 @@ void UICompShaderFilter::DrawBlurPass(dr_bitmap_t* screen_texture, float a, floa
 
     SetDepthDefault(0.0f);
     ApplyComponentDrawState();
-    ShaderEffectGaussianBlur* blur = ShaderEffectRegistry::Instance().gaussian_blur;
-    if (!blur) return;
-    blur->spread = a * blur_amount;
-    blur->passes = blur_num_passes;
-    blur->weight_scale = blur_brightness;
+    UIShaderEffects& effects = GetUIShaderEffects();
+    UIBlurParameters blur;
+    blur.spread = a * blur_amount;
+    blur.passes = blur_num_passes;
+    blur.weight_scale = blur_brightness;
     float blur_alpha = a * 5.0f * color[3];
     if (blur_alpha < 0.0f) blur_alpha = 0.0f;
     if (blur_alpha > 1.0f) blur_alpha = 1.0f;
-    blur->DrawBlurred(work_target, 0.0f, 0.0f, area_width, area_height, blur_alpha, kMarginTexels);
+    if (!effects.DrawBlurred(work_target, 0.0f, 0.0f, area_width, area_height, blur_alpha, kMarginTexels, blur)) return;
     last_drawn_alpha = a;
 
     if (cache_results && a >= 1.0f && covers_screen) {
@@ -334,8 +333,8 @@ void UICompShaderFilter::DrawBlurPass(dr_bitmap_t* screen_texture, float a, floa
                 // In the pushed target one unit is one texel.
                 G()->DR_Graphics_PushRenderTarget(cache_target);
                 manager.ResetDefaultDepth();
-                blur->DrawBlurred(work_target, 0.0f, 0.0f, (float)cache_width, (float)cache_height, blur_alpha,
-                                  kMarginTexels);
+                effects.DrawBlurred(work_target, 0.0f, 0.0f, (float)cache_width, (float)cache_height, blur_alpha,
+                                    kMarginTexels, blur);
                 G()->DR_Graphics_PopRenderTargets();
             }
         }
@@ -346,7 +345,7 @@ void UICompShaderFilter::DrawBlurPass(dr_bitmap_t* screen_texture, float a, floa
 void UICompShaderFilter::DrawHueSaturationBrightnessPass(dr_bitmap_t* screen_texture, float a, float area_width,
                                                          float area_height) {
     if (!work_target) return;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     const float minimum_scale = manager.minimum_scale != 0.0f ? manager.minimum_scale : 1.0f;
     const int w = UITruncateToInt(rectangle_width), h = UITruncateToInt(rectangle_height);
     G()->DR_Graphics_ResizeBitmap(work_target, w, h);
@@ -362,16 +361,14 @@ void UICompShaderFilter::DrawHueSaturationBrightnessPass(dr_bitmap_t* screen_tex
 
     SetDepthDefault(0.0f);
     ApplyComponentDrawState();
-    ShaderEffectHueSaturationBrightness* effect = ShaderEffectRegistry::Instance().hue_saturation_brightness;
-    if (!effect) return;
-    effect->values[0] = hsb_hue;
-    effect->values[1] = hsb_saturation;
-    effect->values[2] = hsb_brightness;
+    UIShaderEffects& effects = GetUIShaderEffects();
+    if (!effects.HasHueSaturationBrightness()) return;
+    const float hue_saturation_brightness[3] = {hsb_hue, hsb_saturation, hsb_brightness};
     Alpha(a);
     if (!covers_screen) {
         area_width = (float)w;
         area_height = (float)h;
     }
-    effect->DrawRectangle(work_target, 0.0f, 0.0f, area_width, area_height);
+    effects.DrawHueSaturationBrightness(work_target, 0.0f, 0.0f, area_width, area_height, hue_saturation_brightness);
     G()->DR_Graphics_SetShader(nullptr);
 }

@@ -7,12 +7,12 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/shader_effect_image.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_pointer.h"
 #include "framework/ui/nine_patch.h"
+#include "framework/ui/screen_pointer.h"
 #include "framework/ui/ui_comp_touchfield.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_set.h"
+#include "framework/ui/ui_shader_effects.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -303,7 +303,7 @@ void UICompSlider::Update(float) {
         float s;
         if (FollowLinkedView(&s)) StoreShare(s);
     }
-    if (ScreenManager::Instance().IsCompPressedByPointer(this)) {
+    if (UIHost::Instance().IsCompPressedByPointer(this)) {
         UIComp* up = FindAncestorOfType(UICOMP_TOUCHFIELD);
         if (UICompTouchField* field = dynamic_cast<UICompTouchField*>(up)) field->EndDrag();
     }
@@ -312,7 +312,7 @@ void UICompSlider::Update(float) {
 // ---- Input ----
 
 void UICompSlider::ReportChange(ScreenPointer* pointer) {
-    ScreenManager::Instance().ClickCompFromPointer(this, screen ? screen->ui_set : nullptr, pointer);
+    UIHost::Instance().ClickCompFromPointer(this, GetScreenUISet(screen), pointer);
 }
 
 void UICompSlider::OnPointerDown(ScreenPointer* pointer) {
@@ -412,8 +412,9 @@ void UICompSlider::DrawFullBar(float draw_alpha) {
     if (!bm_panel || !HasSize(bm_full)) return;
     dr_graphics_api_t* g = dr->graphics;
     if (se_full) {
-        if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(se_full)) ui->SetTransitionKeys(screen, value);
-        se_full->Bind();
+        UIShaderEffects& effects = GetUIShaderEffects();
+        effects.SetDrawKeys(se_full, screen, value, nullptr);
+        effects.Bind(se_full);
     }
     if (draw_mode_slider == DRAW_FIXED_SIZE) {
         const float bw = static_cast<float>(bm_full->width), bh = static_cast<float>(bm_full->height);

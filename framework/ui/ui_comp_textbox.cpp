@@ -12,10 +12,8 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/graphics/fonts/font.h"
-#include "framework/render/shader_effect.h"
-#include "framework/screens/localization_manager.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_shader_effects.h"
+#include "framework/ui/ui_texts.h"
 
 namespace {
 
@@ -143,7 +141,7 @@ void UICompTextbox::BeginShaderEffect() {
     dr_graphics_api_t* g = Graphics();
     if (!g) return;
     if (g->DR_Graphics_SetShader) g->DR_Graphics_SetShader(nullptr);
-    if (g->DR_Graphics_SetSecondaryShader) g->DR_Graphics_SetSecondaryShader(shader_effect->shader);
+    if (g->DR_Graphics_SetSecondaryShader) g->DR_Graphics_SetSecondaryShader(GetUIShaderEffects().GetShader(shader_effect));
 }
 
 void UICompTextbox::EndShaderEffect() {
@@ -215,10 +213,10 @@ void UICompTextbox::SetFitInsideTextbox(bool on) {
 
 void UICompTextbox::UpdateText() {
     if (text_is_mapped) {
-        shown_text = LocalizationManager::GetTextById(text.c_str());
+        shown_text = UITextById(text.c_str());
         save_dynamic_content_to_ui_xml = false;
     } else if (localize) {
-        shown_text = LocalizationManager::Localize(text.c_str());
+        shown_text = UILocalize(text.c_str());
     } else {
         shown_text = text;
     }

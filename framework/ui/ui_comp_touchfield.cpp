@@ -8,9 +8,10 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_pointer.h"
+#include "framework/ui/screen_pointer.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_screen_view.h"
+#include "framework/ui/ui_set.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -114,13 +115,13 @@ void UICompTouchField::KeepZoomPositive() {
 void UICompTouchField::UpdateLayout() {
     KeepZoomPositive();
     if (scale_type == UI_SCALE_FIT_TO_COVER_SCREEN && final_scale != 0.0f) {
-        const ScreenManager& sm = ScreenManager::Instance();
+        const UIHost& sm = UIHost::Instance();
         area_size[0] = static_cast<float>(sm.virtual_width) / final_scale;
         area_size[1] = static_cast<float>(sm.virtual_height) / final_scale;
     }
     visible_size[0] = area_size[0] / zoom;
     visible_size[1] = area_size[1] / zoom;
-    if (screen && screen->ui_set && (automatic_content[0] || automatic_content[1])) {
+    if (GetScreenUISet(screen) && (automatic_content[0] || automatic_content[1])) {
         float left, top;
         GetTopLeft(&left, &top);
         float ex, ey;
@@ -184,7 +185,7 @@ void UICompTouchField::SetContentHeight(float new_height) {
 }
 
 void UICompTouchField::ResizeToDesignerPointer(float) {
-    const ScreenManager& sm = ScreenManager::Instance();
+    const UIHost& sm = UIHost::Instance();
     float sx, sy;
     GetScreenPosition(&sx, &sy);
     if (final_scale == 0.0f) return;
@@ -416,7 +417,7 @@ void UICompTouchField::Update(float dt) {
     UpdateScrollTo(dt);
     if (scroll_to_animating) return;
     KeepZoomPositive();
-    ScreenManager& sm = ScreenManager::Instance();
+    UIHost& sm = UIHost::Instance();
     if (pressed && screen && sm.GetScreenFromTop(0) != screen) EndDrag();
 
     // Zoom target: held inside its range, with a little room above the highest zoom while the
@@ -482,7 +483,7 @@ void UICompTouchField::Update(float dt) {
         if (a.moved) {
             // The press that drags the field must click nothing.
             sm.ResetPointers();
-            for (int i = 0; i < sm.pointer_count && i < ScreenManager::kPointerCount; i++) {
+            for (int i = 0; i < sm.pointer_count && i < UIHost::kPointerCount; i++) {
                 sm.pointers[i].pressed = &sm.placeholder_comp;
             }
         }
@@ -524,7 +525,7 @@ bool UICompTouchField::HandleEvent(const dr_event_t* event) {
     const float x = static_cast<float>(event->pointer.x);
     const float y = static_cast<float>(event->pointer.y);
     if (index > 0 && !ZoomPossible()) return true;
-    ScreenManager& sm = ScreenManager::Instance();
+    UIHost& sm = UIHost::Instance();
 
     if (kind == DR_EVENT_POINTER_DOWN) {
         if (axis[0].animating || axis[1].animating) return true;
@@ -590,7 +591,7 @@ bool UICompTouchField::HandleEvent(const dr_event_t* event) {
         current_point[1] = y;
         const float mx = current_point[0] - press_point[0], my = current_point[1] - press_point[1];
         bool drag = dragging || sqrtf(mx * mx + my * my) >= drag_threshold;
-        if (!drag && !(screen && screen->HoldsTouchFieldDrag(x, y))) {
+        if (!drag && !(screen && GetUIScreenView().HoldsTouchFieldDrag(screen, x, y))) {
             UIComp* under = sm.GetCompAtPoint(screen, x, y);
             drag = !under || !under->IsInteractive();
         }
@@ -641,7 +642,7 @@ bool UICompTouchField::HandleEvent(const dr_event_t* event) {
 bool UICompTouchField::OnMouseWheel(float x, float y, int32_t delta) {
     if (scroll_to_animating) return false;
     if (ZoomPossible()) {
-        const ScreenManager& sm = ScreenManager::Instance();
+        const UIHost& sm = UIHost::Instance();
         zoom_pivot[0] = x - sm.offset_x;
         zoom_pivot[1] = y - sm.offset_y;
         zoom_target += zoom_target * 0.1f * static_cast<float>(delta) / 120.0f;
@@ -701,7 +702,7 @@ void UICompTouchField::PopClipRectangles() const {
 void UICompTouchField::Draw() {
     if (!dr || !dr->graphics) return;
     dr_graphics_api_t* g = dr->graphics;
-    const ScreenManager& sm = ScreenManager::Instance();
+    const UIHost& sm = UIHost::Instance();
     const float vw = visible_size[0], vh = visible_size[1];
     if (bm_scroll_indicator) {
         const float a = GetFinalAlpha();

@@ -10,9 +10,8 @@
 #include "engine/core/service_messages.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/shader_effect.h"
-#include "framework/render/shader_effect_image.h"
-#include "framework/screens/screen_manager.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_shader_effects.h"
 #include "framework/ui/ui_value.h"
 
 namespace {
@@ -239,7 +238,7 @@ void UICompWarpGrid::UpdateLayout() {
     width = layout_width * scale_now;
     height = layout_height * scale_now;
     if (scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN) {
-        const ScreenManager& manager = ScreenManager::Instance();
+        const UIHost& manager = UIHost::Instance();
         width = (float)manager.virtual_width;
         height = (float)manager.virtual_height;
     }
@@ -292,7 +291,7 @@ bool UICompWarpGrid::CopyValues(const UIComp* template_comp_in) {
 
 void UICompWarpGrid::ResizeToDesignerPointer(float) {
     if (!bitmap) return;
-    const ScreenManager& manager = ScreenManager::Instance();
+    const UIHost& manager = UIHost::Instance();
     const float pointer_x = manager.mouse_x, pointer_y = manager.mouse_y;
     float origin_x, origin_y;
     GetScreenPosition(&origin_x, &origin_y);
@@ -328,11 +327,9 @@ void UICompWarpGrid::Draw() {
     if (drawing_alpha < 1e-6f || !warped_vertices || vertex_count <= 0) return;
     if (shader_effect) {
         const float time = (float)warp_akey;
-        if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(shader_effect)) {
-            ui->SetTransitionKeys(screen, time);
-            ui->SetComponentParameters(this);
-        }
-        shader_effect->Bind();
+        UIShaderEffects& effects = GetUIShaderEffects();
+        effects.SetDrawKeys(shader_effect, screen, time, this);
+        effects.Bind(shader_effect);
     }
     const int32_t w = allocated_width;
     for (int32_t i = 0; i + 1 < allocated_height; i++) {
@@ -343,7 +340,7 @@ void UICompWarpGrid::Draw() {
             g->DR_Graphics_DrawBitmapQuad(bitmap, quad);
         }
     }
-    const ScreenManager& manager = ScreenManager::Instance();
+    const UIHost& manager = UIHost::Instance();
     if (manager.edit_mode || (UIDeveloperMode() && KeyHeld(kKeyShift))) DrawOverlay();
     EndShaderEffect();
 }

@@ -14,10 +14,10 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/data/path_rules.h"
-#include "framework/screens/screen.h"
-#include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_host.h"
+#include "framework/ui/ui_screen_view.h"
 
 namespace {
 
@@ -321,7 +321,7 @@ void UISet::InsertComponent(UIComp* comp, int index) {
 
 void UISet::RemoveComponent(UIComp* comp) {
     if (!comp) return;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     // Children move to the removed component's parent; every component hears of the removal.
     for (int i = 0; i < components.Count(); i++) {
         UIComp* other = components[i];
@@ -337,7 +337,7 @@ void UISet::RemoveComponent(UIComp* comp) {
     if (index < 0) return;
     components.RemoveAt(index);
     for (int i = index; i < components.Count(); i++) components[i]->set_index = i;
-    if (!manager.shutting_down && comp->screen) comp->screen->OnCompRemoved(comp);
+    if (!manager.shutting_down && comp->screen) GetUIScreenView().OnCompRemoved(comp->screen, comp);
     // A component still attached would leave its parent's children list pointing at freed
     // memory, so it leaves its parent before it is deleted.
     if (comp->parent) comp->SetParent(nullptr);
@@ -353,7 +353,7 @@ void UISet::RemoveAllComponents() {
 }
 
 void UISet::RemoveTemporaryComponents(UIComp* under) {
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     manager.ResetPointers();
     for (int i = components.Count() - 1; i >= 0; i--) {
         if (i >= components.Count()) continue;
@@ -374,10 +374,7 @@ void UISet::RemoveTemporaryComponents(UIComp* under) {
         }
         comp->SetParent(nullptr);
         components.RemoveAt(i);
-        if (screen) {
-            if (screen->last_selected_comp == comp) screen->last_selected_comp = nullptr;
-            if (screen->selector_on_enter_comp == comp) screen->selector_on_enter_comp = nullptr;
-        }
+        if (screen) GetUIScreenView().ForgetComp(screen, comp);
         if (resources_loaded) comp->ChangeResourceState(UI_RESOURCES_RELEASE);
         manager.pending_deletion.Add(comp);
     }
@@ -452,7 +449,7 @@ bool UISet::Load(DMDatabase* database) {
     if (!database) return false;
     DMArray* array = database->FindArray("COMPONENTS");
     if (!array) return true;
-    ScreenManager& manager = ScreenManager::Instance();
+    UIHost& manager = UIHost::Instance();
     const int first = components.Count();
     const int node_count = array->GetNodeCount();
 
@@ -578,7 +575,7 @@ void UISet::SaveToFile(const char* path) const {
     // Saved from the designer after editing began on this set's screen, the file keeps what it
     // had apart from the designer's changes; read before the file is opened for writing.
     String text = WriteXml();
-    const String* edit_base = screen ? ScreenManager::Instance().undo_stack.GetEditBase(screen) : nullptr;
+    const String* edit_base = screen ? UIHost::Instance().GetEditBase(screen) : nullptr;
     if (edit_base) {
         const std::string original = ReadWholeFile(path);
         if (!original.empty()) text = String(MergeDesignerChanges(text.c_str(), edit_base->c_str(), original.c_str()).c_str());
@@ -604,14 +601,14 @@ void UISet::SaveToFile(const char* path) const {
 }
 
 void UISet::Save() {
-    if (screen) screen->OnBeforeSaveUI();
+    if (screen) GetUIScreenView().OnBeforeSaveUI(screen);
     const String resolved = FindFileInSearchPaths(name.c_str());
     const int length = resolved.Length();
     if (length >= 4 && strcmp(resolved.c_str() + length - 4, ".xml") == 0) SaveToFile(resolved.c_str());
 }
 
 void UISet::LoadResources() {
-    if (AcquireResources()) ScreenManager::Instance().resources_were_loaded = true;
+    if (AcquireResources()) UIHost::Instance().resources_were_loaded = true;
 }
 
 bool UISet::AcquireResources() {
@@ -684,7 +681,7 @@ String UISet::GetDefaultEventScriptFilenameLua() const {
     String script = name;
     script.Replace(".xml", ".nut");
     if (FileExists(script.c_str())) return script;
-    return ScreenManager::Instance().default_event_script;
+    return UIHost::Instance().default_event_script;
 }
 
 void UISet::UpdateLocalizations() {
@@ -748,14 +745,14 @@ void UISet::OnLoad() {
 
 void UISet::OnEnter() {
     if (!hook_flags[UISET_HOOK_ON_ENTER]) return;
-    SERVICE_LOG(0, "%s::%s()", screen ? screen->GetName() : name.c_str(), "OnEnter");
+    SERVICE_LOG(0, "%s::%s()", screen ? GetUIScreenView().GetName(screen) : name.c_str(), "OnEnter");
     SQInteger top;
     if (BeginHook(UISET_HOOK_ON_ENTER, &top)) FinishHook(vm, top, 0);
 }
 
 void UISet::OnLeave() {
     if (!hook_flags[UISET_HOOK_ON_LEAVE]) return;
-    SERVICE_LOG(0, "%s::%s()", screen ? screen->GetName() : name.c_str(), "OnLeave");
+    SERVICE_LOG(0, "%s::%s()", screen ? GetUIScreenView().GetName(screen) : name.c_str(), "OnLeave");
     SQInteger top;
     if (BeginHook(UISET_HOOK_ON_LEAVE, &top)) FinishHook(vm, top, 0);
 }
@@ -780,7 +777,7 @@ void UISet::OnDraw() {
         if (dr->graphics->DR_Graphics_SetAlpha) dr->graphics->DR_Graphics_SetAlpha(&one);
         if (dr->graphics->DR_Graphics_SetColor) dr->graphics->DR_Graphics_SetColor(&one, &one, &one);
         if (dr->graphics->DR_Graphics_SetBlend) dr->graphics->DR_Graphics_SetBlend(UI_BLEND_NORMAL);
-        ScreenManager::Instance().ResetDefaultDepth();
+        UIHost::Instance().ResetDefaultDepth();
     }
 }
 
@@ -805,7 +802,7 @@ void UISet::OnScreenMessage(const char* key, const char* text) {
     sq_pushstring(vm, SafeText(text), -1);
     FinishHook(vm, top, 2);
     // A script that takes messages keeps its globals from then on.
-    if (screen) screen->keep_script_vm = true;
+    if (screen) GetUIScreenView().KeepScriptVM(screen);
 }
 
 void UISet::OnClick(UIComp* comp) {
@@ -878,12 +875,4 @@ void UISet::OnUpdateLocalizations() {
     if (BeginHook(UISET_HOOK_ON_UPDATE_LOCALIZATIONS, &top)) FinishHook(vm, top, 0);
 }
 
-namespace {
-ScreenUISetLookup g_screen_ui_set_lookup = nullptr;
-}  // namespace
-
-void SetScreenUISetLookup(ScreenUISetLookup lookup) { g_screen_ui_set_lookup = lookup; }
-
-UISet* GetScreenUISet(const Screen* screen) {
-    return screen && g_screen_ui_set_lookup ? g_screen_ui_set_lookup(screen) : nullptr;
-}
+UISet* GetScreenUISet(const Screen* screen) { return screen ? GetUIScreenView().GetUISet(screen) : nullptr; }

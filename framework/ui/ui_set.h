@@ -131,8 +131,6 @@ private:
     bool vm_owed;  // the VM of the construction is still to be made
 };
 
-// The UI set a screen holds. Screens lie above this area, so the screens register the lookup
-// (a component only knows its screen by a forward-declared pointer); null until they do.
-using ScreenUISetLookup = UISet* (*)(const Screen* screen);
-void SetScreenUISetLookup(ScreenUISetLookup lookup);
+// The UI set a screen holds, through the screen view the screens register; null for a null
+// screen or before they register.
 UISet* GetScreenUISet(const Screen* screen);

@@ -13,10 +13,10 @@
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/particle_effect_manager.h"
-#include "framework/render/shader_effect.h"
-#include "framework/screens/screen.h"
 #include "framework/ui/ui_comp.h"
+#include "framework/ui/ui_particle_effects.h"
+#include "framework/ui/ui_screen_view.h"
+#include "framework/ui/ui_shader_effects.h"
 
 namespace {
 
@@ -539,12 +539,12 @@ void UIValueSound::SetFromString(UIComp* comp, const char* text) const {
 
 String UIValueEffect::GetAsString(const UIComp* comp) const {
     const ParticleEffect* effect = *member.In<ParticleEffect*>(comp);
-    return effect ? effect->file_name : String();
+    return UIParticleEffectName(effect);
 }
 
 void UIValueEffect::SetFromString(UIComp* comp, const char* text) const {
     if (!text || !*text) return;
-    *member.In<ParticleEffect*>(comp) = ParticleEffectManager::GetEffect(text);
+    *member.In<ParticleEffect*>(comp) = UIFindParticleEffect(text);
 }
 
 // ---- Model
@@ -582,7 +582,7 @@ bool UIValueUIComponent::SetFromScript(UIComp*, HSQUIRRELVM, SQInteger) const { 
 
 // The component of that name in the same screen; a component without a screen refers to none.
 void UIValueUIComponent::SetFromString(UIComp* comp, const char* text) const {
-    *member.In<UIComp*>(comp) = (comp->screen && text) ? comp->screen->GetComp(text) : nullptr;
+    *member.In<UIComp*>(comp) = (comp->screen && text) ? GetUIScreenView().GetComp(comp->screen, text) : nullptr;
 }
 
 // The same component: the text form is its name.
@@ -594,9 +594,9 @@ bool UIValueUIComponent::HoldsSameValue(const UIComp* a, const UIComp* b) const 
 
 String UIValueShaderEffect::GetAsString(const UIComp* comp) const {
     const ShaderEffect* effect = *member.In<ShaderEffect*>(comp);
-    return effect ? effect->name : String();
+    return effect ? GetUIShaderEffects().GetName(effect) : String();
 }
 
 void UIValueShaderEffect::SetFromString(UIComp* comp, const char* text) const {
-    *member.In<ShaderEffect*>(comp) = (text && *text) ? ShaderEffectRegistry::Instance().GetUIShaderEffect(text) : nullptr;
+    *member.In<ShaderEffect*>(comp) = (text && *text) ? GetUIShaderEffects().Find(text) : nullptr;
 }

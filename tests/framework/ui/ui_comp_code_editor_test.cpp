@@ -13,7 +13,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/dr_event.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_pointer.h"
+#include "framework/ui/screen_pointer.h"
 #include "engine/core/geometry.h"
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/renderer/high_level_renderer.h"

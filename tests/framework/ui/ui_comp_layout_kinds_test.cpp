@@ -13,7 +13,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_pointer.h"
+#include "framework/ui/screen_pointer.h"
 #include "framework/ui/nine_patch.h"
 #include "framework/ui/ui_comp_aligner.h"
 #include "framework/ui/ui_comp_ninepatch.h"

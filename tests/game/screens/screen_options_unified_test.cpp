@@ -16,7 +16,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particle_effect_manager.h"
-#include "framework/screens/screen_pointer.h"
+#include "framework/ui/screen_pointer.h"
 #include "framework/script/script_api_ui.h"
 #include "framework/ui/ui_comp_checkbox.h"
 #include "framework/ui/ui_comp_dropdownlist.h"

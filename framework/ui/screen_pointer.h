@@ -1,5 +1,6 @@
-// One pointer slot of the screen manager: the mouse or touch pointer, or one gamepad /
-// keyboard selector cursor, with what it hovers, presses, focuses and last clicked.
+// One pointer slot: the mouse or touch pointer, or one gamepad / keyboard selector cursor, with
+// what it hovers, presses, focuses and last clicked. The screen manager holds the slots and
+// hands them to the components it tells of pointer input.
 #pragma once
 
 #include <cstdint>
