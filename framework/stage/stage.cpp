@@ -14,7 +14,6 @@
 #include "engine/core/program.h"
 #include "engine/data/binary_container.h"
 #include "framework/actors/interaction_instances.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/physics/roadmaps/grid_pathfinder.h"
@@ -59,7 +58,7 @@ dr_mutex_t* CreateMutex(const char* name) {
 // The framework's stage-object lock "StageObjectPUIDs", when it exists.
 class StageObjectLock {
 public:
-    StageObjectLock() : mutex_(CobaltfernFramework::Instance().engine_resources.stage_object_lock) {
+    StageObjectLock() : mutex_(Stage::object_lock) {
         if (mutex_ && dr && dr->threading) dr->threading->DR_Threading_LockMutex(mutex_);
     }
     ~StageObjectLock() {
@@ -229,7 +228,7 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     delete physics;
     physics = new PhysicsImplementationBullet();
     physics->SetStage(this);
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     const bool reference = framework.GetSettingHandle(SETTING_use_reference_spatial_database) &&
                            framework.GetSettingBoolean(SETTING_use_reference_spatial_database);
     spatial_database = reference ? static_cast<SpatialDatabase*>(new SpatialDatabaseReferenceImplementation())

@@ -482,9 +482,6 @@ public:
                                  float maximum_distance, float minimum_distance);
     uint64_t PlaySoundWithoutPosition(dr_sound_t* sound, StageObject* source, bool loop, bool scale_by_time,
                                       float volume, float pan, float frequency, float delay);
-    // The footstep of the physics material the actor stands on, else of the ground tile under
-    // the position (stage_footsteps.cpp).
-    void PlayFootstep(SOActor* actor, const vec3_t& position, float angle, float speed_factor);
     void GatherLighting(StageLightingRecord* record, const float* box, bool for_static, bool for_dynamic,
                         bool for_ground);
     void AddShadowLights(StageLightingRecord* record);
@@ -639,7 +636,10 @@ public:
     int32_t spawn_blocking_tag = 0;          // the tag of actors that block spawn points; 0: none
     // ---- End of the stage queries. ----
 
-    // The framework's stage-object lock ("StageObjectPUIDs"); taken after "PUIDManager".
+    // The framework's stage-object lock ("StageObjectPUIDs"), one for every stage; the framework
+    // start-up makes and destroys it. While it is null nothing is locked.
+    static dr_mutex_t* object_lock;
+    // Takes and gives back the stage-object lock; taken after "PUIDManager".
     void LockObjects() const;
     void UnlockObjects() const;
     // Under the stage-object lock (callers hold it).

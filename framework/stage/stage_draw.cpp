@@ -9,7 +9,6 @@
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/so_actor.h"
-#include "framework/physics/spatial/spatial_database.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/stage_renderer.h"
@@ -20,6 +19,7 @@
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_query_candidates.h"
 #include "framework/stage/stage_internal.h"
 
 namespace {
@@ -326,7 +326,8 @@ void Stage::MarkSpaceChanged(const float* box) {
                            (changed_space[2] + changed_space[5]) / 2};
     const vec3_t size = {changed_space[3] - changed_space[0], changed_space[4] - changed_space[1],
                          changed_space[5] - changed_space[2]};
-    StageObjectResultArray* lights = query_service->QueryStageObjectsInBox(kSpatialLayerLight, centre, size);
+    StageObjectResultArray* lights =
+        query_service->QueryStageObjectsInBox(StageObjectLayer(SO_TYPE_LIGHT), centre, size);
     if (!lights) return;
     for (int i = 0; i < lights->objects.Count(); i++) {
         StageObject* object = lights->objects[i];

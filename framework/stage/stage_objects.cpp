@@ -7,11 +7,11 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
@@ -21,13 +21,15 @@
 
 std::atomic<uint32_t> g_queued_actor_commands{0};
 
+dr_mutex_t* Stage::object_lock = nullptr;
+
 namespace {
 
 // The registration order of stage objects (StageObject::list_order), over every stage.
 std::atomic<uint64_t> g_next_list_order{0};
 
 // The framework's stage-object lock "StageObjectPUIDs", when it exists.
-dr_mutex_t* ObjectMutex() { return CobaltfernFramework::Instance().engine_resources.stage_object_lock; }
+dr_mutex_t* ObjectMutex() { return Stage::object_lock; }
 
 class StageObjectLock {
 public:
@@ -302,7 +304,7 @@ void Stage::SendActorCommandWord(SOActor* actor, uint16_t command_word) {
 }
 
 void Stage::ForwardToDelegate(Command* command) {
-    if (CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate()) {
+    if (CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate()) {
         delegate->OnStageCommand(command);
     }
 }
@@ -316,7 +318,7 @@ void Stage::StartObjectIfGameStarted(StageObject* object) {
 void Stage::ResolveStageObjectPersistency(StageObject* object) {
     if (!object || object->persistency_state != SO_PERSISTENCY_NOT_RESOLVED) return;
     object->persistency_state = SO_PERSISTENCY_RESOLVED_ALIVE;
-    if (CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate()) {
+    if (CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate()) {
         delegate->OnStageObjectBorn(object);
     }
     object->OnPersistencyResolved();
@@ -519,8 +521,8 @@ void Stage::MarkStageObjectChunkModified(StageObject* object) {
 // ---- PUID validation. ----
 
 void Stage::ValidatePUIDs(bool enabled) {
-    if (!enabled || !CobaltfernFramework::Instance().GetSettingBoolean(SETTING_data_structure_validation)) return;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    if (!enabled || !FrameworkServices::Instance().GetSettingBoolean(SETTING_data_structure_validation)) return;
+    FrameworkServices& framework = FrameworkServices::Instance();
     // Each repair changes one id; a walk without a duplicate ends it. The number of objects
     // bounds the repairs.
     for (int pass = 0; pass <= GetNumStageObjects(); pass++) {
