@@ -38,6 +38,7 @@ class PhysicsImplementation;
 class StageQueryService;
 class RoadmapManager;
 class StageRenderer;
+class StageParts;
 class ActorInteractionInstanceManager;
 class TerrainChunk;
 struct StageLightSet;
@@ -647,6 +648,10 @@ public:
     void AddToPuidBucket(StageObject* object);
 
     // ---- Fields. ----
+    // The maker of the parts the areas above the stage provide (the renderer, the particles,
+    // the physics and queries, the interactions, the scripts' machine), taken at construction;
+    // null: the stage has none of them.
+    StageParts* parts = nullptr;
     int32_t update_phase = 0;
     StageChunk* chunks = nullptr;  // chunks_x x chunks_y, row-major
     std::atomic<int32_t> allocated_chunk_count{0};
@@ -712,7 +717,8 @@ public:
     Array<StageCommandQueueEntry> command_queue;  // actor commands until the next step
     Array<StageObject*> puid_buckets[8][kPUIDBucketCount];  // by type id, then PUID & 0x1FF
     Array<StageObjectHandle> shadow_lights;
-    // The stage's global particle system (4096 bitmap, 256 model, 64 text particles); owned.
+    // The stage's global particle system (4096 bitmap, 256 model, 64 text particles); made by
+    // the stage's parts.
     class ParticleSystem* particle_system = nullptr;
     uint32_t stage_time = 0;
     float time_scale = 1.0f;
@@ -764,7 +770,7 @@ public:
     // global environment map, and copies the fog into their global fog values.
     dr_bitmap_t* sky_reflection = nullptr;
     // ---- Drawing and lighting. ----
-    StageRenderer* renderer = nullptr;  // owned; built with the stage
+    StageRenderer* renderer = nullptr;  // built with the stage by its parts
     // Nanoseconds the renderer spent preparing this stage's frames (gather and preparation, up
     // to the delegate's before-passes hook); the renderer adds each frame's share.
     int64_t preparation_time_ns = 0;
