@@ -1,13 +1,17 @@
 #include "framework/flow/framework_stage_parts.h"
 
 #include "framework/actors/interaction_instances.h"
+#include "framework/actors/so_actor.h"
+#include "framework/ai/actor_ai.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/physics/roadmaps/grid_pathfinder.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/spatial/spatial_database_reference.h"
 #include "framework/physics/spatial/stage_query_service.h"
+#include "framework/render/actor_renderer.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/render/shader_effect.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/framework_services.h"
@@ -109,6 +113,92 @@ public:
 
     void SetRenderCamera(Stage* stage, SOCamera* camera) override {
         if (stage->renderer) stage->renderer->camera = camera;
+    }
+
+    void OnUpdateStart(Stage* stage) override {
+        if (stage->roadmaps) stage->roadmaps->Update();
+    }
+
+    void MoveActors(Stage* stage, Array<SOActor*>& actors, float step_length) override {
+        if (stage->physics) stage->physics->UpdateActors(actors, step_length);
+    }
+
+    void UpdateInteractions(Stage* stage, float step_length) override {
+        if (stage->interaction_instances) stage->interaction_instances->Update(step_length);
+    }
+
+    void UpdateInteractionPlayers(Stage* stage) override {
+        if (stage->interaction_instances) stage->interaction_instances->UpdatePlayers();
+    }
+
+    void UpdateParticles(Stage* stage, float simulated_time) override {
+        if (stage->particle_system) stage->particle_system->Update(simulated_time);
+    }
+
+    void UpdateRenderers(Stage* stage, float simulated_time) override {
+        if (stage->renderer) stage->renderer->UpdateStageObjectRenderers(simulated_time);
+    }
+
+    void ApplyEnvironment(Stage* stage) override {
+        ShaderEffectRegistry& effects = ShaderEffectRegistry::Instance();
+        effects.global_textures[2] = stage->sky_reflection;  // the environment map
+        if (stage->fog.enabled) {
+            for (int i = 0; i < 4; i++) effects.fog_color[i] = stage->fog.color[i];
+            effects.fog_range_density[0] = stage->fog.range_start;
+            effects.fog_range_density[1] = stage->fog.range_end;
+        } else {
+            effects.fog_color[3] = 0.0f;
+        }
+    }
+
+    void OnStartGame(Stage* stage) override {
+        const bool multichunk = stage->chunks_x > 1 || stage->chunks_y > 1;
+        if (stage->roadmaps && multichunk) stage->roadmaps->CreateDefaultRoadmap(stage);
+    }
+
+    bool RunStageBuildScript(Stage*, const char* path) override {
+        SquirrelManager& scripts = SquirrelManager::Instance();
+        HSQUIRRELVM vm = scripts.CreateVM("Stage::Load");
+        const bool ran = vm && scripts.ExecFile(vm, path);
+        if (vm) scripts.DestroyVM(vm);
+        return ran;
+    }
+
+    void OnStageLoaded(Stage* stage) override {
+        for (int i = 0; i < stage->type_lists[SO_TYPE_ACTOR].Count(); i++) {
+            SOActor* actor = static_cast<SOActor*>(stage->type_lists[SO_TYPE_ACTOR][i]);
+            if (actor && actor->serial != 0 && actor->GetAI()) actor->GetAI()->OnStageLoaded(actor);
+        }
+    }
+
+    void OnObjectFinalized(Stage* stage, StageObject* object) override {
+        if (stage->spatial_database && !object->spatial_link) stage->spatial_database->Add(object);
+    }
+
+    void OnObjectUnregistered(Stage* stage, StageObject* object) override {
+        if (stage->spatial_database) stage->spatial_database->Remove(object);
+    }
+
+    void OnObjectMoved(Stage* stage, StageObject* object) override {
+        if (stage->spatial_database && object->spatial_link) stage->spatial_database->Update(object);
+    }
+
+    void OnActorDeleted(Stage* stage, StageObject* actor) override {
+        if (stage->renderer) stage->renderer->OnStageObjectDeleted(actor);
+    }
+
+    void PrimeRenderers(Stage* stage) override {
+        if (stage->renderer) stage->renderer->PrimeRenderers();
+    }
+
+    void RenderFrame(Stage* stage) override {
+        if (!stage->renderer) return;
+        stage->renderer->GatherVisibleObjects();
+        stage->renderer->Render();
+    }
+
+    void RelightActorsInSphere(Stage* stage, const float* centre, float radius) override {
+        ::RelightActorsInSphere(stage, centre, radius);
     }
 };
 

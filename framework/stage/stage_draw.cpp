@@ -10,8 +10,6 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/stage_query_service.h"
-#include "framework/render/actor_renderer.h"
-#include "framework/render/stage_renderer.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
@@ -21,6 +19,7 @@
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_query_candidates.h"
 #include "framework/stage/stage_internal.h"
+#include "framework/stage/stage_parts.h"
 
 namespace {
 
@@ -142,14 +141,13 @@ void Stage::Draw(SOCamera* camera) {
     // 8.
     if (!suspended) {
         draw_counter++;
-        renderer->camera = camera;
+        if (parts) parts->SetRenderCamera(this, camera);
         if (draw_counter == 1) {
-            renderer->PrimeRenderers();
+            if (parts) parts->PrimeRenderers(this);
             // The first draw loads what the camera sees and builds its ground at once.
             RequestChunksForViewAndWait(camera);
         }
-        renderer->GatherVisibleObjects();
-        renderer->Render();
+        if (parts) parts->RenderFrame(this);
     }
     // 9.
     if (CobaltfernDelegate* delegate = ActiveDelegate()) {
@@ -299,7 +297,7 @@ void Stage::RelightAroundLight(SOLight* light) {
     // through the renderer's directional list instead).
     const bool lights_actors = light->affects_dynamic_actors || light->affects_static_actors;
     if (lights_actors && light->light_type != LIGHT_TYPE_DIRECTIONAL) {
-        RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
+        if (parts) parts->RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
     }
 }
 
@@ -334,7 +332,7 @@ void Stage::MarkSpaceChanged(const float* box) {
         if (!Exists(object) || object->type != SO_TYPE_LIGHT) continue;
         SOLight* light = static_cast<SOLight*>(object);
         if (light->shadow_method == SHADOW_METHOD_VERTEX_BAKED) {
-            RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
+            if (parts) parts->RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
         }
     }
     query_service->ReleaseStageObjectResultArray(lights);

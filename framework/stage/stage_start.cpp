@@ -9,7 +9,6 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
 #include "framework/actors/so_actor.h"
-#include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
@@ -19,6 +18,7 @@
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
+#include "framework/stage/stage_parts.h"
 #include "framework/stage/stage_query_candidates.h"
 
 namespace {
@@ -105,7 +105,7 @@ void Stage::StartGame() {
         if (!stage_editor->disabled) ScreenManager::Instance().SendScreenMessageByName("StageEditor", "PushUndo", "");
     }
     // 4.
-    if (roadmaps && (chunks_x > 1 || chunks_y > 1)) roadmaps->CreateDefaultRoadmap(this);
+    if (parts) parts->OnStartGame(this);
     // 5.
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStartGame(this);
     // 6. Actors with an actor type refresh their transform and their render data, the transform
