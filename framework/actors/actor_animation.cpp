@@ -17,6 +17,7 @@
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/graphics/models/skeleton_pose.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/actors/actor_footsteps.h"
 #include "framework/actors/actor_prop.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/animation_controllers.h"
@@ -891,7 +892,7 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
     if (event->command.command_word == GetFrameworkCommandWordId(CW_FOOTSTEP)) {
         if (track->blend_weight > 0.1f && stage) {
             const vec3_t at = {position[0], position[1], position[2]};
-            stage->PlayFootstep(this, at, actor_angle + event->spawn_effect_angle_z, 0.5f);
+            PlayActorFootstep(stage, this, at, actor_angle + event->spawn_effect_angle_z, 0.5f);
         }
         return;
     }

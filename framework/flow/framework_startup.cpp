@@ -89,7 +89,7 @@ bool CobaltfernFramework::CheckSettingsFiles() {
 
 void CobaltfernFramework::AcquireEngineResources() {
     EngineResources& r = engine_resources;
-    r.stage_object_lock = CreateMutex("StageObjectPUIDs");
+    Stage::object_lock = CreateMutex("StageObjectPUIDs");
     r.light_white = asset_manager.GetBitmap("lights/light-white.png");
     r.interaction_marker = asset_manager.GetBitmap("controller-art/interaction-marker.png");
     r.button_hold_icon = asset_manager.GetBitmap("controller-art/button-hold-icon.png");
@@ -358,7 +358,7 @@ void CobaltfernFramework::Shutdown() {
     DestroySettings();
     if (HasBuilt(STARTUP_CONSOLE)) console.Shutdown();
     // The locks start-up created.
-    DestroyMutex(engine_resources.stage_object_lock);
+    DestroyMutex(Stage::object_lock);
     ActorTypeCache::Instance().lock = nullptr;
     ActorType::DestroyListLock();
     DestroyMutex(actor_type_cache_lock);

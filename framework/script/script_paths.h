@@ -1,10 +1,5 @@
-// The one check for file and resource paths that scripts supply: only relative
-// paths and "res://" paths are accepted, so scripts cannot reach other files.
+// The check for paths that scripts supply lives with the framework's services, since the
+// stage and its objects apply it too.
 #pragma once
 
-// True for a non-empty relative path or a "res://" path with no "..", no
-// absolute root, no other scheme, no backslash and no control characters.
-bool IsScriptPathAllowed(const char* path);
-
-// IsScriptPathAllowed, else a level 1 popup naming the path and the function, and false.
-bool CheckScriptPath(const char* path, const char* functionName);
+#include "framework/services/script_paths.h"

@@ -13,7 +13,6 @@ class Screen;
 
 // The bitmaps and the font belong to the asset manager.
 struct EngineResources {
-    dr_mutex_t* stage_object_lock = nullptr;  // "StageObjectPUIDs"
     dr_bitmap_t* light_white = nullptr;
     dr_bitmap_t* interaction_marker = nullptr;
     dr_bitmap_t* button_hold_icon = nullptr;

@@ -1,8 +1,8 @@
 // The stage's life: construction, Initialize, Free, Resize and the end of the game.
 #include "framework/stage/stage.h"
-#include "framework/render/particles/particle_system.h"
 #include "framework/screens/profile_services.h"
 #include "framework/stage/stage_internal.h"
+#include "framework/stage/stage_parts.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -13,17 +13,7 @@
 #include "engine/core/file_text.h"
 #include "engine/core/program.h"
 #include "engine/data/binary_container.h"
-#include "framework/actors/interaction_instances.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/physics/bullet_collision_detection.h"
-#include "framework/physics/physics_implementation.h"
-#include "framework/physics/roadmaps/grid_pathfinder.h"
-#include "framework/physics/roadmaps/roadmap_manager.h"
-#include "framework/physics/spatial/spatial_database_reference.h"
-#include "framework/physics/spatial/stage_query_service.h"
-#include "framework/render/stage_renderer.h"
 #include "framework/screens/localization_manager.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/forms/stage_container_writer.h"
@@ -37,6 +27,7 @@ namespace {
 using stage_internal::ActiveDelegate;
 
 Stage* g_active_stage = nullptr;
+StageParts* g_stage_parts = nullptr;
 std::atomic<bool> g_any_stage_freeing{false};
 std::atomic<int32_t> g_stage_numbers{0};
 std::atomic<int32_t> g_initialise_count{0};
@@ -59,7 +50,7 @@ dr_mutex_t* CreateMutex(const char* name) {
 // The framework's stage-object lock "StageObjectPUIDs", when it exists.
 class StageObjectLock {
 public:
-    StageObjectLock() : mutex_(CobaltfernFramework::Instance().engine_resources.stage_object_lock) {
+    StageObjectLock() : mutex_(Stage::object_lock) {
         if (mutex_ && dr && dr->threading) dr->threading->DR_Threading_LockMutex(mutex_);
     }
     ~StageObjectLock() {
@@ -99,43 +90,29 @@ void Stage::SetActive(Stage* stage) { g_active_stage = stage; }
 
 bool Stage::IsAnyStageFreeing() { return g_any_stage_freeing.load(); }
 
+void SetStageParts(StageParts* parts) { g_stage_parts = parts; }
+
+StageParts* GetStageParts() { return g_stage_parts; }
+
 Stage::Stage() {
-    renderer = new StageRenderer();
-    renderer->SetStage(this);
-    grid_pathfinder = new GridPathfinder();
-    roadmaps = new RoadmapManager();
     for (int32_t& stamp : lighting_stamps) stamp = -1;
     sound_listener.Reset();
     command_queue.SetCapacity(512);
     handle_table.Add(nullptr);
-    query_service = new StageQueryService(this);
-    interaction_instances = new ActorInteractionInstanceManager();
-    // The global particle system: particles spawned into the stage by anyone.
-    particle_system = new ParticleSystem();
-    particle_system->Init(4096, 256, 64);
+    parts = GetStageParts();
+    if (parts) parts->Create(this);
 }
 
 Stage::~Stage() {
     // Objects still registered are not returned here; Free does that.
     delete spring_system;
     spring_system = nullptr;
-    delete roadmaps;
-    roadmaps = nullptr;
-    delete grid_pathfinder;
-    grid_pathfinder = nullptr;
-    delete spatial_database;
-    delete physics;
-    delete collision_detection;
-    delete query_service;
-    delete renderer;
-    delete interaction_instances;
+    if (parts) parts->Destroy(this);
     FreeChunks();
-    if (misc_script_vm) SquirrelManager::Instance().DestroyVM(misc_script_vm);
     // The two locks are named, so every stage shares them: they live for the process and are
     // freed with the engine's other named locks, never by one stage while another uses them.
     delete_queue_lock = terrain_update_lock = nullptr;
     if (g_active_stage == this) g_active_stage = nullptr;
-    delete particle_system;
 }
 
 void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichunk, int32_t mode) {
@@ -152,12 +129,10 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     Free();
     // 5. The positional sounds are bound to the stage.
     sound_list.Initialize(this);
-    renderer->SetStage(this);
     stage_number = ++g_stage_numbers;
     random_value = static_cast<float>(rand() / 2147483647.0);
-    // 6. The collision queries with their debug drawer.
-    if (!collision_detection) collision_detection = new BulletCollisionDetection();
-    else collision_detection->Initialize();
+    // 6. The renderer and the collision queries.
+    if (parts) parts->OnInitializeStart(this);
     map_image = nullptr;
     rendering_map_image = false;
     assign_chunk_puid_ranges = true;
@@ -169,15 +144,14 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageInitialize(this);
     freeing = false;
     g_any_stage_freeing.store(false);
-    // 9.
-    interaction_instances->SetStage(this);
+    // 9. The interactions, the miscellaneous scripts' machine and the global particles.
+    if (parts) parts->OnInitialized(this);
     world_bounds[0] = 0.0f;
     world_bounds[1] = 0.0f;
     world_bounds[2] = -120.0f;
     world_bounds[3] = static_cast<float>(new_width * kStageCellSize);
     world_bounds[4] = static_cast<float>(new_height * kStageCellSize);
     world_bounds[5] = 120.0f;
-    misc_script_vm = SquirrelManager::Instance().CreateVM("Stage_misc_scripts");
     const int32_t initialise_number = ++g_initialise_count;
     // 10.
     delete spring_system;
@@ -201,7 +175,6 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
                           new_multichunk ? " multichunk" : "");
     }
     // 12.
-    particle_system->Clear();
     ambient_light[0] = ambient_light[1] = ambient_light[2] = ambient_light[3] = 1.0f;
     // 13.
     width = new_width;
@@ -225,16 +198,8 @@ void Stage::Initialize(int32_t new_width, int32_t new_height, bool new_multichun
     height_units = height * kStageCellSize;
     // 15. and 17.
     BuildChunks();
-    // 16. The physics is told its stage before the spatial database starts.
-    delete physics;
-    physics = new PhysicsImplementationBullet();
-    physics->SetStage(this);
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
-    const bool reference = framework.GetSettingHandle(SETTING_use_reference_spatial_database) &&
-                           framework.GetSettingBoolean(SETTING_use_reference_spatial_database);
-    spatial_database = reference ? static_cast<SpatialDatabase*>(new SpatialDatabaseReferenceImplementation())
-                                 : new SpatialDatabaseImplementation();
-    spatial_database->Initialize(this);
+    // 16. The physics and the spatial database.
+    if (parts) parts->OnGridBuilt(this);
     // 18.
     decal_sweep_pending = true;
     decal_sweep_done = false;
@@ -331,7 +296,7 @@ void Stage::CreateBaseCamera() {
     if (KeyValueBoolean* flag = camera->key_values.SetKeyValueBoolean("is_base_camera", true)) {
         flag->flags |= KEY_VALUE_FLAG_NO_REPLICATION;
     }
-    renderer->camera = camera;
+    if (parts) parts->SetRenderCamera(this, camera);
 }
 
 void Stage::Free() {
@@ -358,16 +323,15 @@ void Stage::Free() {
     g_any_stage_freeing.store(false);
     ReleaseMapImage();
     // 5.
-    if (interaction_instances) interaction_instances->Clear();
+    if (parts) parts->OnFreeStart(this);
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageFreed(this);
     debug_helpers.Clear();
-    if (query_service) query_service->ReleaseAllResultArrays();
     shadow_lights.Clear();
     if (!stage_editor_open) prebuilt = false;
     // 6.
     delete spring_system;
     spring_system = nullptr;
-    renderer->Release();
+    if (parts) parts->OnFreed(this);
     key_values.Clear();
     sound_list.StopAll();
     for (int i = 0; i < type_lists[SO_TYPE_SOUND_SOURCE].Count(); i++) {
@@ -390,9 +354,6 @@ void Stage::Free() {
         }
         type_lists[type].Clear();
     }
-    if (spatial_database) spatial_database->Free();
-    delete spatial_database;
-    spatial_database = nullptr;
     // 10.
     {
         StageObjectLock hold;
@@ -402,18 +363,10 @@ void Stage::Free() {
     }
     // 11.
     music_track.Assign("");
-    if (physics) physics->ClearStage();
-    delete physics;
-    physics = nullptr;
-    if (collision_detection) collision_detection->Shutdown();
-    if (grid_pathfinder) grid_pathfinder->Clear();
-    if (roadmaps) roadmaps->Clear();
     stage_script.SetScriptFile(nullptr);
     stage_script.Release();
-    if (misc_script_vm) {
-        SquirrelManager::Instance().DestroyVM(misc_script_vm);
-        misc_script_vm = nullptr;
-    }
+    // The spatial database, the physics, the collision queries, path finding and the machine.
+    if (parts) parts->OnObjectsFreed(this);
     // 12.
     FreeChunks();
     {

@@ -38,6 +38,7 @@ class PhysicsImplementation;
 class StageQueryService;
 class RoadmapManager;
 class StageRenderer;
+class StageParts;
 class ActorInteractionInstanceManager;
 class TerrainChunk;
 struct StageLightSet;
@@ -482,9 +483,6 @@ public:
                                  float maximum_distance, float minimum_distance);
     uint64_t PlaySoundWithoutPosition(dr_sound_t* sound, StageObject* source, bool loop, bool scale_by_time,
                                       float volume, float pan, float frequency, float delay);
-    // The footstep of the physics material the actor stands on, else of the ground tile under
-    // the position (stage_footsteps.cpp).
-    void PlayFootstep(SOActor* actor, const vec3_t& position, float angle, float speed_factor);
     void GatherLighting(StageLightingRecord* record, const float* box, bool for_static, bool for_dynamic,
                         bool for_ground);
     void AddShadowLights(StageLightingRecord* record);
@@ -639,7 +637,10 @@ public:
     int32_t spawn_blocking_tag = 0;          // the tag of actors that block spawn points; 0: none
     // ---- End of the stage queries. ----
 
-    // The framework's stage-object lock ("StageObjectPUIDs"); taken after "PUIDManager".
+    // The framework's stage-object lock ("StageObjectPUIDs"), one for every stage; the framework
+    // start-up makes and destroys it. While it is null nothing is locked.
+    static dr_mutex_t* object_lock;
+    // Takes and gives back the stage-object lock; taken after "PUIDManager".
     void LockObjects() const;
     void UnlockObjects() const;
     // Under the stage-object lock (callers hold it).
@@ -647,6 +648,10 @@ public:
     void AddToPuidBucket(StageObject* object);
 
     // ---- Fields. ----
+    // The maker of the parts the areas above the stage provide (the renderer, the particles,
+    // the physics and queries, the interactions, the scripts' machine), taken at construction;
+    // null: the stage has none of them.
+    StageParts* parts = nullptr;
     int32_t update_phase = 0;
     StageChunk* chunks = nullptr;  // chunks_x x chunks_y, row-major
     std::atomic<int32_t> allocated_chunk_count{0};
@@ -712,7 +717,8 @@ public:
     Array<StageCommandQueueEntry> command_queue;  // actor commands until the next step
     Array<StageObject*> puid_buckets[8][kPUIDBucketCount];  // by type id, then PUID & 0x1FF
     Array<StageObjectHandle> shadow_lights;
-    // The stage's global particle system (4096 bitmap, 256 model, 64 text particles); owned.
+    // The stage's global particle system (4096 bitmap, 256 model, 64 text particles); made by
+    // the stage's parts.
     class ParticleSystem* particle_system = nullptr;
     uint32_t stage_time = 0;
     float time_scale = 1.0f;
@@ -764,7 +770,7 @@ public:
     // global environment map, and copies the fog into their global fog values.
     dr_bitmap_t* sky_reflection = nullptr;
     // ---- Drawing and lighting. ----
-    StageRenderer* renderer = nullptr;  // owned; built with the stage
+    StageRenderer* renderer = nullptr;  // built with the stage by its parts
     // Nanoseconds the renderer spent preparing this stage's frames (gather and preparation, up
     // to the delegate's before-passes hook); the renderer adds each frame's share.
     int64_t preparation_time_ns = 0;

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "engine/data/command_words.h"
-#include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
-#include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai.h"
 #include "framework/render/actor_renderer.h"

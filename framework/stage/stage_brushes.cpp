@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_query_candidates.h"

@@ -9,10 +9,7 @@
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/so_actor.h"
-#include "framework/physics/spatial/spatial_database.h"
 #include "framework/physics/spatial/stage_query_service.h"
-#include "framework/render/actor_renderer.h"
-#include "framework/render/stage_renderer.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
@@ -20,7 +17,9 @@
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_query_candidates.h"
 #include "framework/stage/stage_internal.h"
+#include "framework/stage/stage_parts.h"
 
 namespace {
 
@@ -142,14 +141,13 @@ void Stage::Draw(SOCamera* camera) {
     // 8.
     if (!suspended) {
         draw_counter++;
-        renderer->camera = camera;
+        if (parts) parts->SetRenderCamera(this, camera);
         if (draw_counter == 1) {
-            renderer->PrimeRenderers();
+            if (parts) parts->PrimeRenderers(this);
             // The first draw loads what the camera sees and builds its ground at once.
             RequestChunksForViewAndWait(camera);
         }
-        renderer->GatherVisibleObjects();
-        renderer->Render();
+        if (parts) parts->RenderFrame(this);
     }
     // 9.
     if (CobaltfernDelegate* delegate = ActiveDelegate()) {
@@ -299,7 +297,7 @@ void Stage::RelightAroundLight(SOLight* light) {
     // through the renderer's directional list instead).
     const bool lights_actors = light->affects_dynamic_actors || light->affects_static_actors;
     if (lights_actors && light->light_type != LIGHT_TYPE_DIRECTIONAL) {
-        RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
+        if (parts) parts->RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
     }
 }
 
@@ -326,14 +324,15 @@ void Stage::MarkSpaceChanged(const float* box) {
                            (changed_space[2] + changed_space[5]) / 2};
     const vec3_t size = {changed_space[3] - changed_space[0], changed_space[4] - changed_space[1],
                          changed_space[5] - changed_space[2]};
-    StageObjectResultArray* lights = query_service->QueryStageObjectsInBox(kSpatialLayerLight, centre, size);
+    StageObjectResultArray* lights =
+        query_service->QueryStageObjectsInBox(StageObjectLayer(SO_TYPE_LIGHT), centre, size);
     if (!lights) return;
     for (int i = 0; i < lights->objects.Count(); i++) {
         StageObject* object = lights->objects[i];
         if (!Exists(object) || object->type != SO_TYPE_LIGHT) continue;
         SOLight* light = static_cast<SOLight*>(object);
         if (light->shadow_method == SHADOW_METHOD_VERTEX_BAKED) {
-            RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
+            if (parts) parts->RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
         }
     }
     query_service->ReleaseStageObjectResultArray(lights);

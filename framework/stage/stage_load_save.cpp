@@ -6,18 +6,16 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
-#include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
-#include "framework/script/script_paths.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
+#include "framework/services/script_paths.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
 #include "framework/stage/forms/stage_xml_writer.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
+#include "framework/stage/stage_parts.h"
 
 namespace {
 
@@ -68,10 +66,7 @@ bool Stage::Load(const char* path) {
         // check as every path a script supplies.
         if (!CheckScriptPath(path, "Stage::Load")) return false;
         const uint32_t start = NowMilliseconds();
-        SquirrelManager& scripts = SquirrelManager::Instance();
-        HSQUIRRELVM vm = scripts.CreateVM("Stage::Load");
-        loaded = vm && scripts.ExecFile(vm, path);
-        if (vm) scripts.DestroyVM(vm);
+        loaded = parts && parts->RunStageBuildScript(this, path);
         if (!chunks) Initialize(8, 8, false, 2);
         filename = path;
         if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageLoaded(this);
@@ -90,10 +85,7 @@ bool Stage::Load(const char* path) {
         return false;
     }
     // 7. Every actor's AI hears the stage was loaded.
-    for (int i = 0; i < type_lists[SO_TYPE_ACTOR].Count(); i++) {
-        SOActor* actor = static_cast<SOActor*>(type_lists[SO_TYPE_ACTOR][i]);
-        if (actor && actor->serial != 0 && actor->GetAI()) actor->GetAI()->OnStageLoaded(actor);
-    }
+    if (parts) parts->OnStageLoaded(this);
     if (!IsMultichunk() && GetChunkCount() == 1 && chunks) chunks[0].dirty &= ~CHUNK_DIRTY_OBJECTS;
     return loaded;
 }

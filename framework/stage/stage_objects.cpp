@@ -7,19 +7,20 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
-#include "framework/flow/cobaltfern_framework.h"
 #include "framework/actors/so_actor.h"
-#include "framework/physics/spatial/spatial_database.h"
-#include "framework/render/stage_renderer.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_light_index.h"
+#include "framework/stage/stage_parts.h"
 
 std::atomic<uint32_t> g_queued_actor_commands{0};
+
+dr_mutex_t* Stage::object_lock = nullptr;
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace {
 std::atomic<uint64_t> g_next_list_order{0};
 
 // The framework's stage-object lock "StageObjectPUIDs", when it exists.
-dr_mutex_t* ObjectMutex() { return CobaltfernFramework::Instance().engine_resources.stage_object_lock; }
+dr_mutex_t* ObjectMutex() { return Stage::object_lock; }
 
 class StageObjectLock {
 public:
@@ -113,7 +114,7 @@ void Stage::FinishStageObjectCreation(StageObject* object, bool start) {
     if (!object->HasFlag(SO_FLAG_FINALIZED)) {
         RegisterStageObject(object);
         // Live objects enter the spatial database.
-        if (spatial_database && !object->spatial_link) spatial_database->Add(object);
+        if (parts) parts->OnObjectFinalized(this, object);
         object->OnFinalizeCreation();
         object->SetFlag(SO_FLAG_FINALIZED, true);
         if (draw_counter > 0 && stage_editor_open && !game_started && assign_chunk_puid_ranges && IsMultichunk()) {
@@ -184,7 +185,7 @@ void Stage::UnregisterStageObject(StageObject* object) {
     if (object->chunk_index >= 0) {
         if (StageChunk* chunk = object->GetChunk()) chunk->RemoveObject(object);
     }
-    if (spatial_database) spatial_database->Remove(object);
+    if (parts) parts->OnObjectUnregistered(this, object);
     object->handle_index = 0;
     object->stage = nullptr;
 }
@@ -229,7 +230,7 @@ void Stage::DeleteStageObject(StageObject* object) {
     object->children.Clear();
     // The renderer lets go of the actor while it still knows its chunk (not while the stage is
     // freed, when no terrain is rebuilt any more).
-    if (object->type == SO_TYPE_ACTOR && renderer && registered && !freeing) renderer->OnStageObjectDeleted(object);
+    if (object->type == SO_TYPE_ACTOR && parts && registered && !freeing) parts->OnActorDeleted(this, object);
     if (registered) {
         UnregisterStageObject(object);
         object->stage = this;
@@ -302,7 +303,7 @@ void Stage::SendActorCommandWord(SOActor* actor, uint16_t command_word) {
 }
 
 void Stage::ForwardToDelegate(Command* command) {
-    if (CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate()) {
+    if (CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate()) {
         delegate->OnStageCommand(command);
     }
 }
@@ -316,7 +317,7 @@ void Stage::StartObjectIfGameStarted(StageObject* object) {
 void Stage::ResolveStageObjectPersistency(StageObject* object) {
     if (!object || object->persistency_state != SO_PERSISTENCY_NOT_RESOLVED) return;
     object->persistency_state = SO_PERSISTENCY_RESOLVED_ALIVE;
-    if (CobaltfernDelegate* delegate = CobaltfernFramework::Instance().GetActiveDelegate()) {
+    if (CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate()) {
         delegate->OnStageObjectBorn(object);
     }
     object->OnPersistencyResolved();
@@ -461,7 +462,7 @@ void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position,
         MarkTerrainDirtyAtPosition(vec3_t{p[0], p[1], p[2]}, terrain_bits);
     }
     // The spatial database entry follows.
-    if (spatial_database && object->spatial_link) spatial_database->Update(object);
+    if (parts) parts->OnObjectMoved(this, object);
     for (StageObject* child : object->children) {
         if (!child) continue;
         const vec3_t at = {child->transform.position[0], child->transform.position[1], child->transform.position[2]};
@@ -519,8 +520,8 @@ void Stage::MarkStageObjectChunkModified(StageObject* object) {
 // ---- PUID validation. ----
 
 void Stage::ValidatePUIDs(bool enabled) {
-    if (!enabled || !CobaltfernFramework::Instance().GetSettingBoolean(SETTING_data_structure_validation)) return;
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    if (!enabled || !FrameworkServices::Instance().GetSettingBoolean(SETTING_data_structure_validation)) return;
+    FrameworkServices& framework = FrameworkServices::Instance();
     // Each repair changes one id; a walk without a duplicate ends it. The number of objects
     // bounds the repairs.
     for (int pass = 0; pass <= GetNumStageObjects(); pass++) {

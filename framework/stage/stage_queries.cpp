@@ -9,9 +9,8 @@
 
 #include "engine/core/root_services.h"
 #include "engine/graphics/models/model.h"
-#include "framework/physics/spatial/actor_flags.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/actors/so_actor.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_light_index.h"
@@ -218,7 +217,8 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
         float nearest = FLT_MAX;
         for (int i = 0; i < GetNumActors(); i++) {
             SOActor* actor = GetActorByIndex(i);
-            if (!actor || !hooks->HasCollider(actor) || (GetActorFlags(actor) & kIgnoreColliderWhenPicking)) continue;
+            if (!actor || !hooks->HasCollider(actor)) continue;
+            if (actor->attributes.actor_flags & kIgnoreColliderWhenPicking) continue;
             vec3_t point, normal;
             if (!hooks->RayTest(actor, eye, far_point, &point, &normal)) continue;
             const float distance = Length(Sub(point, eye));
@@ -266,7 +266,8 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
                 margin = 0.01f;
             } else if (type == SO_TYPE_ACTOR) {
                 SOActor* actor = static_cast<SOActor*>(object);
-                if (hooks->HasCollider(actor) && !(GetActorFlags(actor) & kIgnoreColliderWhenPicking)) continue;
+                const bool picked_by_collider = !(actor->attributes.actor_flags & kIgnoreColliderWhenPicking);
+                if (hooks->HasCollider(actor) && picked_by_collider) continue;
                 // A model larger than 5 units is tested triangle by triangle in the actor's own
                 // frame; anything else by its bounding box.
                 vec3_t hit;
@@ -293,7 +294,7 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
         float nearest = FLT_MAX;
         for (int i = 0; i < GetNumActors(); i++) {
             SOActor* actor = GetActorByIndex(i);
-            if (!actor || !(GetActorFlags(actor) & ActorFlags::ALIVE)) continue;
+            if (!actor || !(actor->attributes.actor_flags & ACTOR_FLAG_ALIVE)) continue;
             vec3_t point, normal;
             if (!hooks->RayTest(actor, eye, far_point, &point, &normal)) continue;
             const float distance = Length(Sub(point, eye));

@@ -22,20 +22,27 @@ void SegmentBox(const vec3_t& from, const vec3_t& to, float radius, float* box) 
     box[2] = std::min(from.z, to.z) - radius, box[5] = std::max(from.z, to.z) + radius;
 }
 
+int32_t QuerySpatialDatabaseBox(Stage* stage, uint32_t layers, const float* box, StageObject** items,
+                                int32_t capacity) {
+    if (!stage || !stage->spatial_database) return -1;
+    SpatialQuery query;
+    query.layers = layers;
+    query.items = items;
+    query.capacity = capacity;
+    const vec3_t centre = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
+    const vec3_t size = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
+    stage->spatial_database->QueryBox(&query, centre, size);
+    return query.count;
+}
+
 std::vector<StageObject*> QueryStageObjectsInBox(Stage* stage, uint32_t layers, const float* box) {
     std::vector<StageObject*> result;
     if (!stage) return result;
     if (stage->spatial_database) {
         // One full-capacity buffer per thread, reused: the callers walk many short segments.
         thread_local std::vector<StageObject*> buffer(kQueryCapacity);
-        SpatialQuery query;
-        query.layers = layers;
-        query.items = buffer.data();
-        query.capacity = kQueryCapacity;
-        const vec3_t centre = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
-        const vec3_t size = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
-        stage->spatial_database->QueryBox(&query, centre, size);
-        const int32_t count = query.count < 0 ? 0 : (query.count > kQueryCapacity ? kQueryCapacity : query.count);
+        const int32_t found = QuerySpatialDatabaseBox(stage, layers, box, buffer.data(), kQueryCapacity);
+        const int32_t count = found < 0 ? 0 : (found > kQueryCapacity ? kQueryCapacity : found);
         result.assign(buffer.begin(), buffer.begin() + count);
     }
     // Registered objects without a spatial entry (a stage without its database, an object

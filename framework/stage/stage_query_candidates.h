@@ -10,6 +10,13 @@
 class Stage;
 class StageObject;
 
+// The layer bit of a kind of stage object (its type id), as the broad phase takes layers.
+constexpr uint32_t StageObjectLayer(int32_t type) { return 1u << type; }
+// The spatial database's objects of the layers whose boxes meet the box (min x y z, max x y z),
+// at most capacity of them written to items; the count the database reports, or -1 when the
+// stage has no database.
+int32_t QuerySpatialDatabaseBox(Stage* stage, uint32_t layers, const float* box, StageObject** items,
+                                int32_t capacity);
 // Objects of the layers (bit 1 << type id) whose bounds box overlaps box (min x y z, max x y z).
 std::vector<StageObject*> QueryStageObjectsInBox(Stage* stage, uint32_t layers, const float* box);
 // The box around the segment widened by radius each way.

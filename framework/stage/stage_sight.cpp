@@ -6,10 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/physics/spatial/actor_flags.h"
-#include "framework/physics/spatial/spatial_database.h"
 #include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/physics/spatial/stage_query_service.h"
@@ -21,8 +18,8 @@ namespace {
 const uint32_t kExcludedFromSight = 0x20;
 const uint32_t kIndestructible = 0x800;
 const uint32_t kWall = 0x4000;
-const uint32_t kStaticSolid = ActorFlags::STATIC | ActorFlags::SOLID;
-const uint32_t kRayQueryFlag = ActorFlags::ALIVE;
+const uint32_t kStaticSolid = ACTOR_FLAG_STATIC | ACTOR_FLAG_SOLID;
+const uint32_t kRayQueryFlag = ACTOR_FLAG_ALIVE;
 
 vec3_t Sub(const vec3_t& a, const vec3_t& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Length(const vec3_t& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
@@ -36,7 +33,7 @@ std::vector<SOActor*> ActorsNearSegment(Stage* stage, const vec3_t& from, const 
     std::vector<SOActor*> actors;
     float box[6];
     SegmentBox(from, to, radius, box);
-    for (StageObject* object : QueryStageObjectsInBox(stage, kSpatialLayerActor, box)) {
+    for (StageObject* object : QueryStageObjectsInBox(stage, StageObjectLayer(SO_TYPE_ACTOR), box)) {
         if (object && object->type == SO_TYPE_ACTOR) actors.push_back(static_cast<SOActor*>(object));
     }
     return actors;
@@ -178,13 +175,13 @@ bool Stage::HasLineOfSightBetweenActors(SOActor* a, SOActor* b, uint32_t exclude
     const vec3_t to = ColliderCentreOf(hooks, b);
     // Both ends stop being solid for the test so neither blocks its own line; each gets its
     // own earlier flag word back (a and b may be the same actor).
-    const uint32_t flags_a = GetActorFlags(a);
-    const uint32_t flags_b = GetActorFlags(b);
-    SetActorFlags(a, flags_a & ~ActorFlags::SOLID);
-    SetActorFlags(b, GetActorFlags(b) & ~ActorFlags::SOLID);
-    const bool clear = IsSegmentClearOfActors(from, to, ActorFlags::SOLID, excluded_flags);
-    SetActorFlags(b, flags_b);
-    SetActorFlags(a, flags_a);
+    const uint32_t flags_a = a->attributes.actor_flags;
+    const uint32_t flags_b = b->attributes.actor_flags;
+    a->attributes.actor_flags = flags_a & ~ACTOR_FLAG_SOLID;
+    b->attributes.actor_flags = b->attributes.actor_flags & ~ACTOR_FLAG_SOLID;
+    const bool clear = IsSegmentClearOfActors(from, to, ACTOR_FLAG_SOLID, excluded_flags);
+    b->attributes.actor_flags = flags_b;
+    a->attributes.actor_flags = flags_a;
     return clear;
 }
 
@@ -192,9 +189,9 @@ bool Stage::IsSegmentClearOfActors(const vec3_t& from, const vec3_t& to, uint32_
                                    uint32_t excluded_flags) {
     StageQueryHooks* hooks = HooksOf(this);
     const uint32_t excluded = excluded_flags | kExcludedFromSight;
-    const uint32_t required = required_flags | ActorFlags::SOLID;
+    const uint32_t required = required_flags | ACTOR_FLAG_SOLID;
     for (SOActor* actor : ActorsNearSegment(this, from, to, 0.0f)) {
-        const uint32_t flags = GetActorFlags(actor);
+        const uint32_t flags = actor->attributes.actor_flags;
         if ((flags & excluded) || (flags & required) != required) continue;
         const StageQueryActorShape shape = hooks->GetShape(actor);
         if (!SegmentTouchesSphere(shape.sphere_centre, from, to, shape.sphere_radius)) continue;
@@ -234,7 +231,7 @@ bool Stage::IsPathClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t o
         const float t = divisor > 0 ? static_cast<float>(j) / static_cast<float>(divisor) : 0.0f;
         const vec3_t point = {from.x + dx * t, from.y + dy * t, z};
         for (SOActor* actor : kept) {
-            const uint32_t flags = GetActorFlags(actor);
+            const uint32_t flags = actor->attributes.actor_flags;
             if ((flags & kStaticSolid) != kStaticSolid) continue;
             if ((flags & kWall) && !(flags & kIndestructible)) {
                 if (passable_met) *passable_met = true;
@@ -262,7 +259,7 @@ bool Stage::IsSweepClearOfActors(const vec3_t& from, const vec3_t& to, int32_t e
     }
     for (SOActor* actor : list) {
         if (!actor || actor->type != SO_TYPE_ACTOR) continue;
-        if ((GetActorFlags(actor) & kStaticSolid) != kStaticSolid) continue;
+        if ((actor->attributes.actor_flags & kStaticSolid) != kStaticSolid) continue;
         if (required_tag && !hooks->HasTag(actor, required_tag)) continue;
         if (excluded_tag && hooks->HasTag(actor, excluded_tag)) continue;
         if (hooks->SphereSweep(actor, from, to, radius)) return false;
@@ -282,7 +279,7 @@ StageRayHit NearestActorHit(Stage* stage, const vec3_t& from, const vec3_t& to, 
     const uint32_t required = query_flags;
     float best = FLT_MAX;
     for (SOActor* actor : candidates) {
-        const uint32_t flags = GetActorFlags(actor);
+        const uint32_t flags = actor->attributes.actor_flags;
         if ((flags & required) != required || (flags & excluded_flags)) continue;
         const StageQueryActorShape shape = hooks->GetShape(actor);
         if (Length(Sub(shape.sphere_centre, from)) > best + shape.circle_radius) continue;
@@ -326,7 +323,7 @@ StageRayHit Stage::RayCastStageObjectMeshes(const vec3_t& from, const vec3_t& to
     if (!(type_mask & (1u << SO_TYPE_ACTOR))) return result;
     float best = FLT_MAX;
     for (SOActor* actor : ActorsNearSegment(this, from, to, 0.0f)) {
-        if (GetActorFlags(actor) & excluded_flags) continue;
+        if (actor->attributes.actor_flags & excluded_flags) continue;
         const ActorType* type = actor->actor_type;
         if (!type || type->collider.type != ColliderModel::TYPE_MESH) continue;
         ColliderHit hit;

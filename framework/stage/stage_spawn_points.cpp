@@ -4,10 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/physics/spatial/actor_flags.h"
-#include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/chunks/ground_tile_type.h"
-#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
@@ -22,7 +19,7 @@ const int kRingOffsets[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, 
 std::vector<StageObject*> QueryActorsSphere(Stage* stage, const vec3_t& centre, float radius) {
     float box[6];
     SegmentBox(centre, centre, radius, box);
-    return QueryStageObjectsInBox(stage, kSpatialLayerActor, box);
+    return QueryStageObjectsInBox(stage, StageObjectLayer(SO_TYPE_ACTOR), box);
 }
 
 bool StandsOnGridPoint(const SOActor* actor, float cell_size, int32_t cell_x, int32_t cell_y) {
@@ -37,7 +34,7 @@ Array<SOActor*> QueryGridPointActors(Stage* stage, float cell_size, int32_t cell
     StageQueryHooks* hooks = stage->query_hooks ? stage->query_hooks : &default_hooks;
     const float box[6] = {cell_x * cell_size - cell_size, cell_y * cell_size - cell_size, -10000.0f,
                           cell_x * cell_size + cell_size, cell_y * cell_size + cell_size, 10000.0f};
-    for (StageObject* object : QueryStageObjectsInBox(stage, kSpatialLayerActor, box)) {
+    for (StageObject* object : QueryStageObjectsInBox(stage, StageObjectLayer(SO_TYPE_ACTOR), box)) {
         if (!object || object->type != SO_TYPE_ACTOR) continue;
         SOActor* actor = static_cast<SOActor*>(object);
         if (!StandsOnGridPoint(actor, cell_size, cell_x, cell_y)) continue;
@@ -78,7 +75,7 @@ bool Stage::IsSpawnPointFree(float x, float y, float z) {
     for (StageObject* object : QueryActorsSphere(this, point, 1.0f)) {
         if (!object || object->type != SO_TYPE_ACTOR) continue;
         SOActor* actor = static_cast<SOActor*>(object);
-        if (!(GetActorFlags(actor) & ActorFlags::SOLID)) continue;
+        if (!(actor->attributes.actor_flags & ACTOR_FLAG_SOLID)) continue;
         if (!spawn_blocking_tag || !hooks->HasTag(actor, spawn_blocking_tag)) continue;
         if (hooks->SphereTest(actor, point, 1.0f)) return false;
     }
@@ -110,7 +107,8 @@ Array<SOActor*> Stage::QueryDeadWallTileActors(float cell_size, int32_t cell_x, 
 SOActor* Stage::GetFirstWallTileActor(float cell_size, int32_t cell_x, int32_t cell_y, float at_height,
                                       uint32_t required_flags) {
     for (SOActor* actor : QueryWallTileActors(cell_size, cell_x, cell_y)) {
-        if (WithinHeight(actor, at_height) && (GetActorFlags(actor) & required_flags) == required_flags) return actor;
+        const uint32_t flags = actor->attributes.actor_flags;
+        if (WithinHeight(actor, at_height) && (flags & required_flags) == required_flags) return actor;
     }
     return nullptr;
 }

@@ -9,17 +9,17 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
 #include "framework/actors/so_actor.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/physics/roadmaps/roadmap_manager.h"
-#include "framework/physics/spatial/spatial_database.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
+#include "framework/stage/stage_parts.h"
+#include "framework/stage/stage_query_candidates.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ const int kCachedLightLimit = 8;
 // Seconds every emitter with an effect is simulated ahead when a game starts.
 const float kEmitterPrewarmSeconds = 2.0f;
 
-bool Quitting() { return CobaltfernFramework::IsQuitRequested(); }
+bool Quitting() { return FrameworkServices::IsQuitRequested(); }
 
 bool InStack(const char* name) {
     Screen* screen = Screen::FindScreen(name);
@@ -87,7 +87,7 @@ void StageLightingRecord::Reset(const float* ambient_color) {
 }
 
 void Stage::StartGame() {
-    CobaltfernFramework& framework = CobaltfernFramework::Instance();
+    FrameworkServices& framework = FrameworkServices::Instance();
     // 1.
     if (!music_track.IsEmpty() && dr && dr->audio && dr->audio->DR_Audio_GetSound) {
         if (dr_sound_t* track = dr->audio->DR_Audio_GetSound(music_track.c_str())) {
@@ -97,14 +97,15 @@ void Stage::StartGame() {
     // 2.
     if (active_camera) active_camera->UpdateTransform();
     // 3.
+    Screen* stage_editor = nullptr;
     if (DRI_Program && DRI_Program->parameters.developer_mode && !InStack("ActorTypeEditor") &&
-        !InStack("ParticleEffectEditor") && Screen::FindScreen("StageEditor")) {
+        !InStack("ParticleEffectEditor") && (stage_editor = Screen::FindScreen("StageEditor"))) {
         // Only a stage editor that exists and is enabled takes the undo step (asking for a
         // missing screen would create it from a file, and a disabled one raises a popup).
-        CobaltfernFramework::Instance().SendMessageUnlessDisabled("StageEditor", "PushUndo", "");
+        if (!stage_editor->disabled) ScreenManager::Instance().SendScreenMessageByName("StageEditor", "PushUndo", "");
     }
     // 4.
-    if (roadmaps && (chunks_x > 1 || chunks_y > 1)) roadmaps->CreateDefaultRoadmap(this);
+    if (parts) parts->OnStartGame(this);
     // 5.
     if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStartGame(this);
     // 6. Actors with an actor type refresh their transform and their render data, the transform
@@ -280,14 +281,8 @@ void Stage::GatherLighting(StageLightingRecord* record, const float* box, bool f
         std::vector<StageObject*> candidates(static_cast<size_t>(lights.Count()));
         int32_t candidate_count = lights.Count();
         if (spatial_database && lights.Count() > 0) {
-            SpatialQuery query;
-            query.layers = kSpatialLayerLight;
-            query.items = candidates.data();
-            query.capacity = lights.Count();
-            const vec3_t centre = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
-            const vec3_t size = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
-            spatial_database->QueryBox(&query, centre, size);
-            candidate_count = query.count;
+            candidate_count = QuerySpatialDatabaseBox(this, StageObjectLayer(SO_TYPE_LIGHT), box, candidates.data(),
+                                                      lights.Count());
         } else {
             for (int i = 0; i < lights.Count(); i++) candidates[i] = lights[i];
         }

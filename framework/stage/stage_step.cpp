@@ -5,21 +5,16 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
-#include "framework/actors/interaction_instances.h"
 #include "framework/actors/so_actor.h"
-#include "framework/physics/physics_implementation.h"
-#include "framework/physics/roadmaps/roadmap_manager.h"
-#include "framework/render/shader_effect.h"
-#include "framework/render/stage_renderer.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/frame_counters.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_particle_emitter.h"
-#include "framework/render/particles/particle_system.h"
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
+#include "framework/stage/stage_parts.h"
 
 namespace {
 
@@ -61,7 +56,7 @@ void Stage::Update(float delta) {
     // 5.
     if (!initialised) return;
     const float scaled = delta * time_scale;
-    if (roadmaps) roadmaps->Update();
+    if (parts) parts->OnUpdateStart(this);
     const int count = static_cast<int>(scaled / maximum_step_length);
     const int steps = count + 1;
     const float step_length = scaled / static_cast<float>(steps);
@@ -73,7 +68,7 @@ void Stage::Update(float delta) {
     }
     steps_in_latest_update = done;
     // With "update_interactions" on, the interaction manager scans around each player's actor.
-    if (Setting(SETTING_update_interactions) && interaction_instances) interaction_instances->UpdatePlayers();
+    if (Setting(SETTING_update_interactions) && parts) parts->UpdateInteractionPlayers(this);
     UpdateFrame(step_length * static_cast<float>(done));
 }
 
@@ -150,7 +145,7 @@ void Stage::Step(float step_length) {
             if (Exists(awake_snapshot[i])) UpdateActor(awake_snapshot[i], step_length);
         }
         update_phase = 3;
-        if (physics) physics->UpdateActors(physics_move_list, step_length);
+        if (parts) parts->MoveActors(this, physics_move_list, step_length);
         update_phase = 1;
     }
     // 12.
@@ -158,7 +153,7 @@ void Stage::Step(float step_length) {
     ProcessDeleteQueue();
     // 13.
     update_phase = 1;
-    if (Setting(SETTING_update_interactions) && interaction_instances) interaction_instances->Update(step_length);
+    if (Setting(SETTING_update_interactions) && parts) parts->UpdateInteractions(this, step_length);
     // 14.
     if (!ended) {
         if (CobaltfernDelegate* current = ActiveDelegate()) current->OnStageUpdate(this, step_length);
@@ -272,7 +267,7 @@ void Stage::UpdateFrame(float simulated_time) {
         break;
     }
     // 3.
-    particle_system->Update(simulated_time);
+    if (parts) parts->UpdateParticles(this, simulated_time);
     // 4.
     UpdateVisibleParticleEmitters(simulated_time);
     // 5. The sound list keeps the stage clock.
@@ -285,11 +280,11 @@ void Stage::UpdateFrame(float simulated_time) {
     // 6.
     ApplyEnvironmentKeyValues();
     // 7.
-    renderer->camera = active_camera;
+    if (parts) parts->SetRenderCamera(this, active_camera);
     // 8.
     if (Setting(SETTING_update_chunks) && active_camera) UpdateChunkStreaming(active_camera);
     // 9.
-    renderer->UpdateStageObjectRenderers(simulated_time);
+    if (parts) parts->UpdateRenderers(this, simulated_time);
 }
 
 void Stage::UpdateVisibleParticleEmitters(float time) {
@@ -310,8 +305,6 @@ void Stage::UpdateVisibleParticleEmitters(float time) {
 void Stage::ApplyEnvironmentKeyValues() {
     const KeyValueBitmap* reflection = key_values.FindKeyValueBitmap("sky_reflection");
     sky_reflection = reflection ? reflection->bitmap : nullptr;
-    ShaderEffectRegistry& effects = ShaderEffectRegistry::Instance();
-    effects.global_textures[2] = sky_reflection;  // the environment map
     if (KeyValueColor* color = key_values.FindKeyValueColor("fog_color")) {
         fog.color[0] = color->red;
         fog.color[1] = color->green;
@@ -332,12 +325,7 @@ void Stage::ApplyEnvironmentKeyValues() {
         fog.enabled = enabled->value;
         key_values.DeleteKeyValue(enabled);
     }
-    if (fog.enabled) {
-        for (int i = 0; i < 4; i++) effects.fog_color[i] = fog.color[i];
-        effects.fog_range_density[0] = fog.range_start;
-        effects.fog_range_density[1] = fog.range_end;
-    } else {
-        effects.fog_color[3] = 0.0f;
-    }
+    // The shader effects take the sky reflection as their environment map and the fog.
+    if (parts) parts->ApplyEnvironment(this);
     if (CobaltfernDelegate* delegate = ActiveDelegate()) (void)delegate->GetFogFactor(this);
 }

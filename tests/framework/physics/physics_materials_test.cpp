@@ -15,6 +15,7 @@
 #include "engine/audio_input_services/audio/sound_installation.h"
 #include "engine/audio_input_services/audio/sound_registry.h"
 #include "engine/data/data_manager.h"
+#include "framework/actors/actor_footsteps.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_effect_component.h"
 #include "framework/render/particles/particle_system.h"
@@ -197,11 +198,11 @@ TEST_F(PhysicsMaterialsTest, FootstepsPlayOnlyWithTheDefaultFootMaterial) {
         stage_.GetCellAtPosition(100, 100)->tile_type = rock;
         stage_.particle_system->Clear();
         // The ground tile under the step, then the actor stood on instead.
-        stage_.PlayFootstep(walker, vec3_t{100, 100, 0}, 0.0f, 0.5f);
+        PlayActorFootstep(&stage_, walker, vec3_t{100, 100, 0}, 0.0f, 0.5f);
         const int on_ground = Particles();
         EXPECT_EQ(on_ground > 0, with_foot);
         walker->standing_on_material = Material("FOOT_DEFAULT");  // reacts to nothing
-        stage_.PlayFootstep(walker, vec3_t{100, 100, 0}, 0.0f, 0.5f);
+        PlayActorFootstep(&stage_, walker, vec3_t{100, 100, 0}, 0.0f, 0.5f);
         EXPECT_EQ(Particles(), on_ground);
         stage_.GetCellAtPosition(100, 100)->tile_type = nullptr;
         stage_.DeleteStageObject(walker);

@@ -308,7 +308,7 @@ TEST_F(StageRegistryTest, RenumberingGivesHandleIndexes) {
 
 TEST_F(StageRegistryTest, IdsIssuedWhileAnotherThreadMovesObjectsStayUnique) {
     // The framework's stage-object lock, as start-up makes it.
-    dr_mutex_t*& lock = CobaltfernFramework::Instance().engine_resources.stage_object_lock;
+    dr_mutex_t*& lock = Stage::object_lock;
     lock = dr->threading->DR_Threading_CreateMutex("StageObjectPUIDs");
     StageObject* moving = Create(SO_TYPE_MARKER, 30, 30, 500);
     std::vector<uint32_t> issued;
