@@ -27,7 +27,7 @@
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/physics/roadmaps/grid_pathfinder.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"

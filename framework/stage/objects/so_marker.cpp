@@ -8,7 +8,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/localization_manager.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/stage.h"
 

@@ -1,6 +1,6 @@
 // The one check for file and resource paths that scripts supply: only relative
 // paths and "res://" paths are accepted, so scripts cannot reach other files.
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 
 #include <cstring>
 
