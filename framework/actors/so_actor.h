@@ -18,7 +18,7 @@
 #include "framework/actors/damage_info.h"
 #include "framework/physics/collider_instance.h"
 #include "framework/physics/collider_model.h"
-#include "framework/render/actors/actor_model_renderable.h"
+#include "framework/actors/actor_model_renderable.h"
 #include "engine/graphics/models/mesh_buffer.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/stage/objects/stage_object.h"
