@@ -21,7 +21,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/animation_controllers.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/script/squirrel_manager.h"

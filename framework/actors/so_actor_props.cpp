@@ -11,7 +11,7 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/screens/screen_manager.h"

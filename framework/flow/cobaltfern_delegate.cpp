@@ -23,7 +23,7 @@
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"

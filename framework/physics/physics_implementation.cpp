@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/physics/spatial/spatial_database.h"

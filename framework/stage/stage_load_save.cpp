@@ -7,7 +7,7 @@
 #include "engine/data/binary_container.h"
 #include "engine/data/data_manager.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/cobaltfern_delegate.h"

@@ -1,4 +1,4 @@
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 
 #include <cmath>
 #include <cstring>
