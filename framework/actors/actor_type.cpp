@@ -15,7 +15,7 @@
 #include "framework/actors/actor_flags.h"
 #include "framework/actors/actor_ai.h"
 #include "framework/actors/actor_ai_null.h"
-#include "framework/render/actor_renderer.h"
+#include "framework/actors/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/script/script_api_framework.h"
 #include "framework/screens/localization_manager.h"

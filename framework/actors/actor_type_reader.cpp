@@ -19,7 +19,7 @@
 #include "framework/actors/actor_ai.h"
 #include "framework/actors/actor_ai_null.h"
 #include "framework/actors/ai_behavior.h"
-#include "framework/render/actor_renderer.h"
+#include "framework/actors/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/renderables.h"
 #include "framework/screens/localization_manager.h"

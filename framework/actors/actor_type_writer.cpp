@@ -21,7 +21,7 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/actors/actor_ai.h"
 #include "framework/actors/ai_behavior.h"
-#include "framework/render/actor_renderer.h"
+#include "framework/actors/actor_renderer.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/renderables.h"
 #include "framework/services/cobaltfern_delegate.h"

@@ -20,7 +20,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/render/particles/particle_effect.h"
-#include "framework/render/actor_renderer.h"
+#include "framework/actors/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/renderables.h"
 #include "framework/services/factories.h"

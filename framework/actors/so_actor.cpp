@@ -24,7 +24,7 @@
 #include "framework/actors/actor_ai.h"
 #include "framework/actors/ai_behavior.h"
 #include "framework/physics/physics_implementation.h"
-#include "framework/render/actor_renderer.h"
+#include "framework/actors/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/factories.h"

@@ -13,7 +13,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/actors/actor_ai.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/actor_renderer.h"
+#include "framework/actors/actor_renderer.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
