@@ -23,7 +23,6 @@
 #include "framework/actors/so_actor.h"
 #include "framework/actors/actor_ai.h"
 #include "framework/render/particle_effect_manager.h"
-#include "framework/render/particles/particle_system.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/command_words.h"
 #include "framework/stage/stage.h"

@@ -25,7 +25,6 @@
 #include "framework/actors/ai_behavior.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/actors/actor_renderer.h"
-#include "framework/render/renderables.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/factories.h"
 #include "framework/services/frame_counters.h"
