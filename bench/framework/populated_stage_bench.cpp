@@ -71,7 +71,7 @@
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/flow/game_manager.h"
-#include "framework/render/actors/actor_model_renderable.h"
+#include "framework/actors/actor_model_renderable.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/stage.h"

@@ -13,7 +13,7 @@
 #include "engine/graphics/models/model.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai_null.h"
+#include "framework/actors/actor_ai_null.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/factories.h"

@@ -11,7 +11,7 @@
 #include "engine/core/clamped_int.h"
 #include "engine/core/string_tokenizer.h"
 #include "framework/actors/actor_flags.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/services/damage_types.h"
 #include "framework/services/framework_services.h"

@@ -15,7 +15,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/script/script_key_values.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/stage.h"
 

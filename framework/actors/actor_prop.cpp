@@ -9,7 +9,7 @@
 #include "engine/graphics/models/skeleton_pose.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/actor_renderer.h"
+#include "framework/actors/actor_renderer.h"
 
 namespace {
 

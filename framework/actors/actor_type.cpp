@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "engine/data/data_manager.h"
+#include "engine/data/destruction_hook.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_flags.h"
+#include "framework/actors/actor_ai.h"
+#include "framework/actors/actor_ai_null.h"
+#include "framework/actors/actor_renderer.h"
 #include "framework/actors/actor_stage_files.h"
-#include "framework/ai/actor_ai.h"
-#include "framework/ai/actor_ai_null.h"
-#include "framework/render/actor_renderer.h"
-#include "framework/render/renderables.h"
-#include "framework/script/script_api_framework.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/services/factories.h"
 #include "framework/services/framework_services.h"
@@ -158,7 +157,8 @@ void ActorTypeProp::ComputeMountTransform() {
 ActorType::ActorType(const char* name) : file_name(name ? name : "") {}
 
 ActorType::~ActorType() {
-    SquirrelAPI_ForgetPointer(this);
+    // The scripts' handles of the type go stale.
+    NotifyDataObjectDestroyed(this);
     if (ai) {
         ai->ReleaseResources();
         delete ai;

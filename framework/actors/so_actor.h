@@ -14,11 +14,11 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_attributes.h"
 #include "framework/actors/actor_flags.h"
+#include "framework/actors/actor_model_renderable.h"
 #include "framework/actors/actor_prop.h"
 #include "framework/actors/damage_info.h"
 #include "framework/physics/collider_instance.h"
 #include "framework/physics/collider_model.h"
-#include "framework/render/actors/actor_model_renderable.h"
 #include "engine/graphics/models/mesh_buffer.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/stage/objects/stage_object.h"
@@ -553,6 +553,14 @@ struct ActorMovementServices {
     float (*dash_range)() = nullptr;
 };
 ActorMovementServices& GetActorMovementServices();
+
+// The route cache the actor's AI state holds, null when it has none. The AI state's code
+// registers the lookup as it is loaded (framework/ai/ai_state.cpp), so it answers wherever
+// game AI states exist; without a lookup no actor has a route cache.
+class RouteCache;
+typedef RouteCache* (*ActorRouteCacheLookup)(const SOActor* actor);
+void SetActorRouteCacheLookup(ActorRouteCacheLookup lookup);
+RouteCache* GetActorRouteCache(const SOActor* actor);
 
 // A path on the named roadmap of the actor's stage; false with an empty path when none.
 bool FindPathOnRoadmap(const char* roadmap, SOActor* actor, const vec3_t& target, Array<vec3_t>* path,

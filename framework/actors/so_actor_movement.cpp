@@ -9,10 +9,10 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/mersenne_twister.h"
 #include "engine/data/tags.h"
+#include "framework/actors/actor_kind.h"
 #include "framework/actors/actor_type.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/ai_behavior.h"
-#include "framework/ai/ai_state.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/roadmaps/route_cache.h"
@@ -329,11 +329,22 @@ bool SOActor::FindDashTarget(vec3_t* start, vec3_t* target, int32_t options) {
 
 // ---- Route-cache destinations. ----
 
+namespace {
+
+// Constant-initialised, so a registration from another file's static initialiser is kept.
+ActorRouteCacheLookup g_route_cache_lookup = nullptr;
+
+}  // namespace
+
+void SetActorRouteCacheLookup(ActorRouteCacheLookup lookup) { g_route_cache_lookup = lookup; }
+
+RouteCache* GetActorRouteCache(const SOActor* actor) {
+    return actor && g_route_cache_lookup ? g_route_cache_lookup(actor) : nullptr;
+}
+
 void GetShuffledRouteCacheNodesFromActorAIState(SOActor* actor, Array<RoutePoint2>* nodes) {
     if (!actor || !nodes) return;
-    GloomkinAIState* state =
-        SOActor::HasGloomkinAIState(actor) ? static_cast<GloomkinAIState*>(actor->GetAIState()) : nullptr;
-    RouteCache* cache = state ? state->route_cache : nullptr;
+    RouteCache* cache = GetActorRouteCache(actor);
     if (!cache) {
         if (dr && dr->DR_Popup) {
             dr->DR_Popup(1, "Trying to GetShuffledRouteCacheNodesFromActorAIState() from actor without route cache: %s",

@@ -11,10 +11,10 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
-#include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/actor_renderer.h"
+#include "framework/actors/actor_ai.h"
+#include "framework/actors/actor_renderer.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/services/framework_services.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/stage_object_allocator.h"
@@ -36,9 +36,9 @@ void FreePropActor(SOActor* actor) {
 }  // namespace
 
 ActorProp* SOActor::AddPropWithId(const char* id, const char* bone_name, ActorType* prop_type, const char* handle_bone_name) {
-    CobaltfernConsole& console = CobaltfernFramework::Instance().console;
+    FrameworkServices& framework = FrameworkServices::Instance();
     if (id && GetPropWithId(id)) {
-        console.Printf(1, "AddPropWithId('%s', ...): prop with id already found - remove it first.", id);
+        framework.PrintWarning("AddPropWithId('%s', ...): prop with id already found - remove it first.", id);
         return nullptr;
     }
     int32_t bone_index = -1;
@@ -46,13 +46,13 @@ ActorProp* SOActor::AddPropWithId(const char* id, const char* bone_name, ActorTy
     if (pose && pose->skeleton) {
         bone_index = pose->skeleton->FindBoneIndex(bone_name ? bone_name : "");
         if (bone_index == -1) {
-            console.Printf(1, "AddPropWithId('%s', '%s', '%s'): bone index not found.", id ? id : "",
+            framework.PrintWarning("AddPropWithId('%s', '%s', '%s'): bone index not found.", id ? id : "",
                            bone_name ? bone_name : "", prop_type ? prop_type->GetFileName() : "<null>");
             return nullptr;
         }
     }
     if (!prop_type && !ScreenManager::Instance().IsNamedScreenInStack("ActorTypePropsEditor")) {
-        console.Printf(1, "AddPropWithId('%s', '%s', ...): prop actor type is null.", id ? id : "", bone_name ? bone_name : "");
+        framework.PrintWarning("AddPropWithId('%s', '%s', ...): prop actor type is null.", id ? id : "", bone_name ? bone_name : "");
     }
     if (!prop_type || !prop_type->ai || !prop_type->renderer || !id || !*id) return nullptr;
 
@@ -154,7 +154,7 @@ void SOActor::SwitchModel(Model* model) {
             message = "Actor Model skeletons need to have matching number of bones. ('%s' vs '%s')";
         }
         if (message) {
-            CobaltfernFramework::Instance().PrintWarning(message, current->name.c_str(), model->name.c_str());
+            FrameworkServices::Instance().PrintWarning(message, current->name.c_str(), model->name.c_str());
             if (model != own) ModelManager::ReleaseModel(model);
             return;
         }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/ai/ai_state.h"
 
 struct dr_particle_effect_t;

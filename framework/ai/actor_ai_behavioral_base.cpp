@@ -8,7 +8,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/services/framework_services.h"
 #include "framework/services/game_settings.h"

@@ -3,7 +3,7 @@
 // type; it keeps no state of its own.
 #pragma once
 
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 
 class ActorAIBullet : public ActorAI {
 public:

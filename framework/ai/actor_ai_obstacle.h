@@ -3,7 +3,7 @@
 // block walkers but let projectiles through. Shared by every actor of a type.
 #pragma once
 
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 
 class ActorAIObstacle : public ActorAI {
 public:

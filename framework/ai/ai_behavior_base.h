@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "engine/core/array.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 
 // Unit state bits the masks test.
 enum UnitStateBit : int32_t {

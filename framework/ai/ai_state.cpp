@@ -1,15 +1,10 @@
 #include "framework/ai/ai_state.h"
 
-#include <cstring>
-
 #include "engine/core/cached_cast.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/pathfinding_stand_in.h"
 
 namespace {
-
-const char* const kActorKindNames[] = {"PLAYER", "UNIT",    "COLLECTIBLE", "BREAKABLE", "PROJECTILE",
-                                       "THROWN_SKULL", "TRAP", "TRIGGER_AREA", "EXPLOSIVE", "OBSTACLE"};
 
 // The game state of the actor, or null for a missing state, another family's state or a
 // state without the tag.
@@ -20,15 +15,17 @@ GloomkinAIState* GameStateOf(const SOActor* actor) {
     return state && state->tag == kGloomkinAIStateTag ? state : nullptr;
 }
 
-}  // namespace
-
-int32_t GetActorKindByName(const char* name) {
-    if (!name) return ACTOR_KIND_NONE;
-    for (int i = 0; i < 10; i++) {
-        if (strcmp(kActorKindNames[i], name) == 0) return i + 1;
-    }
-    return ACTOR_KIND_NONE;
+// The route cache of the actor's game state; null without one.
+RouteCache* GameStateRouteCache(const SOActor* actor) {
+    const GloomkinAIState* state = GameStateOf(actor);
+    return state ? state->route_cache : nullptr;
 }
+
+// The actors' movement helpers find a game state's route cache here, from before any state
+// exists.
+[[maybe_unused]] const bool kRouteCacheLookupRegistered = (SetActorRouteCacheLookup(GameStateRouteCache), true);
+
+}  // namespace
 
 ActorAIState::~ActorAIState() = default;
 

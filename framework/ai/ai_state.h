@@ -8,27 +8,10 @@
 #include "engine/core/geometry.h"
 #include "engine/core/string.h"
 #include "framework/actors/actor_combat.h"
+#include "framework/actors/actor_kind.h"
 #include "framework/actors/status_effects.h"
 
 class RouteCache;
-
-// Actor kinds, stored in GloomkinAIState::actor_kind.
-enum ActorKind : int32_t {
-    ACTOR_KIND_NONE = 0,
-    ACTOR_KIND_PLAYER = 1,
-    ACTOR_KIND_UNIT = 2,
-    ACTOR_KIND_COLLECTIBLE = 3,
-    ACTOR_KIND_BREAKABLE = 4,
-    ACTOR_KIND_PROJECTILE = 5,
-    ACTOR_KIND_THROWN_SKULL = 6,
-    ACTOR_KIND_TRAP = 7,
-    ACTOR_KIND_TRIGGER_AREA = 8,
-    ACTOR_KIND_EXPLOSIVE = 9,
-    ACTOR_KIND_OBSTACLE = 10,
-};
-
-// The kind named exactly ("PLAYER" .. "OBSTACLE"); null or any other text gives 0.
-int32_t GetActorKindByName(const char* name);
 
 // Root of every per-actor AI state; the AI creates it at allocation and deletes it at
 // deallocation.

@@ -19,7 +19,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/interaction_instances.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_arguments.h"

@@ -16,7 +16,7 @@
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/friend_group.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/editor/editor_entry_points.h"
 #include "framework/editor/editor_value_steps.h"
 #include "framework/editor/screen_code_editor.h"

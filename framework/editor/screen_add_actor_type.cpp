@@ -11,7 +11,7 @@
 #include "engine/graphics/models/model_manager.h"
 #include "framework/actors/actor_flags.h"
 #include "framework/actors/actor_type.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/physics/collider_model.h"

@@ -15,7 +15,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/editor/editor_value_steps.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"

@@ -4,9 +4,9 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/actors/animation_controllers.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/ai/actor_ai_bullet.h"
-#include "framework/ai/actor_ai_null.h"
+#include "framework/actors/actor_ai_null.h"
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/ai/actor_ai_wall.h"
 #include "framework/ai/ai_services.h"

@@ -2,7 +2,7 @@
 
 #include "framework/actors/interaction_instances.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/physics/roadmaps/grid_pathfinder.h"

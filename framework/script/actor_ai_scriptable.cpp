@@ -8,7 +8,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"

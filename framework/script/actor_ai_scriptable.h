@@ -11,7 +11,7 @@
 #include <squirrel.h>
 
 #include "engine/core/geometry.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 
 // A script machine destroyed by the last AI copy that holds it.
 struct ScriptableAIMachine {

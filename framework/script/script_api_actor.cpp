@@ -12,7 +12,7 @@
 #include "framework/actors/interaction_instances.h"
 #include "framework/actors/so_actor.h"
 #include "framework/script/script_api_object_args.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"

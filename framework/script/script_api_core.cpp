@@ -18,7 +18,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/script/script_arguments.h"
 #include "framework/script/script_command_allow_list.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/program_info.h"
 

@@ -9,7 +9,7 @@
 #include "engine/data/profile.h"
 #include "engine/data/data_manager.h"
 #include "framework/script/script_arguments.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 
 // ---------------------------------------------------------------------------------------

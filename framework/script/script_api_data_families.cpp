@@ -19,7 +19,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/script/script_api_object_args.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/stage.h"

@@ -6,7 +6,7 @@
 #include "engine/data/key_value_path.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/script/script_api_object_args.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/decal_type.h"

@@ -14,7 +14,7 @@
 #include "framework/render/screen_filter_chain.h"
 #include "framework/screens/screen.h"
 #include "framework/script/script_api_stage_internal.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/forms/stage_definition.h"

@@ -13,7 +13,7 @@
 #include "framework/script/script_api_data_families.h"
 #include "framework/script/script_api_stage.h"
 #include "framework/script/script_api_stage_internal.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/services/damage_types.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_camera.h"

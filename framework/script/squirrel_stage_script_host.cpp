@@ -1,7 +1,7 @@
 // The stage objects' script host over the script manager.
 #include "framework/script/squirrel_stage_script_host.h"
 
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 
 namespace {

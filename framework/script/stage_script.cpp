@@ -2,7 +2,7 @@
 // stage's game starts and on every stage update.
 #include "framework/script/stage_script.h"
 
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 
 StageScript::~StageScript() { Release(); }

@@ -8,7 +8,7 @@
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_system.h"

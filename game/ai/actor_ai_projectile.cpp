@@ -10,7 +10,7 @@
 #include "framework/actors/damage_info.h"
 #include "framework/actors/friend_group.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "game/modules/affix_trigger_event.h"
 #include "game/saves/player_data.h"
 #include "framework/ai/viz_info.h"

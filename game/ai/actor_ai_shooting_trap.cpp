@@ -4,7 +4,7 @@
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/render/cameras/so_camera.h"
 #include "framework/stage/stage.h"

@@ -15,7 +15,7 @@
 #include "framework/actors/damage_info.h"
 #include "framework/actors/movement.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"

@@ -6,7 +6,7 @@
 #include "engine/data/command_words.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"

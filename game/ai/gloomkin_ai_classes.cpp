@@ -1,7 +1,7 @@
 #include "game/ai/gloomkin_ai_classes.h"
 
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/ai/unit_ai_state.h"
 #include "game/ai/actor_ai_behavioral_obstacle.h"
 #include "game/ai/actor_ai_boss_mech.h"

@@ -61,7 +61,7 @@
 #include "framework/actors/damage_sound_settings.h"
 #include "framework/actors/movement.h"
 #include "framework/actors/status_effects.h"
-#include "framework/actors/damage_effects.h"
+#include "framework/render/particles/damage_effects.h"
 #include "tools/debug/screen_report_issue.h"
 
 void GloomkinCobaltfernDelegate::OnActivated() {

@@ -7,7 +7,7 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
-#include "framework/actors/damage_effects.h"
+#include "framework/render/particles/damage_effects.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/status_effects.h"

@@ -19,7 +19,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/engine_settings.h"
 #include "framework/services/game_settings.h"

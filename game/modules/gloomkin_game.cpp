@@ -12,7 +12,7 @@
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/profile.h"
-#include "framework/actors/damage_effects.h"
+#include "framework/render/particles/damage_effects.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"

@@ -1,7 +1,7 @@
 // The particle maker's slots, filled with the game core's notifications and camera.
 #include "game/modules/hit_feedback_hooks.h"
 
-#include "framework/actors/damage_effects.h"
+#include "framework/render/particles/damage_effects.h"
 #include "framework/render/particles/blood_particle_maker.h"
 #include "game/modules/game_camera_core.h"
 #include "game/modules/gloomkin_game.h"

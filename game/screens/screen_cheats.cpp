@@ -13,7 +13,7 @@
 #include "engine/data/data_manager.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/ai/ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/localization_manager.h"

@@ -28,7 +28,7 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/render/cameras/so_camera.h"

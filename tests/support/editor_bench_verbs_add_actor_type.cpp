@@ -12,7 +12,7 @@
 #include "engine/core/file_text.h"
 #include "engine/graphics/models/model.h"
 #include "framework/actors/actor_type.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/physics/collider_model.h"
 #include "framework/render/actor_renderer.h"
 #include "tests/support/editor_bench_verbs.h"

@@ -15,7 +15,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"

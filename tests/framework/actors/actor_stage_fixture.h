@@ -9,7 +9,7 @@
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai_null.h"
+#include "framework/actors/actor_ai_null.h"
 #include "framework/services/command_words.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"

@@ -18,7 +18,7 @@
 #include "framework/actors/animation_controllers.h"
 #include "engine/graphics/models/skeleton_animation.h"
 #include "engine/core/buffer.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "tests/framework/actors/actor_test_services.h"
 #include "tests/project_resources.h"

@@ -1,6 +1,6 @@
 // The static-object AIs: descriptions and think intervals, the invisible wall, and the space a
 // dead obstacle gives back to pathfinding.
-#include "framework/ai/actor_ai_null.h"
+#include "framework/actors/actor_ai_null.h"
 #include "framework/ai/actor_ai_obstacle.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "tests/framework/ai/ai_test_fixture.h"

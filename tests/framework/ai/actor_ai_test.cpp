@@ -4,8 +4,8 @@
 
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
-#include "framework/ai/actor_ai.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/actor_ai.h"
+#include "framework/actors/ai_behavior.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/ai/actor_ai_base.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/ai/ai_state.h"
 #include "framework/actors/status_effects.h"
 #include "framework/ai/damager_thing.h"

@@ -15,7 +15,7 @@
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai_null.h"
+#include "framework/actors/actor_ai_null.h"
 #include "framework/editor/screen_actor_interactions.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_file_picker.h"

@@ -19,7 +19,7 @@
 #include "framework/actors/actor_flags.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
-#include "framework/ai/actor_ai_null.h"
+#include "framework/actors/actor_ai_null.h"
 #include "framework/editor/screen_actor_type_editor.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/render/actor_renderer.h"

@@ -22,7 +22,7 @@
 #include "engine/data/path_rules.h"
 #include "engine/data/search_paths.h"
 #include "engine/graphics/models/model_manager.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/framework_delegates.h"
 #include "framework/flow/game_manager.h"

@@ -19,7 +19,7 @@
 #include "framework/actors/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/friend_group.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_manager.h"

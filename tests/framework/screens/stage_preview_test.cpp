@@ -20,7 +20,7 @@
 #include "framework/actors/actor_type_cache.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/actor_ai_behavioral_base.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/stage_preview.h"

@@ -1,5 +1,5 @@
 // Tests of the check for paths that scripts supply.
-#include "framework/script/script_paths.h"
+#include "framework/services/script_paths.h"
 
 #include <gtest/gtest.h>
 

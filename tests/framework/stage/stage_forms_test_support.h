@@ -15,7 +15,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai_null.h"
+#include "framework/actors/actor_ai_null.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/services/cobaltfern_delegate.h"

@@ -12,7 +12,7 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/shader_effect.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_manager.h"
 #include "framework/services/cobaltfern_delegate.h"

@@ -20,7 +20,7 @@
 #include "engine/data/command_words.h"
 #include "engine/data/tags.h"
 #include "framework/actors/animation_controllers.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/services/command_words.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/mersenne_twister.h"
 #include "framework/actors/actor_combat.h"
-#include "framework/actors/damage_effects.h"
+#include "framework/render/particles/damage_effects.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/ai_services.h"
 #include "framework/ai/unit_ai_state.h"

@@ -6,7 +6,7 @@
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/root_services.h"
-#include "framework/actors/damage_effects.h"
+#include "framework/render/particles/damage_effects.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/status_effects.h"
 #include "framework/ai/actor_ai_base.h"

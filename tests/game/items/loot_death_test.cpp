@@ -15,7 +15,7 @@
 
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/interaction_instances.h"
-#include "framework/ai/actor_ai_null.h"
+#include "framework/actors/actor_ai_null.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/screens/localization_manager.h"

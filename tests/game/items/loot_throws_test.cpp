@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/ai/actor_ai_null.h"
+#include "framework/actors/actor_ai_null.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "game/items/loot_module.h"

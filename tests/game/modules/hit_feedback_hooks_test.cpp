@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/program.h"
-#include "framework/actors/damage_effects.h"
+#include "framework/render/particles/damage_effects.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/render/particles/blood_particle_maker.h"

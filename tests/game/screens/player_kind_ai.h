@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/ai/ai_state.h"
 
 namespace game_screens_test {

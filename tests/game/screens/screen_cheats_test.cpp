@@ -13,7 +13,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/services/game_settings.h"

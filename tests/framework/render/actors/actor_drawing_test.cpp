@@ -12,7 +12,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/actors/actor_model_renderable.h"
+#include "framework/actors/actor_model_renderable.h"
 #include "framework/render/actors/actor_renderers_bitmap.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/actors/actor_shadows.h"

@@ -1,7 +1,7 @@
 // The actor model renderable and the model renderers over a two-surface model made in code:
 // material override keys and their warnings, light limits, lazy transforms, texture overrides,
 // the COLORABLE tint, the wall alpha and the bounds multiplier.
-#include "framework/render/actors/actor_model_renderable.h"
+#include "framework/actors/actor_model_renderable.h"
 
 #include <gtest/gtest.h>
 

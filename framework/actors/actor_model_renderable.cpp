@@ -1,4 +1,4 @@
-#include "framework/render/actors/actor_model_renderable.h"
+#include "framework/actors/actor_model_renderable.h"
 
 #include <cmath>
 #include <cstring>

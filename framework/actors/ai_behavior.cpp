@@ -1,4 +1,4 @@
-#include "framework/ai/ai_behavior.h"
+#include "framework/actors/ai_behavior.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The game's particle maker and its start and end.
-#include "framework/actors/damage_effects.h"
+#include "framework/render/particles/damage_effects.h"
 
 #include "framework/render/particles/blood_particle_maker.h"
 

@@ -2,7 +2,7 @@
 // Registered first, so it is the fallback for an AI name nobody registered.
 #pragma once
 
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 
 class ActorAINull : public ActorAI {
 public:

@@ -1,7 +1,7 @@
-#include "framework/ai/actor_ai_physics.h"
+#include "framework/actors/actor_ai_physics.h"
 
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 #include "framework/physics/physics_actor_ai.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/ai/actor_ai.h"
+#include "framework/actors/actor_ai.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/actor_ai_physics.h"
+#include "framework/actors/actor_ai_physics.h"
 #include "framework/stage/stage.h"
 
 namespace {
