@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/actors/actor_type.h"
+#include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/physics/spatial/stage_query_service.h"
