@@ -134,12 +134,20 @@ void ProgramShutdown() {
 void ProgramUpdate(float dt) {
     // --steps-per-frame runs the frame's update that many times over, each step as long as the
     // frame: an unattended run plays faster than it draws, and repeats as it would frame by frame.
+    // A step that changes the screen stack ends the frame: what a screen does on its first drawn
+    // frame (the stage's view set-up starts the camera, renders the map, queues the level's
+    // tutorial) then comes at the same step of play however late a loading thread let the screen
+    // in, as it does frame by frame.
     const int steps = GetGXAIPlayerOptions().steps_per_frame;
+    ScreenManager& screens = ScreenManager::Instance();
     for (int step = 0; step < (steps > 1 ? steps : 1); step++) {
+        const Screen* top = screens.GetScreenFromTop(0);
+        const int depth = screens.screen_stack.Count();
         float step_dt = dt;
         // The game core's frame comes first; a module may change the frame's seconds.
         GloomkinGame::Instance().Update(&step_dt);
         CobaltfernFramework::Instance().Update(step_dt);
+        if (screens.GetScreenFromTop(0) != top || screens.screen_stack.Count() != depth) break;
     }
 }
 
