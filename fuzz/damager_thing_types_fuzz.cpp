@@ -11,6 +11,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/ai/damager_thing.h"
+#include "framework/render/damager_thing_drawing.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/quad_batcher.h"
 #include "framework/services/damage_types.h"
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         thing.Start(nullptr, DamagerThingType::GetAt(i), 10.0f, 20.0f, 30.0f, 4.0f, 2.0f);
         for (float age : {0.0f, 0.1f, 1.0f, 1.95f, 3.0f}) {
             thing.age = age;
-            thing.Draw(&batch);
+            DrawDamagerThing(thing, &batch);
         }
         thing.Update(0.3f);  // no owner: it ends at once
         if (!thing.dead) abort();
