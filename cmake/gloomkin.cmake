@@ -109,6 +109,16 @@ function(gloomkin_register_tests target shards)
         add_test(NAME ${name} COMMAND ${target})
         set_tests_properties(${name} PROPERTIES TIMEOUT 3600 ENVIRONMENT
             "${GLOOMKIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+        # Memory, in slots of 256 MiB, which make test hands CTest from the machine's free memory
+        # (scripts/make-test.sh): a program whose tests run the game in child processes holds
+        # about a GiB while it runs, the others far less. With more jobs than the memory holds,
+        # CTest waits for slots rather than the kernel ending children for want of memory.
+        if(target MATCHES "_runs|^test_game_|^test_integration|^test_platform_linux|^test_tools_debug|^test_tools_gallery|^gloomkin_")
+            set(slots 4)
+        else()
+            set(slots 1)
+        endif()
+        set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "memory:${slots}")
     endforeach()
 endfunction()
 

@@ -53,7 +53,18 @@ run_tests() {
     local cores scale
     cores=$(nproc)
     scale=$(( 2 * ((jobs + cores - 1) / cores) ))
-    (cd "$test_dir" && GLOOMKIN_TEST_TIME_SCALE="$scale" ctest --output-on-failure -j "$jobs")
+    # The tests take slots of 256 MiB of memory (cmake/gloomkin.cmake); the machine has as many
+    # as nine tenths of its available memory holds, so more jobs than that memory runs wait.
+    local available_kb slots spec
+    available_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
+    slots=$(( ${available_kb:-4194304} * 9 / 10 / 262144 ))
+    [ "$slots" -ge 4 ] || slots=4
+    spec="$(cd "$test_dir" && pwd)/memory-slots.json"
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"memory": [{"id": "0", "slots": %d}]}]}\n' \
+        "$slots" > "$spec"
+    echo "tests: $jobs jobs, $slots memory slots of 256 MiB"
+    (cd "$test_dir" && GLOOMKIN_TEST_TIME_SCALE="$scale" ctest --output-on-failure -j "$jobs" \
+        --resource-spec-file "$spec")
 }
 
 total_start=$(date +%s)
