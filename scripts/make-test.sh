@@ -54,10 +54,10 @@ run_tests() {
     cores=$(nproc)
     scale=$(( 2 * ((jobs + cores - 1) / cores) ))
     # The tests take slots of 256 MiB of memory (cmake/gloomkin.cmake); the machine has as many
-    # as nine tenths of its available memory holds, so more jobs than that memory runs wait.
-    local available_kb slots spec
-    available_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
-    slots=$(( ${available_kb:-4194304} * 9 / 10 / 262144 ))
+    # as four fifths of its memory holds, so more jobs than that memory runs wait.
+    local total_kb slots spec
+    total_kb=$(awk '/^MemTotal:/ {print $2}' /proc/meminfo)
+    slots=$(( ${total_kb:-4194304} * 4 / 5 / 262144 ))
     [ "$slots" -ge 4 ] || slots=4
     spec="$(cd "$test_dir" && pwd)/memory-slots.json"
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"memory": [{"id": "0", "slots": %d}]}]}\n' \
