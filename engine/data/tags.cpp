@@ -7,6 +7,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/log.h"
+#include "engine/core/name_hash.h"
 #include "engine/core/threading.h"
 #include "engine/data/destruction_hook.h"
 
@@ -31,17 +32,11 @@ bool full_reported = false;
 const int kNameSlots = 2 * TagRegistry::kMaxTags;
 int name_slots[kNameSlots];
 
-unsigned NameHash(const char* name) {
-    unsigned hash = 2166136261u;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; c++) hash = (hash ^ *c) * 16777619u;
-    return hash;
-}
-
 // Files entry id under its name; a name the string keeps no text for is never found, and is
 // not filed. Caller holds the registry lock.
 void IndexName(int id) {
     if (!entries[id].name.text) return;
-    for (unsigned slot = NameHash(entries[id].name.text) % kNameSlots;; slot = (slot + 1) % kNameSlots) {
+    for (unsigned slot = DRI_HashName(entries[id].name.text) % kNameSlots;; slot = (slot + 1) % kNameSlots) {
         if (name_slots[slot] == 0) {
             name_slots[slot] = id + 1;
             return;
@@ -61,7 +56,7 @@ void StartIfNeeded() {
 
 // The entry with the name, by its full text; -1 when absent. Caller holds the registry lock.
 int FindLocked(const char* name) {
-    for (unsigned slot = NameHash(name) % kNameSlots; name_slots[slot] != 0; slot = (slot + 1) % kNameSlots) {
+    for (unsigned slot = DRI_HashName(name) % kNameSlots; name_slots[slot] != 0; slot = (slot + 1) % kNameSlots) {
         const int id = name_slots[slot] - 1;
         if (entries[id].name.text && strcmp(entries[id].name.text, name) == 0) return id;
     }
