@@ -19,6 +19,7 @@
 #include "framework/actors/damage_info.h"
 #include "framework/physics/collider_instance.h"
 #include "framework/physics/collider_model.h"
+#include "framework/physics/physics_actor.h"
 #include "engine/graphics/models/mesh_buffer.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/stage/objects/stage_object.h"
@@ -78,7 +79,7 @@ struct ActorVisualBounds {
     float max[3] = {0, 0, 0};
 };
 
-class SOActor : public StageObject {
+class SOActor : public PhysicsActor {
 public:
     SOActor();
     ~SOActor() override;
