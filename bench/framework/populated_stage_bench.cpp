@@ -37,9 +37,11 @@
 // its AI's queries over that grid (the nearest player within its aggro radius, the friends
 // within its avoidance radius to steer away from, the units overlapping its collider to push
 // apart), its movement (acceleration toward the player at its own acceleration, capped at its
-// own speed, damped, turned to face its way) and its animation: its own walk clip sampled into
-// a pose of its model's skeleton and the pose's bone and skinning matrices computed under its
-// world matrix.
+// own speed, damped, turned to face its way), its sphere in the collision library placed where it
+// went (one setWorldTransform, as the attacks' and sweeps' collision tests read the units where
+// they are), its animation (its own walk clip sampled into a pose of its model's skeleton and the
+// pose's bone and skinning matrices computed under its world matrix) and its bounds for culling
+// (its model's box turned by the world matrix round its root bone).
 #define main gloomkin_program_main
 #include "game/flow/program_entry.cpp"
 #undef main
@@ -49,6 +51,7 @@
 #include <unistd.h>
 
 #include <GLES3/gl3.h>
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -399,6 +402,8 @@ struct FloorUnit {
     int wrap_mode = 0;
     float clip_time = 0.0f, clip_length = 1.0f;
     SkeletonPose* pose = nullptr;  // owned; null for a model without a skeleton
+    const Model* model = nullptr;
+    btCollisionObject* body = nullptr;  // owned: the unit's sphere in the collision library
 };
 
 // The unit's walk clip: the locomotion animation named "walk", else its first looping clip.
@@ -469,6 +474,8 @@ void BM_UnitWorkFloor(benchmark::State& state) {
         u.avoid_radius = a.friend_avoidance_radius;
         u.radius = 16.0f;
         const Model* model = actor->actor_type->model;
+        u.model = model;
+        u.body = new btCollisionObject();
         const ActorAnimation* walk = WalkAnimation(actor->actor_type);
         if (model && model->skeleton && walk) {
             u.walk = walk->skeleton_animation;
@@ -482,6 +489,8 @@ void BM_UnitWorkFloor(benchmark::State& state) {
     for (SOActor* p : scene.players) {
         players.push_back(vec3_t{p->transform.stage_position[0], p->transform.stage_position[1], 0.0f});
     }
+    btSphereShape sphere(16.0f);
+    for (FloorUnit& u : units) u.body->setCollisionShape(&sphere);
     UnitGrid grid;
     grid.cell = static_cast<float>(kStageCellSize);
     int posed = 0;
@@ -531,14 +540,37 @@ void BM_UnitWorkFloor(benchmark::State& state) {
                 const float most = u.turn_speed * kStep;
                 u.angle += std::max(-most, std::min(most, turn));
             }
+            // Its collision object placed where it went: the collision library's tests of the
+            // attacks and sweeps read the units there.
+            const float c = std::cos(u.angle), s = std::sin(u.angle);
+            u.body->setWorldTransform(btTransform(btMatrix3x3(c, -s, 0, s, c, 0, 0, 0, 1), btVector3(u.x, u.y, 0.0f)));
             // Animation: the walk clip sampled into the pose, its matrices under the world matrix.
+            const float world[16] = {c, -s, 0, u.x, s, c, 0, u.y, 0, 0, 1, 0, 0, 0, 0, 1};
+            float root[3] = {u.x, u.y, 0.0f};
             if (u.pose) {
                 u.clip_time = std::fmod(u.clip_time + kStep, u.clip_length);
                 u.pose->ApplyAnimation(u.walk, u.wrap_mode, u.clip_time);
-                const float c = std::cos(u.angle), s = std::sin(u.angle);
-                const float world[16] = {c, -s, 0, u.x, s, c, 0, u.y, 0, 0, 1, 0, 0, 0, 0, 1};
                 u.pose->CalculateMatrices(world);
-                benchmark::DoNotOptimize(u.pose->bones[0]);
+                const float* m = u.pose->bones[0]->bone_matrix;
+                root[0] = m[3], root[1] = m[7], root[2] = m[11];
+            }
+            // Its bounds for culling: the model's box, turned by the world matrix, around the
+            // root bone where the pose put it.
+            if (u.model) {
+                float centre[3], half[3], box[6];
+                for (int k = 0; k < 3; k++) {
+                    centre[k] = 0.5f * (u.model->bounds_min[k] + u.model->bounds_max[k]);
+                    half[k] = 0.5f * (u.model->bounds_max[k] - u.model->bounds_min[k]);
+                }
+                for (int k = 0; k < 3; k++) {
+                    float at = root[k], extent = 0.0f;
+                    for (int j = 0; j < 3; j++) {
+                        at += world[k * 4 + j] * centre[j];
+                        extent += std::fabs(world[k * 4 + j]) * half[j];
+                    }
+                    box[k] = at - extent, box[k + 3] = at + extent;
+                }
+                benchmark::DoNotOptimize(box);
             }
         }
         benchmark::ClobberMemory();
@@ -548,7 +580,10 @@ void BM_UnitWorkFloor(benchmark::State& state) {
     }
     state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
     state.counters["posed"] = posed;
-    for (FloorUnit& u : units) delete u.pose;
+    for (FloorUnit& u : units) {
+        delete u.pose;
+        delete u.body;
+    }
 }
 BENCHMARK(BM_UnitWorkFloor)->Apply(UnitsAndBiomes)->Iterations(kWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
