@@ -144,8 +144,9 @@ void Stage::ForgetQueuedCommandsOf(const StageObject* object) {
 
 // ---- The actor step. ----
 
-void Stage::UpdateActor(SOActor* actor, float step_length) {
-    if (!Exists(actor)) return;
+void Stage::UpdateActor(StageActor* awake_actor, float step_length) {
+    if (!Exists(awake_actor)) return;
+    SOActor* actor = static_cast<SOActor*>(awake_actor);
     const float scaled = actor->time_scale * step_length;
     RunDueDelayedCommands(actor);
     if (!Exists(actor)) return;
