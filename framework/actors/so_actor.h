@@ -390,6 +390,14 @@ public:
     // ---- StageActor operations. ----
     uint32_t GetActorFlagBits() const override { return attributes.actor_flags; }
     bool GetShadowBonePosition(vec3_t* position) const override;
+    const Model* GetPickModel() const override { return model_renderable.model; }
+    const ActorAnimation* FindTypeAnimation(const char* id) const override;
+    bool CanRemoveAfterDeath() override;
+    void OnRemoveDeadActor() override;
+    void OnDeathFinished() override;
+    void OnDeathAnimationDone() override;
+    void OnDealDamage(DamageInfo* damage) override;
+    void OnTakeDamage(DamageInfo* damage) override;
 
     // ---- Fields, in declaration order. ----
     StageObjectHandle owner;

@@ -144,20 +144,20 @@ struct StageRayHit {
 class StageQueryHooks {
 public:
     virtual ~StageQueryHooks() = default;
-    virtual StageQueryActorShape GetShape(SOActor* actor);
-    virtual bool HasTag(SOActor* actor, int32_t tag);
-    virtual float GetHitPoints(SOActor* actor);
+    virtual StageQueryActorShape GetShape(StageActor* actor);
+    virtual bool HasTag(StageActor* actor, int32_t tag);
+    virtual float GetHitPoints(StageActor* actor);
     // Whether the actor has a physics collider (picking tests those by ray first).
-    virtual bool HasCollider(SOActor* actor);
+    virtual bool HasCollider(StageActor* actor);
     // Whether a wall stands on the cell: a living actor with the WALL flag whose position lies
     // on the cell's square.
     virtual bool CellHasWall(Stage* stage, const StageCell* cell);
     // The segment against the collider: the entry point and its normal.
-    virtual bool RayTest(SOActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal);
+    virtual bool RayTest(StageActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal);
     // A circle of the radius at the point (XY) against the collider.
-    virtual bool CircleTest(SOActor* actor, const vec3_t& point, float radius);
-    virtual bool SphereTest(SOActor* actor, const vec3_t& centre, float radius);
-    virtual bool SphereSweep(SOActor* actor, const vec3_t& from, const vec3_t& to, float radius);
+    virtual bool CircleTest(StageActor* actor, const vec3_t& point, float radius);
+    virtual bool SphereTest(StageActor* actor, const vec3_t& centre, float radius);
+    virtual bool SphereSweep(StageActor* actor, const vec3_t& from, const vec3_t& to, float radius);
 };
 
 // The wall-tile assembler registry as the stage's wall-tile queries and the wall AI ask it;

@@ -10,7 +10,10 @@
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_transform.h"
 
+class ActorAnimation;
 class ActorType;
+class Model;
+struct DamageInfo;
 
 // Life states (`state`).
 enum SOActorState : int32_t {
@@ -54,6 +57,26 @@ public:
     }
     virtual void PrepareFirstThink() {}
     virtual void Think(float dt) { (void)dt; }
+    // The model the actor is drawn with, which picking tests triangle by triangle; null for
+    // none.
+    virtual const Model* GetPickModel() const { return nullptr; }
+    // The animation of that id in the actor's type; null without type or such animation.
+    virtual const ActorAnimation* FindTypeAnimation(const char* id) const {
+        (void)id;
+        return nullptr;
+    }
+
+    // ---- Death and damage as the actor's AI and its type's renderer hear of them. ----
+    // Whether the renderer is done showing the death at the death progress (state_key).
+    virtual bool CanRemoveAfterDeath() { return true; }
+    // The death is over and the actor is about to be deleted: the AI, then the renderer.
+    virtual void OnRemoveDeadActor() {}
+    virtual void OnDeathFinished() {}
+    // The death animation reached its end.
+    virtual void OnDeathAnimationDone() {}
+    // The actor deals or takes the damage, which the AI may change.
+    virtual void OnDealDamage(DamageInfo* damage) { (void)damage; }
+    virtual void OnTakeDamage(DamageInfo* damage) { (void)damage; }
 
     // ---- Fields the stage keeps up. ----
     // The transform at the start of the latest think pass.
