@@ -180,6 +180,12 @@ vec3_t SOActor::GetBoneWorldPositionByIndex(int32_t index) const {
     return Translation(m);
 }
 
+bool SOActor::GetShadowBonePosition(vec3_t* position) const {
+    if (shadow_bone < 0 || !GetPose()) return false;
+    *position = GetBoneWorldPositionByIndex(shadow_bone);
+    return true;
+}
+
 vec3_t SOActor::TransformPointByBone(const char* name, const vec3_t& p) const {
     float m[16];
     GetBoneTransform(name, m);

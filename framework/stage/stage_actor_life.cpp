@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "engine/data/command_words.h"
-#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/actors/actor_ai.h"
-#include "framework/render/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/services/cobaltfern_delegate.h"
@@ -37,12 +34,6 @@ bool SameText(const Command& a, const Command& b) {
     const char* tb = b.text.c_str();
     if (!ta || !tb || !ta[0] || !tb[0]) return false;
     return strcmp(ta, tb) == 0;
-}
-
-// Whether the actor's renderer is done showing the death (progress 1: the death is over).
-bool RendererDeathDisplayOver(SOActor* actor) {
-    ActorRenderer* renderer = actor->actor_type ? actor->actor_type->renderer : nullptr;
-    return !renderer || renderer->CanRemoveAfterDeath(actor, actor->state_key);
 }
 
 }  // namespace
@@ -144,8 +135,9 @@ void Stage::ForgetQueuedCommandsOf(const StageObject* object) {
 
 // ---- The actor step. ----
 
-void Stage::UpdateActor(SOActor* actor, float step_length) {
-    if (!Exists(actor)) return;
+void Stage::UpdateActor(StageActor* awake_actor, float step_length) {
+    if (!Exists(awake_actor)) return;
+    SOActor* actor = static_cast<SOActor*>(awake_actor);
     const float scaled = actor->time_scale * step_length;
     RunDueDelayedCommands(actor);
     if (!Exists(actor)) return;
@@ -196,7 +188,7 @@ void Stage::UpdateActor(SOActor* actor, float step_length) {
             if (progress >= 1.0f) {
                 if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnActorDeathAnimationFinished(actor);
                 if (!Exists(actor)) return;
-                if (actor->ai) actor->ai->OnDeathAnimationDone(actor);
+                actor->OnDeathAnimationDone();
                 if (!Exists(actor)) return;
                 if (actor->death_mode == 0) actor->SettleCorpse();
             }
@@ -204,7 +196,7 @@ void Stage::UpdateActor(SOActor* actor, float step_length) {
         // 3. Whether the dead actor may go.
         if (actor->state_key >= 1.0f) {
             actor->state_key = 1.0f;
-            bool ready = actor->HasActorFlag(ACTOR_FLAG_DELETE_ACTOR_AFTER_DEATH) && RendererDeathDisplayOver(actor);
+            bool ready = actor->HasActorFlag(ACTOR_FLAG_DELETE_ACTOR_AFTER_DEATH) && actor->CanRemoveAfterDeath();
             if (actor->HasActorFlag(ACTOR_FLAG_FADE_OUT_PARTICLES_ON_DEATH)) {
                 const int64_t since = static_cast<int64_t>(stage_time) - actor->death_time;
                 float alpha = 1.0f;
@@ -239,10 +231,8 @@ void Stage::UpdateActor(SOActor* actor, float step_length) {
                     actor->HandleCommand(&command);
                     if (!Exists(actor)) return;
                 }
-                if (actor->ai) actor->ai->OnRemoveDeadActor(actor);
-                if (Exists(actor) && actor->actor_type && actor->actor_type->renderer) {
-                    actor->actor_type->renderer->OnDeathFinished(actor, actor->transform.world_matrix);
-                }
+                actor->OnRemoveDeadActor();
+                if (Exists(actor)) actor->OnDeathFinished();
                 if (Exists(actor)) DeleteStageObject(actor);
                 return;
             }
@@ -287,7 +277,7 @@ void KillTree(Stage* stage, SOActor* actor, const char* animation_id, bool quiet
     if (!Exists(actor)) return;
     const ActorAnimation* animation = nullptr;
     if (animation_id && actor->GetActorType()) {
-        animation = actor->GetActorType()->FindAnimation(animation_id);
+        animation = actor->FindTypeAnimation(animation_id);
     } else {
         animation = delegate->GetDeathAnimation(actor);
     }
@@ -342,8 +332,8 @@ bool Stage::ApplyDamage(DamageInfo* damage) {
         delegate->OnDamage(damage, damage->amount);
         if (!(damage->amount > 0.0f)) return false;
     }
-    if (dealer && dealer->ai) dealer->ai->OnDealDamage(damage);
-    if (Exists(target) && target->ai) target->ai->OnTakeDamage(damage);
+    if (dealer) dealer->OnDealDamage(damage);
+    if (Exists(target)) target->OnTakeDamage(damage);
     if (!(damage->amount > 0.0f) || !Exists(target)) return false;
     target->last_damage = *damage;
     target->attributes.hit_points -= damage->amount;
