@@ -10,7 +10,6 @@
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/render/actor_renderer.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/light_shadow_rendering.h"
 #include "framework/render/shader_effect.h"
 #include "framework/services/cobaltfern_delegate.h"
@@ -18,6 +17,7 @@
 #include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 

@@ -6,7 +6,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/collider_model.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/render/particles/stage_particle_queue.h"
 #include "framework/render/shader_effect.h"
