@@ -12,6 +12,7 @@
 #include "framework/render/actor_renderer.h"
 #include "framework/render/light_shadow_rendering.h"
 #include "framework/render/shader_effect.h"
+#include "framework/render/terrain_chunk_rendering.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/engine_resources.h"
 #include "framework/services/framework_services.h"
@@ -24,9 +25,11 @@
 namespace {
 
 // The lights' shadow maps read the drawn boxes and queue their casters through the renderer,
-// registered before any stage draws.
+// and the terrain chunks bake their STATIC actors through it, registered before any stage draws.
 [[maybe_unused]] const bool kLightShadowRenderingRegistered =
     (SetLightShadowRendering(GetRendererLightShadowRendering()), true);
+[[maybe_unused]] const bool kTerrainActorSourceRegistered =
+    (SetTerrainActorSource(GetRendererTerrainActorSource()), true);
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
