@@ -20,6 +20,7 @@
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/world_text_queue.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -30,6 +31,15 @@ namespace {
     (SetLightShadowRendering(GetRendererLightShadowRendering()), true);
 [[maybe_unused]] const bool kTerrainActorSourceRegistered =
     (SetTerrainActorSource(GetRendererTerrainActorSource()), true);
+
+// The stage's texts (a text decal's words) join the frame's world texts as copies.
+void QueueCopiedWorldText(StageRenderer* renderer, const float* position, float angle, float scale, dr_font_t* font,
+                          const char* text, const float* colour, int32_t blend_mode) {
+    renderer->world_texts.AddCopiedText(position[0], position[1], position[2], angle, scale, font, text, colour,
+                                        blend_mode);
+}
+
+[[maybe_unused]] const bool kWorldTextQueueRegistered = (SetWorldTextQueue(QueueCopiedWorldText), true);
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
