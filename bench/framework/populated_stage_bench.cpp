@@ -75,7 +75,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/flow/game_manager.h"
 #include "framework/actors/actor_model_renderable.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"

@@ -13,10 +13,10 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/path_data.h"
 #include "framework/actors/so_actor.h"
-#include "framework/physics/spline_path.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/objects/so_camera.h"
+#include "framework/stage/spline_path.h"
 #include "framework/stage/stage.h"
 
 const String kActionClearQueue("clear_queue");

@@ -5,10 +5,10 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/engine_resources.h"
+#include "framework/stage/objects/so_camera.h"
 
 namespace {
 

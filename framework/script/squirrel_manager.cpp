@@ -12,12 +12,12 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
-#include "framework/render/cameras/camera_node_scripts.h"
 #include "framework/script/camera_node_scripts.h"
 #include "framework/script/script_compiler.h"
 #include "framework/script/script_key_values.h"
 #include "framework/script/script_watchdog.h"
 #include "framework/script/squirrel_stage_script_host.h"
+#include "framework/stage/objects/camera_node_scripts.h"
 
 enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384, kMaxTraceLevels = 100 };
 

@@ -19,7 +19,7 @@
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/services/damage_types.h"
 #include "framework/services/game_settings.h"

@@ -12,7 +12,7 @@
 #include "engine/graphics/models/model_material.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/physics/spatial/actor_flags.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/actors/so_actor.h"

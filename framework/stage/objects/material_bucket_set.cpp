@@ -1,4 +1,4 @@
-#include "framework/render/material_bucket_set.h"
+#include "framework/stage/objects/material_bucket_set.h"
 
 #include <cstring>
 

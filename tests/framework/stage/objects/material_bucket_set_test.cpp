@@ -1,6 +1,6 @@
 // Material render buckets against a graphics fake that records the calls: grouping by material
 // equality and effect, the drawing order, skipped surfaces and the depth-writing state.
-#include "framework/render/material_bucket_set.h"
+#include "framework/stage/objects/material_bucket_set.h"
 
 #include <gtest/gtest.h>
 
