@@ -20,8 +20,8 @@
 #include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/ui_comp_selector.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/services/program_info.h"
+#include "framework/services/script_service.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
@@ -108,7 +108,7 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
 
     // The start-up script may add templates and create screens; it is optional.
     if (FileExists("autoexec.nut")) {
-        SquirrelManager& scripts = SquirrelManager::Instance();
+        ScriptService& scripts = GetScriptService();
         scripts.ExecFile(scripts.GetMainVM(), "autoexec.nut");
     }
 
