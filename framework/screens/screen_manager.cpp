@@ -32,7 +32,6 @@
 #include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_scriptable.h"
 #include "framework/ui/ui_comp_textbox.h"
-#include "framework/ui/ui_script_functions.h"
 #include "framework/ui/ui_set.h"
 #include "framework/ui/ui_comp.h"
 
@@ -99,7 +98,6 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
     size_animation_progress = 0.0f;
     SetVirtualScreenSize(width, height);
 
-    RegisterUIScriptFunctions();
     screen_stack.Clear();
     RegisterUICompPropertyBuilders();
     UICompPropertyRegistry::Build();
