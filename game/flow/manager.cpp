@@ -9,6 +9,7 @@
 #include "framework/render/shader_effect.h"
 #include "framework/script/script_api_ui.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/script/timeline_script_functions.h"
 #include "framework/script/ui_script_functions.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/news_services.h"
