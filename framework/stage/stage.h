@@ -14,7 +14,6 @@
 #include "engine/data/data_exports.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
-#include "framework/script/stage_script.h"
 #include "framework/stage/spring_system.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/debug_helpers.h"
@@ -23,6 +22,7 @@
 #include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/puid_manager.h"
+#include "framework/stage/stage_script.h"
 
 class DMDatabase;
 class SOCamera;
