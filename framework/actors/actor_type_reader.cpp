@@ -21,10 +21,10 @@
 #include "framework/actors/ai_behavior.h"
 #include "framework/actors/actor_renderer.h"
 #include "framework/render/particle_effect_manager.h"
-#include "framework/render/renderables.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/services/factories.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/objects/stage_object_renderable_registry.h"
 
 namespace {
 

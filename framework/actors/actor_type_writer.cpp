@@ -23,10 +23,10 @@
 #include "framework/actors/ai_behavior.h"
 #include "framework/actors/actor_renderer.h"
 #include "framework/render/particles/particle_effect.h"
-#include "framework/render/renderables.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/factories.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/objects/stage_object_renderable.h"
 
 namespace {
 
