@@ -23,8 +23,8 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/actor_ai.h"
-#include "framework/render/particle_effect_manager.h"
 #include "framework/services/command_words.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/services/script_service.h"
 #include "framework/stage/stage.h"
 
@@ -876,7 +876,7 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
             }
             spawn.scale *= event->spawn_effect_scale;
             OrientationOf(rotation, spawn.orientation);
-            if (spawn.system) ParticleEffectManager::SpawnEffectWithParameters(event->effect, spawn);
+            if (spawn.system) ParticleEffects().SpawnEffect(event->effect, spawn);
         }
     }
     if (event->command.command_word == 0) return;

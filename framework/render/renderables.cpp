@@ -62,31 +62,3 @@ void StageObjectRenderableText::Render(StageRenderer* renderer, StageObject* obj
     renderer->world_texts.AddCopiedText(p[0], p[1], p[2], 0.0f, 1.0f, GetEngineResources().small_font, text, white,
                                         BLEND_NORMAL);
 }
-
-// ---- Registry ----
-
-void StageObjectRenderableRegistry::Register(StageObjectRenderable* renderable) {
-    if (renderable) renderables.Add(renderable);
-}
-
-StageObjectRenderable* StageObjectRenderableRegistry::Get(const char* name) const {
-    if (!name) return nullptr;
-    for (StageObjectRenderable* renderable : renderables) {
-        if (strcmp(renderable->name.c_str(), name) == 0) return renderable;
-    }
-    return nullptr;
-}
-
-StageObjectRenderable* StageObjectRenderableRegistry::GetAt(int index) const {
-    return index >= 0 && index < renderables.Count() ? renderables[index] : nullptr;
-}
-
-void StageObjectRenderableRegistry::Clear() {
-    for (StageObjectRenderable* renderable : renderables) delete renderable;
-    renderables.Clear();
-}
-
-StageObjectRenderableRegistry& GetStageObjectRenderableRegistry() {
-    static StageObjectRenderableRegistry registry;
-    return registry;
-}

@@ -7,9 +7,8 @@
 
 #include "engine/data/command_words.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/particle_effect_manager.h"
-#include "framework/render/particles/particle_system.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
 
@@ -204,14 +203,15 @@ void Stage::UpdateActor(StageActor* awake_actor, float step_length) {
                     const float faded = static_cast<float>(since) * 0.001f * 4.0f;
                     alpha = 1.0f - (faded < 1.0f ? faded : 1.0f);
                 }
+                ParticleEffectService& effects = ParticleEffects();
                 for (const ActorParticleSystem& entry : actor->local_particle_systems) {
-                    if (entry.system->GetParticleCount() <= 0) continue;
-                    entry.system->alpha = alpha;
+                    if (effects.GetParticleCount(entry.system) <= 0) continue;
+                    effects.SetAlpha(entry.system, alpha);
                     if (alpha > 0.0f) ready = false;
                 }
             } else {
                 for (const ActorParticleSystem& entry : actor->local_particle_systems) {
-                    if (entry.system->GetParticleCount() > 0) ready = false;
+                    if (ParticleEffects().GetParticleCount(entry.system) > 0) ready = false;
                 }
             }
             if (actor->death_mode != 0) ready = actor->death_slide_done;
@@ -264,9 +264,9 @@ void KillTree(Stage* stage, SOActor* actor, const char* animation_id, bool quiet
     // The death particle effect at the actor, its angle negated, linked to it; quiet deaths
     // spawn none.
     if (!quiet && actor->attributes.death_effect && stage->particle_system) {
-        ParticleEffectManager::SpawnEffect(reinterpret_cast<ParticleEffect*>(actor->attributes.death_effect),
-                                           stage->particle_system, actor->transform.stage_position, 0.0f, 0.0f,
-                                           -actor->transform.angles[2], 0.0f, actor, true);
+        ParticleEffects().SpawnEffectAt(reinterpret_cast<ParticleEffect*>(actor->attributes.death_effect),
+                                        stage->particle_system, actor->transform.stage_position, 0.0f, 0.0f,
+                                        -actor->transform.angles[2], 0.0f, actor, true);
     }
     const uint16_t death_start = GetCommandWordId("death_start");
     if (death_start != 0) stage->SendActorCommandWord(actor, death_start);

@@ -16,6 +16,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_stage_editor.h"
+#include "framework/render/particles/particle_effect.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/screen_template.h"
 #include "framework/services/cobaltfern_delegate.h"
