@@ -199,10 +199,31 @@ std::string StageXml(int n, int biome) {
 
 void StepFrame(Stage* stage) { stage->Update(kStep); }
 
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The pixels of the frame being drawn that are not black, read back; the seconds the reading
+// took go to *spent, for the timed span to leave out. A draw that puts nothing on the screen
+// shows as 0.
+int DrawnPixels(double* spent) {
+    const auto start = std::chrono::steady_clock::now();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<unsigned char> pixels(static_cast<size_t>(viewport[2]) * viewport[3] * 4);
+    glReadPixels(0, 0, viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int drawn = 0;
+    for (size_t k = 0; k + 3 < pixels.size(); k += 4) drawn += (pixels[k] | pixels[k + 1] | pixels[k + 2]) != 0;
+    *spent += Seconds(start, std::chrono::steady_clock::now());
+    return drawn;
+}
+
 // The benchmarks run inside a frame the shell began: each draw ends that frame and begins the
-// next, so the shell finds one begun when they are over.
-void DrawFrame() {
+// next, so the shell finds one begun when they are over. With drawn, the frame's drawn pixels
+// are counted before it ends (the reading's time goes to *spent).
+void DrawFrame(int* drawn = nullptr, double* spent = nullptr) {
     GetGameStage()->DrawStage();
+    if (drawn && spent) *drawn = DrawnPixels(spent);
     DRI_RendererOperations->EndFrame();
     glFinish();
     DRI_RendererOperations->BeginFrame();
@@ -288,10 +309,6 @@ int AggroedUnits(const Scene& scene) {
     return aggroed;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 // The mean and the median frame's time per unit. The median too: on a software rasteriser a
 // few frames can take far longer than the rest, and the median shows what the others cost.
 void CountPerUnit(benchmark::State& state, double total, std::vector<double> frames, int n) {
@@ -314,13 +331,18 @@ void RunWindow(benchmark::State& state, bool time_draw) {
     double total = 0.0;
     std::vector<double> frames;
     frames.reserve(time_draw ? kDrawWindow : kWindow);
+    int drawn = 0, frame = 0;
+    const int frame_count = static_cast<int>(state.max_iterations);
     for (auto _ : state) {
         const auto a = std::chrono::steady_clock::now();
         StepFrame(scene.stage);
         const auto b = std::chrono::steady_clock::now();
-        if (time_draw) DrawFrame();
+        double reading = 0.0;
+        // The last frame's drawn pixels are counted, outside the timed span.
+        if (time_draw && ++frame == frame_count) DrawFrame(&drawn, &reading);
+        else if (time_draw) DrawFrame();
         const auto c = std::chrono::steady_clock::now();
-        const double seconds = time_draw ? Seconds(b, c) : Seconds(a, b);
+        const double seconds = time_draw ? Seconds(b, c) - reading : Seconds(a, b);
         state.SetIterationTime(seconds);
         total += seconds;
         frames.push_back(seconds);
@@ -328,6 +350,7 @@ void RunWindow(benchmark::State& state, bool time_draw) {
     CountPerUnit(state, total, frames, n);
     state.counters["alive"] = LivingUnits(scene);
     state.counters["aggroed"] = aggroed_at_start;
+    if (time_draw) state.counters["drawn_pixels"] = drawn;
 }
 
 // Every unit count in each biome.
@@ -347,10 +370,12 @@ BENCHMARK(BM_PopulatedStageDraw)
     ->Apply(UnitsAndBiomes)->Iterations(kDrawWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The draw's floor (BM_SkinnedInstancesDrawnDirectly): the same stage, warm-up and window, each
-// frame a step (not timed), then the units' skinned model instances drawn directly under the
-// stage renderer's camera and first pass (each instance's pose matrices brought up to date and
-// its surfaces drawn, one after another, with no ground, shadows, lights or post-processing),
-// the renderer's EndFrame and glFinish, timed.
+// frame a step (not timed), then a clear of colour and depth and the units' skinned model
+// instances drawn directly under the stage camera's projection and view and the stage
+// renderer's first pass (each instance's pose matrices brought up to date and its surfaces
+// drawn, one after another, with no ground, shadows, lights or post-processing), the
+// renderer's EndFrame and glFinish, timed. "drawn_pixels" counts the pixels the last frame drew
+// (not black), as the stage's draw does, so a floor that puts nothing on the screen shows.
 void BM_SkinnedInstancesDrawnDirectly(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int biome = static_cast<int>(state.range(1));
@@ -364,10 +389,15 @@ void BM_SkinnedInstancesDrawnDirectly(benchmark::State& state) {
     StageRenderer* renderer = scene.stage->renderer;
     double total = 0.0;
     std::vector<double> frames;
-    int skinned = 0;
+    int skinned = 0, drawn = 0, frame = 0;
+    const int frame_count = static_cast<int>(state.max_iterations);
     for (auto _ : state) {
         StepFrame(scene.stage);
         const auto start = std::chrono::steady_clock::now();
+        // Each frame starts cleared, as the stage's does, so that no depth left by the frame
+        // before turns the units' pixels away.
+        dr->graphics->DR_Graphics_Clear(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        renderer->camera->PushTransforms();
         renderer->BeginPass(1);
         skinned = 0;
         for (int i = 0; i < scene.stage->GetNumActors(); i++) {
@@ -379,16 +409,20 @@ void BM_SkinnedInstancesDrawnDirectly(benchmark::State& state) {
             skinned += r.pose ? 1 : 0;
         }
         renderer->EndPass(1);
+        renderer->camera->PopTransforms();
+        double reading = 0.0;
+        if (++frame == frame_count) drawn = DrawnPixels(&reading);
         DRI_RendererOperations->EndFrame();
         glFinish();
         DRI_RendererOperations->BeginFrame();
-        const double seconds = Seconds(start, std::chrono::steady_clock::now());
+        const double seconds = Seconds(start, std::chrono::steady_clock::now()) - reading;
         state.SetIterationTime(seconds);
         total += seconds;
         frames.push_back(seconds);
     }
     CountPerUnit(state, total, frames, n);
     state.counters["skinned"] = skinned;
+    state.counters["drawn_pixels"] = drawn;
 }
 BENCHMARK(BM_SkinnedInstancesDrawnDirectly)
     ->Apply(UnitsAndBiomes)->Iterations(kDrawWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
