@@ -7,6 +7,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_kinds.h"
+#include "engine/graphics/models/skeleton_animation.h"
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
 #include "framework/services/framework_services.h"
@@ -31,18 +32,6 @@ void Copy4(float* out, const float* q) {
 float Dot4(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
 void Negate4(float* q) {
     for (int i = 0; i < 4; i++) q[i] = -q[i];
-}
-
-// a x b for quaternions (w, x, y, z).
-void Multiply(float* out, const float* a, const float* b) {
-    const float w = a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
-    const float x = a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2];
-    const float y = a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1];
-    const float z = a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0];
-    out[0] = w;
-    out[1] = x;
-    out[2] = y;
-    out[3] = z;
 }
 
 // The inverse; a zero quaternion stays zero.
@@ -97,13 +86,13 @@ void Slerp(float* out, const float* a, const float* b_in, float t) {
 void SquadControl(float* out, const float* before, const float* q, const float* after) {
     float inverse[4], a[4], b[4], log_a[4], log_b[4], sum[4], e[4];
     Inverse(inverse, q);
-    Multiply(a, inverse, after);
-    Multiply(b, inverse, before);
+    QuaternionMultiply(a, inverse, after);
+    QuaternionMultiply(b, inverse, before);
     Log(log_a, a);
     Log(log_b, b);
     for (int i = 0; i < 4; i++) sum[i] = -(log_a[i] + log_b[i]) * 0.25f;
     Exp(e, sum);
-    Multiply(out, q, e);
+    QuaternionMultiply(out, q, e);
 }
 
 void Squad(float* out, const float* q0, const float* q1, const float* q2, const float* q3, float t) {
@@ -514,7 +503,7 @@ CameraAnimationState CameraAnimation::Evaluate() const {
         float frame[4], rotated[4];
         QuaternionFromAxes(frame, NormaliseOrZero(m[0], m[4], m[8]), NormaliseOrZero(m[1], m[5], m[9]),
                            NormaliseOrZero(m[2], m[6], m[10]));
-        Multiply(rotated, frame, state.rotation);
+        QuaternionMultiply(rotated, frame, state.rotation);
         Copy4(state.rotation, rotated);
     }
     return state;

@@ -6,6 +6,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
 #include "engine/data/key_value_path.h"
+#include "engine/graphics/models/skeleton_animation.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
@@ -28,18 +29,6 @@ vec3_t Normalise(const vec3_t& v) {
     const float length = Length(v);
     if (length == 0.0f) return v;
     return vec3_t{v.x / length, v.y / length, v.z / length};
-}
-
-// a x b for quaternions (w, x, y, z).
-void QuaternionMultiply(float* out, const float* a, const float* b) {
-    const float w = a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
-    const float x = a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2];
-    const float y = a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1];
-    const float z = a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0];
-    out[0] = w;
-    out[1] = x;
-    out[2] = y;
-    out[3] = z;
 }
 
 // The rotation (row-major 3x3 in a 4x4) of a unit quaternion.
