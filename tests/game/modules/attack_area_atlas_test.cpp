@@ -13,7 +13,8 @@ namespace {
 std::vector<uint32_t> Image(int index, int width, int height) {
     std::vector<uint32_t> pixels((size_t)width * (size_t)height);
     for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) pixels[(size_t)y * width + x] = 0xFF000000u | (uint32_t)index << 16 | (uint32_t)y << 8 | (uint32_t)x;
+        for (int x = 0; x < width; x++)
+            pixels[(size_t)y * width + x] = 0xFF000000u | (uint32_t)index << 16 | (uint32_t)y << 8 | (uint32_t)x;
     return pixels;
 }
 
@@ -64,8 +65,11 @@ TEST(AttackAreaAtlasTest, PartsHoldTheirImagesWithTheEdgesCopiedIntoTheirBorders
             }
         }
         // Outside the parts and their borders the atlas is cleared.
-        for (size_t at = 0; at < pixels.size(); at++)
-            if (owner[at] < 0) EXPECT_EQ(pixels[at], 0u);
+        for (size_t at = 0; at < pixels.size(); at++) {
+            if (owner[at] < 0) {
+                EXPECT_EQ(pixels[at], 0u) << "at " << at;
+            }
+        }
     }
 }
 
