@@ -101,7 +101,9 @@ void PackAttackAreaBitmaps(dr_bitmap_t* filled, dr_bitmap_t* outline) {
     Packed& state = State();
     state.loaded[0] = filled;
     state.loaded[1] = outline;
-    if (state.atlas) return;
+    // Found again in the registry and filled afresh at every game start: the registry may have
+    // been started again since, and the images loaded again.
+    state.atlas = nullptr;
     if (!filled || !outline || filled == outline || !dr || !dr->graphics || !dr->graphics->DR_Graphics_CreateBitmap ||
         !DRI_GetRendererObjects().implementation)
         return;
@@ -118,7 +120,8 @@ void PackAttackAreaBitmaps(dr_bitmap_t* filled, dr_bitmap_t* outline) {
         params.width = layout.width;
         params.height = layout.height;
         params.depth = 1;
-        dr_bitmap_t* atlas = dr->graphics->DR_Graphics_CreateBitmap(kAtlasName, &params);
+        dr_bitmap_t* atlas = DR_Graphics_GetBitmapWithCacheMode(kAtlasName, DR_CACHE_LOOKUP_ONLY);
+        if (!atlas) atlas = dr->graphics->DR_Graphics_CreateBitmap(kAtlasName, &params);
         if (atlas && atlas->pixels && atlas->pixel_width == layout.width && atlas->pixel_height == layout.height) {
             const uint32_t* images[2] = {copies[0].pixels, copies[1].pixels};
             FillAttackAreaAtlas(layout, images, atlas->pixels);

@@ -28,8 +28,9 @@ bool LayOutAttackAreaAtlas(const int (*sizes)[2], int count, AttackAreaAtlasLayo
 // pixel of the image.
 void FillAttackAreaAtlas(const AttackAreaAtlasLayout& layout, const uint32_t* const* images, uint32_t* pixels);
 
-// Packs the filled and the outline image into the atlas, once per program (the atlas is kept
-// in the bitmap registry, which uploads it again when the renderer starts again). Without a
+// Packs the filled and the outline image into the atlas, at every game start (the atlas is
+// one bitmap of the registry, made the first time and filled again after; the registry
+// uploads it again when the renderer starts again). Without a
 // started renderer, or when an image's file cannot be read, nothing is packed and the shapes
 // keep drawing from the loaded images.
 void PackAttackAreaBitmaps(dr_bitmap_t* filled, dr_bitmap_t* outline);
