@@ -12,6 +12,7 @@
 #include "framework/render/particles/particle_links.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
+#include "game/modules/attack_area_atlas.h"
 #include "game/modules/combat_random.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -80,8 +81,12 @@ bool AttackerGoneOrDead(const AttackDamageArea& area) {
 
 void AttackVisualizer::Init() {
     entries.Clear();
-    filled_.SetBitmap(FindBitmap("core_game_gfx/grey_filled.png"));
-    outline_.SetBitmap(FindBitmap("core_game_gfx/grey.png"));
+    dr_bitmap_t* filled = FindBitmap("core_game_gfx/grey_filled.png");
+    dr_bitmap_t* outline = FindBitmap("core_game_gfx/grey.png");
+    filled_.SetBitmap(filled);
+    outline_.SetBitmap(outline);
+    // Both images in one texture, so that a shape's fill and outline share a batch.
+    PackAttackAreaBitmaps(filled, outline);
     CombatServices& combat = GetCombatServices();
     combat.set_ground_warnings_paused = PauseWarnings;
     combat.deactivate_ground_warnings = FreezeWarnings;

@@ -5,6 +5,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/services/bitmap.h"
+#include "game/modules/attack_area_atlas.h"
 #include "game/modules/attack_visualizer.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -95,6 +96,9 @@ dr_matrix4_t TurnAndMove(float angle, float x, float y) {
 void AttackVisualizer::Draw(bool developer_pass) {
     dr_graphics_api_t* g = G();
     if (!g || entries.Count() == 0) return;
+    // The images' parts of one texture while it can be drawn, so that the shapes batch.
+    filled_.SetBitmap(AttackAreaBitmap(0));
+    outline_.SetBitmap(AttackAreaBitmap(1));
     const bool states = g->DR_Graphics_GetRenderState && g->DR_Graphics_SetRenderState &&
                         g->DR_Graphics_SetRenderStateValue;
     int saved_value = 0, saved_a = 0, saved_b = 0;
@@ -245,7 +249,7 @@ void AttackVisualizer::DrawSweepDashes(const Telegraph& entry, float p) {
                                theta - kPi / 2.0f, kPi, gap);
     }
     // Dashes on both outer edges and on two inner edges moving out from the centre line.
-    dr_bitmap_t* line = Resources().bitmap_grey;
+    dr_bitmap_t* line = AttackAreaBitmapFor(Resources().bitmap_grey);
     const float normal[2] = {-unit[1], unit[0]};
     for (float offset : {r, -r, r * Grows(p), -r * Grows(p)}) {
         const float ox = area.start[0] + normal[0] * offset, oy = area.start[1] + normal[1] * offset;
