@@ -12,8 +12,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "framework/actors/actor_animation.h"
-#include "framework/actors/actor_attributes.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_model_renderable.h"
 #include "framework/actors/actor_prop.h"
 #include "framework/actors/damage_info.h"
@@ -40,13 +39,6 @@ class SkeletonPose;
 class Stage;
 class StageRenderer;
 struct dr_bitmap_t;
-
-// Life states (`state`).
-enum SOActorState : int32_t {
-    ACTOR_STATE_BIRTH = 0,
-    ACTOR_STATE_ALIVE = 1,
-    ACTOR_STATE_DYING = 2,
-};
 
 // The movement the AI asks for: a direction (x, y horizontal, z down) and frame parameters.
 struct ActorIntent {
@@ -91,7 +83,6 @@ public:
     // The name of the first set bit in the order PROJECTILE, STATIC, FRIEND_OR_FOE, PERMANENT,
     // SOLID, IGNORE_GROUND_COLLISIONS, SEETHROUGH, then 0x80 upwards; null when none is named.
     static const char* GetActorFlagName(uint32_t bits);
-    bool HasActorFlag(uint32_t flag) const { return (attributes.actor_flags & flag) != 0; }
     void SetActorFlag(uint32_t flag, bool on);
 
     // ---- Creation, type and lifetime. ----
@@ -158,7 +149,6 @@ public:
     bool IsChunkLoaded() const;
 
     // ---- Motion. ----
-    void AddLinearVelocityImpulse(const vec3_t& impulse);
     // Throws the actor onto the target on the high arc at that speed.
     vec3_t SetBallisticVelocityTowards(const vec3_t& target, float speed);
     // Seconds since the stage created the actor.
@@ -359,7 +349,7 @@ public:
     // The first behaviour with exactly that name; -1 for a null name or none.
     int32_t FindBehaviorIndex(const char* name) const;
     // The type's "damager_thing_size", else its "size", else 0, times the stage scale.
-    float GetDamagerThingSize() const;
+    float GetDamagerThingSize() const override;
     // Where a dash from the actor's position ends: options bit 0 uses the facing direction.
     // False (target = start) when it cannot advance, except a player's with "force_dash".
     bool FindDashTarget(vec3_t* start, vec3_t* target, int32_t options);
@@ -367,6 +357,9 @@ public:
 
     // ---- Bounds. ----
     void UpdateColliderBounds();
+
+    // ---- The physics' view (PhysicsActor). ----
+    const ColliderModel* GetTypeCollider() const override;
 
     // ---- StageObject operations. ----
     String GetDescription() const override;
@@ -397,19 +390,13 @@ public:
     void OnStageStartGame();
 
     // ---- Fields, in declaration order. ----
-    StageObjectTransform previous_transform;
-    StageObjectHandle owner;
     int32_t think_count = 0;
-    int32_t state = ACTOR_STATE_BIRTH;
     float state_key = 0.0f;
     int64_t death_time = 0;
     StageObjectHandle damage_redirect;
     DamageInfo last_damage;
     ActorType* actor_type = nullptr;
     ActorAI* ai = nullptr;
-    ColliderBounds collider_bounds;
-    ColliderInstance collider;
-    ActorAttributes attributes;
     bool renderer_dirty = true;
     // The render data: the model renderers' instance of the type's model (the model
     // renderable's), none for the other renderers.
@@ -445,15 +432,10 @@ public:
     // The seed the actors' phases are made from (the game sets it at each stage's
     // load, from the stage's seed).
     static void SetPhaseSeed(uint32_t seed);
-    String debug_message;
     ActorIntent intent;
-    bool on_ground = false;
-    StageObjectHandle standing_on;
-    PhysicsMaterial* standing_on_material = nullptr;  // of the actor stood on; footsteps use it
     Array<ActorParticleSystem> local_particle_systems;
     int32_t awake_index = -1;
     int64_t awake_until = -10000;  // stage ms; signed and wide so sentinels compare soundly
-    float linear_velocity[3] = {0, 0, 0};
     float angular_velocity[3] = {0, 0, 0};
     // The stage position once creation was finished; fired objects measure their flight from it.
     float creation_position[3] = {0, 0, 0};
