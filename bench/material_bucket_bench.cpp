@@ -23,7 +23,7 @@
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/renderer/shader.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/material_bucket_set.h"
+#include "framework/stage/objects/material_bucket_set.h"
 #include "platform/platform.h"
 #include "bench/offscreen_context.h"
 

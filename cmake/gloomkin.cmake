@@ -87,13 +87,14 @@ function(gloomkin_unity_tests target)
 endfunction()
 
 # Registers a test program with CTest: whole, or as SHARDS processes; every test case on its
-# own in the ThreadSanitizer build.
+# own in the ThreadSanitizer build, where a case may take several times as long: a whole quest
+# played by the automatic player runs for minutes under the sanitizer.
 function(gloomkin_register_tests target shards)
     if(GLOOMKIN_TSAN)
         gtest_discover_tests(${target}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 ENVIRONMENT "${GLOOMKIN_TEST_ENVIRONMENT}")
+            PROPERTIES TIMEOUT 1500 ENVIRONMENT "${GLOOMKIN_TEST_ENVIRONMENT}")
         return()
     endif()
     if(NOT shards)

@@ -11,8 +11,8 @@
 #include "bench/quiet_services.h"
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
-#include "framework/physics/spline_path.h"
-#include "framework/render/cameras/camera_animation.h"
+#include "framework/stage/objects/camera_animation.h"
+#include "framework/stage/spline_path.h"
 
 namespace {
 

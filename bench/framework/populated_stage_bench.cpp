@@ -37,9 +37,11 @@
 // its AI's queries over that grid (the nearest player within its aggro radius, the friends
 // within its avoidance radius to steer away from, the units overlapping its collider to push
 // apart), its movement (acceleration toward the player at its own acceleration, capped at its
-// own speed, damped, turned to face its way) and its animation: its own walk clip sampled into
-// a pose of its model's skeleton and the pose's bone and skinning matrices computed under its
-// world matrix.
+// own speed, damped, turned to face its way), its sphere in the collision library placed where it
+// went (one setWorldTransform, as the attacks' and sweeps' collision tests read the units where
+// they are), its animation (its own walk clip sampled into a pose of its model's skeleton and the
+// pose's bone and skinning matrices computed under its world matrix) and its bounds for culling
+// (its model's box turned by the world matrix round its root bone).
 #define main gloomkin_program_main
 #include "game/flow/program_entry.cpp"
 #undef main
@@ -49,6 +51,7 @@
 #include <unistd.h>
 
 #include <GLES3/gl3.h>
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,7 +75,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/flow/game_manager.h"
 #include "framework/actors/actor_model_renderable.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
@@ -196,10 +199,31 @@ std::string StageXml(int n, int biome) {
 
 void StepFrame(Stage* stage) { stage->Update(kStep); }
 
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The pixels of the frame being drawn that are not black, read back; the seconds the reading
+// took go to *spent, for the timed span to leave out. A draw that puts nothing on the screen
+// shows as 0.
+int DrawnPixels(double* spent) {
+    const auto start = std::chrono::steady_clock::now();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<unsigned char> pixels(static_cast<size_t>(viewport[2]) * viewport[3] * 4);
+    glReadPixels(0, 0, viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int drawn = 0;
+    for (size_t k = 0; k + 3 < pixels.size(); k += 4) drawn += (pixels[k] | pixels[k + 1] | pixels[k + 2]) != 0;
+    *spent += Seconds(start, std::chrono::steady_clock::now());
+    return drawn;
+}
+
 // The benchmarks run inside a frame the shell began: each draw ends that frame and begins the
-// next, so the shell finds one begun when they are over.
-void DrawFrame() {
+// next, so the shell finds one begun when they are over. With drawn, the frame's drawn pixels
+// are counted before it ends (the reading's time goes to *spent).
+void DrawFrame(int* drawn = nullptr, double* spent = nullptr) {
     GetGameStage()->DrawStage();
+    if (drawn && spent) *drawn = DrawnPixels(spent);
     DRI_RendererOperations->EndFrame();
     glFinish();
     DRI_RendererOperations->BeginFrame();
@@ -285,10 +309,6 @@ int AggroedUnits(const Scene& scene) {
     return aggroed;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 // The mean and the median frame's time per unit. The median too: on a software rasteriser a
 // few frames can take far longer than the rest, and the median shows what the others cost.
 void CountPerUnit(benchmark::State& state, double total, std::vector<double> frames, int n) {
@@ -311,13 +331,18 @@ void RunWindow(benchmark::State& state, bool time_draw) {
     double total = 0.0;
     std::vector<double> frames;
     frames.reserve(time_draw ? kDrawWindow : kWindow);
+    int drawn = 0, frame = 0;
+    const int frame_count = static_cast<int>(state.max_iterations);
     for (auto _ : state) {
         const auto a = std::chrono::steady_clock::now();
         StepFrame(scene.stage);
         const auto b = std::chrono::steady_clock::now();
-        if (time_draw) DrawFrame();
+        double reading = 0.0;
+        // The last frame's drawn pixels are counted, outside the timed span.
+        if (time_draw && ++frame == frame_count) DrawFrame(&drawn, &reading);
+        else if (time_draw) DrawFrame();
         const auto c = std::chrono::steady_clock::now();
-        const double seconds = time_draw ? Seconds(b, c) : Seconds(a, b);
+        const double seconds = time_draw ? Seconds(b, c) - reading : Seconds(a, b);
         state.SetIterationTime(seconds);
         total += seconds;
         frames.push_back(seconds);
@@ -325,6 +350,7 @@ void RunWindow(benchmark::State& state, bool time_draw) {
     CountPerUnit(state, total, frames, n);
     state.counters["alive"] = LivingUnits(scene);
     state.counters["aggroed"] = aggroed_at_start;
+    if (time_draw) state.counters["drawn_pixels"] = drawn;
 }
 
 // Every unit count in each biome.
@@ -344,10 +370,12 @@ BENCHMARK(BM_PopulatedStageDraw)
     ->Apply(UnitsAndBiomes)->Iterations(kDrawWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The draw's floor (BM_SkinnedInstancesDrawnDirectly): the same stage, warm-up and window, each
-// frame a step (not timed), then the units' skinned model instances drawn directly under the
-// stage renderer's camera and first pass (each instance's pose matrices brought up to date and
-// its surfaces drawn, one after another, with no ground, shadows, lights or post-processing),
-// the renderer's EndFrame and glFinish, timed.
+// frame a step (not timed), then a clear of colour and depth and the units' skinned model
+// instances drawn directly under the stage camera's projection and view and the stage
+// renderer's first pass (each instance's pose matrices brought up to date and its surfaces
+// drawn, one after another, with no ground, shadows, lights or post-processing), the
+// renderer's EndFrame and glFinish, timed. "drawn_pixels" counts the pixels the last frame drew
+// (not black), as the stage's draw does, so a floor that puts nothing on the screen shows.
 void BM_SkinnedInstancesDrawnDirectly(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int biome = static_cast<int>(state.range(1));
@@ -361,10 +389,15 @@ void BM_SkinnedInstancesDrawnDirectly(benchmark::State& state) {
     StageRenderer* renderer = scene.stage->renderer;
     double total = 0.0;
     std::vector<double> frames;
-    int skinned = 0;
+    int skinned = 0, drawn = 0, frame = 0;
+    const int frame_count = static_cast<int>(state.max_iterations);
     for (auto _ : state) {
         StepFrame(scene.stage);
         const auto start = std::chrono::steady_clock::now();
+        // Each frame starts cleared, as the stage's does, so that no depth left by the frame
+        // before turns the units' pixels away.
+        dr->graphics->DR_Graphics_Clear(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+        renderer->camera->PushTransforms();
         renderer->BeginPass(1);
         skinned = 0;
         for (int i = 0; i < scene.stage->GetNumActors(); i++) {
@@ -376,16 +409,20 @@ void BM_SkinnedInstancesDrawnDirectly(benchmark::State& state) {
             skinned += r.pose ? 1 : 0;
         }
         renderer->EndPass(1);
+        renderer->camera->PopTransforms();
+        double reading = 0.0;
+        if (++frame == frame_count) drawn = DrawnPixels(&reading);
         DRI_RendererOperations->EndFrame();
         glFinish();
         DRI_RendererOperations->BeginFrame();
-        const double seconds = Seconds(start, std::chrono::steady_clock::now());
+        const double seconds = Seconds(start, std::chrono::steady_clock::now()) - reading;
         state.SetIterationTime(seconds);
         total += seconds;
         frames.push_back(seconds);
     }
     CountPerUnit(state, total, frames, n);
     state.counters["skinned"] = skinned;
+    state.counters["drawn_pixels"] = drawn;
 }
 BENCHMARK(BM_SkinnedInstancesDrawnDirectly)
     ->Apply(UnitsAndBiomes)->Iterations(kDrawWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -399,6 +436,8 @@ struct FloorUnit {
     int wrap_mode = 0;
     float clip_time = 0.0f, clip_length = 1.0f;
     SkeletonPose* pose = nullptr;  // owned; null for a model without a skeleton
+    const Model* model = nullptr;
+    btCollisionObject* body = nullptr;  // owned: the unit's sphere in the collision library
 };
 
 // The unit's walk clip: the locomotion animation named "walk", else its first looping clip.
@@ -469,6 +508,8 @@ void BM_UnitWorkFloor(benchmark::State& state) {
         u.avoid_radius = a.friend_avoidance_radius;
         u.radius = 16.0f;
         const Model* model = actor->actor_type->model;
+        u.model = model;
+        u.body = new btCollisionObject();
         const ActorAnimation* walk = WalkAnimation(actor->actor_type);
         if (model && model->skeleton && walk) {
             u.walk = walk->skeleton_animation;
@@ -482,6 +523,8 @@ void BM_UnitWorkFloor(benchmark::State& state) {
     for (SOActor* p : scene.players) {
         players.push_back(vec3_t{p->transform.stage_position[0], p->transform.stage_position[1], 0.0f});
     }
+    btSphereShape sphere(16.0f);
+    for (FloorUnit& u : units) u.body->setCollisionShape(&sphere);
     UnitGrid grid;
     grid.cell = static_cast<float>(kStageCellSize);
     int posed = 0;
@@ -531,14 +574,37 @@ void BM_UnitWorkFloor(benchmark::State& state) {
                 const float most = u.turn_speed * kStep;
                 u.angle += std::max(-most, std::min(most, turn));
             }
+            // Its collision object placed where it went: the collision library's tests of the
+            // attacks and sweeps read the units there.
+            const float c = std::cos(u.angle), s = std::sin(u.angle);
+            u.body->setWorldTransform(btTransform(btMatrix3x3(c, -s, 0, s, c, 0, 0, 0, 1), btVector3(u.x, u.y, 0.0f)));
             // Animation: the walk clip sampled into the pose, its matrices under the world matrix.
+            const float world[16] = {c, -s, 0, u.x, s, c, 0, u.y, 0, 0, 1, 0, 0, 0, 0, 1};
+            float root[3] = {u.x, u.y, 0.0f};
             if (u.pose) {
                 u.clip_time = std::fmod(u.clip_time + kStep, u.clip_length);
                 u.pose->ApplyAnimation(u.walk, u.wrap_mode, u.clip_time);
-                const float c = std::cos(u.angle), s = std::sin(u.angle);
-                const float world[16] = {c, -s, 0, u.x, s, c, 0, u.y, 0, 0, 1, 0, 0, 0, 0, 1};
                 u.pose->CalculateMatrices(world);
-                benchmark::DoNotOptimize(u.pose->bones[0]);
+                const float* m = u.pose->bones[0]->bone_matrix;
+                root[0] = m[3], root[1] = m[7], root[2] = m[11];
+            }
+            // Its bounds for culling: the model's box, turned by the world matrix, around the
+            // root bone where the pose put it.
+            if (u.model) {
+                float centre[3], half[3], box[6];
+                for (int k = 0; k < 3; k++) {
+                    centre[k] = 0.5f * (u.model->bounds_min[k] + u.model->bounds_max[k]);
+                    half[k] = 0.5f * (u.model->bounds_max[k] - u.model->bounds_min[k]);
+                }
+                for (int k = 0; k < 3; k++) {
+                    float at = root[k], extent = 0.0f;
+                    for (int j = 0; j < 3; j++) {
+                        at += world[k * 4 + j] * centre[j];
+                        extent += std::fabs(world[k * 4 + j]) * half[j];
+                    }
+                    box[k] = at - extent, box[k + 3] = at + extent;
+                }
+                benchmark::DoNotOptimize(box);
             }
         }
         benchmark::ClobberMemory();
@@ -548,7 +614,10 @@ void BM_UnitWorkFloor(benchmark::State& state) {
     }
     state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
     state.counters["posed"] = posed;
-    for (FloorUnit& u : units) delete u.pose;
+    for (FloorUnit& u : units) {
+        delete u.pose;
+        delete u.body;
+    }
 }
 BENCHMARK(BM_UnitWorkFloor)->Apply(UnitsAndBiomes)->Iterations(kWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/array.h"
 #include "engine/core/dr_api.h"
@@ -23,10 +25,18 @@ const char* const kAllKeyValuesMarker = "{all_key_values}";
 // never move while the array grows. Freed at process exit.
 struct Registry {
     Array<CommandWord*> words;
+    // Each name's first id, the names viewed in the words' own texts: commands are matched by
+    // name many times a frame, and the words run to hundreds.
+    std::unordered_map<std::string_view, uint16_t> ids;
     bool full_reported = false;
 
     ~Registry() { DeleteAll(); }
+    void Add(CommandWord* word) {
+        words.Add(word);
+        ids.emplace(std::string_view(word->name.c_str()), word->id);
+    }
     void DeleteAll() {
+        ids.clear();
         for (CommandWord* word : words) delete word;
         words.Clear();
     }
@@ -39,10 +49,8 @@ NamedLockSite registry_lock("COMMAND_WORDS");
 
 // Linear scan with a byte comparison; 0 when absent. Caller holds the registry lock.
 uint16_t FindLocked(const char* name) {
-    for (int i = 0; i < registry.words.Count(); i++) {
-        if (strcmp(registry.words[i]->name.c_str(), name) == 0) return static_cast<uint16_t>(i);
-    }
-    return 0;
+    const auto found = registry.ids.find(std::string_view(name));
+    return found != registry.ids.end() ? found->second : 0;
 }
 
 void LogWarning(const char* format, const char* name) {
@@ -136,7 +144,7 @@ uint16_t RegisterCommandWord(const char* name, const char* help_text) {
         existing = FindLocked(name);
         if (existing == 0 && registry.words.Count() < kMaxCommandWords) {
             word->id = static_cast<uint16_t>(registry.words.Count());
-            registry.words.Add(word);
+            registry.Add(word);
             return word->id;
         }
         if (existing == 0) {

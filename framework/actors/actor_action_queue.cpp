@@ -13,10 +13,10 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/path_data.h"
 #include "framework/actors/so_actor.h"
-#include "framework/physics/spline_path.h"
-#include "framework/render/cameras/so_camera.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/services/framework_services.h"
+#include "framework/services/script_service.h"
+#include "framework/stage/objects/so_camera.h"
+#include "framework/stage/spline_path.h"
 #include "framework/stage/stage.h"
 
 const String kActionClearQueue("clear_queue");
@@ -279,7 +279,7 @@ public:
 class WaitForScriptAction : public ActorAction {
 public:
     ~WaitForScriptAction() override {
-        if (vm) SquirrelManager::Instance().DestroyVM(vm);
+        if (vm) GetScriptService().DestroyVM(vm);
     }
     const char* GetName() const override { return "wait_for_script"; }
     void Start(SOActor* actor) override {
@@ -289,7 +289,7 @@ public:
                 actor->GetDescription().c_str());
             return;
         }
-        SquirrelManager& scripts = SquirrelManager::Instance();
+        ScriptService& scripts = GetScriptService();
         vm = scripts.CreateVM("ActorActionWaitForScript");
         if (!vm) return;
         scripts.NewIntegerSlot(vm, "so_self", static_cast<SQInteger>(actor->GetHandle()));
@@ -304,7 +304,7 @@ public:
     bool Update(SOActor* actor, float) override {
         StopActorMoving(actor);
         if (!vm) return true;
-        SquirrelManager& scripts = SquirrelManager::Instance();
+        ScriptService& scripts = GetScriptService();
         const SQInteger top = scripts.BeginCall(vm, "IsWaiting");
         SQBool result = SQTrue;  // a failing call ends the wait
         if (scripts.CallFunction(vm, 0)) sq_getbool(vm, -1, &result);
@@ -358,7 +358,7 @@ public:
             return;
         }
         if (!stage->misc_script_vm) return;
-        SquirrelManager& scripts = SquirrelManager::Instance();
+        ScriptService& scripts = GetScriptService();
         scripts.NewIntegerSlot(stage->misc_script_vm, "so_self", static_cast<SQInteger>(actor->GetHandle()));
         if (kind == ANIMATE_CAMERA) {
             const StageObject* camera = stage->active_camera;

@@ -23,9 +23,9 @@
 #include "framework/actors/animation_controllers.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/actor_ai.h"
-#include "framework/render/particle_effect_manager.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/services/command_words.h"
+#include "framework/services/particle_effect_service.h"
+#include "framework/services/script_service.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -139,7 +139,7 @@ void ActorAnimation::ReleaseAssets() {
 }
 
 void ActorAnimation::DestroyScriptVM() {
-    if (script_vm) SquirrelManager::Instance().DestroyVM(script_vm);
+    if (script_vm) GetScriptService().DestroyVM(script_vm);
     script_vm = nullptr;
     has_on_update = has_on_start = has_on_end = false;
 }
@@ -180,13 +180,13 @@ void ActorAnimation::Initialise(Model* default_model) {
     }
     DestroyScriptVM();
     if (!script.IsEmpty()) {
-        SquirrelManager& manager = SquirrelManager::Instance();
-        script_vm = manager.CreateVM("ActorAnimation");
+        ScriptService& scripts = GetScriptService();
+        script_vm = scripts.CreateVM("ActorAnimation");
         if (script_vm) {
-            manager.ExecString(script_vm, script.c_str());
-            has_on_update = manager.HasFunction(script_vm, "OnUpdate");
-            has_on_start = manager.HasFunction(script_vm, "OnStart");
-            has_on_end = manager.HasFunction(script_vm, "OnEnd");
+            scripts.ExecString(script_vm, script.c_str());
+            has_on_update = scripts.HasFunction(script_vm, "OnUpdate");
+            has_on_start = scripts.HasFunction(script_vm, "OnStart");
+            has_on_end = scripts.HasFunction(script_vm, "OnEnd");
         }
     }
 }
@@ -314,12 +314,12 @@ void DeleteAll(Array<ActorAnimation*>* list) {
 void CallActorAnimationHook(ActorAnimation* animation, const char* name, SOActor* actor, const float* values,
                             int value_count) {
     if (!animation || !animation->script_vm) return;
-    SquirrelManager& manager = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     HSQUIRRELVM vm = animation->script_vm;
-    const SQInteger top = manager.BeginCall(vm, name);
+    const SQInteger top = scripts.BeginCall(vm, name);
     sq_pushinteger(vm, static_cast<SQInteger>(actor ? actor->GetHandle() : 0));
     for (int i = 0; i < value_count; i++) sq_pushfloat(vm, values[i]);
-    manager.CallFunction(vm, 1 + value_count);
+    scripts.CallFunction(vm, 1 + value_count);
     sq_settop(vm, top);
 }
 
@@ -876,7 +876,7 @@ void SOActor::FireAnimationEvent(ActorAnimationTrack* track, const ActorAnimatio
             }
             spawn.scale *= event->spawn_effect_scale;
             OrientationOf(rotation, spawn.orientation);
-            if (spawn.system) ParticleEffectManager::SpawnEffectWithParameters(event->effect, spawn);
+            if (spawn.system) ParticleEffects().SpawnEffect(event->effect, spawn);
         }
     }
     if (event->command.command_word == 0) return;

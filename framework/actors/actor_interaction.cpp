@@ -14,9 +14,8 @@
 #include "framework/actors/interaction_instances.h"
 #include "framework/actors/so_actor.h"
 #include "framework/screens/localization_manager.h"
-#include "framework/script/script_key_values.h"
 #include "framework/services/script_paths.h"
-#include "framework/script/squirrel_manager.h"
+#include "framework/services/script_service.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -198,13 +197,13 @@ std::string DeduplicateIncludes(const std::string& text) {
 }
 
 void ActorInteraction::ReleaseScriptVM() {
-    if (script_vm) SquirrelManager::Instance().DestroyVM(script_vm);
+    if (script_vm) GetScriptService().DestroyVM(script_vm);
     script_vm = nullptr;
 }
 
 void ActorInteraction::CreateScriptVM() {
     ReleaseScriptVM();
-    SquirrelManager& scripts = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     if (!external_script.IsEmpty()) {
         // The file name may come from user content: only script paths the resolver allows run.
         if (CheckScriptPath(external_script.c_str(), "ActorInteraction")) {
@@ -240,7 +239,7 @@ void ActorInteraction::CacheScriptHooks() {
         for (int i = 0; i < 6; i++) *flags[i] = source[i];
         return;
     }
-    SquirrelManager& scripts = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     for (int i = 0; i < 6; i++) *flags[i] = script_vm && scripts.HasFunction(script_vm, kHookNames[i]);
 }
 
@@ -255,7 +254,7 @@ void ActorInteraction::CallHook(const char* name, bool has_hook, SOActor* activa
     if (!has_hook) return;
     HSQUIRRELVM vm = GetScriptVM();
     if (!vm) return;
-    SquirrelManager& scripts = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     const SQInteger top = scripts.BeginCall(vm, name);
     sq_pushinteger(vm, static_cast<SQInteger>(HandleOf(owner_actor)));
     sq_pushinteger(vm, static_cast<SQInteger>(HandleOf(activator)));
@@ -269,7 +268,7 @@ bool ActorInteraction::IsInteractionAvailable(SOActor* activator) {
     if (!enabled) return false;
     HSQUIRRELVM vm = GetScriptVM();
     if (!has_is_interaction_available || !vm) return true;
-    return SquirrelManager::Instance().CallFunctionWithTwoIntegersReturningBool(
+    return GetScriptService().CallFunctionWithTwoIntegersReturningBool(
         vm, "IsInteractionAvailable", static_cast<SQInteger>(HandleOf(GetOwner())),
         static_cast<SQInteger>(HandleOf(activator)));
 }
@@ -364,13 +363,13 @@ void ActorInteraction::UpdateForActivator(ActorInteraction* interaction, SOActor
 
 void ActorInteraction::ReadMetadata(const char* script_path) {
     if (!script_path || !*script_path || !CheckScriptPath(script_path, "ActorInteraction::ReadMetadata")) return;
-    SquirrelManager& scripts = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     HSQUIRRELVM vm = scripts.CreateVM("ActorInteractionMetadataRead");
     if (!vm) return;
     KeyValueStore store;
     if (scripts.ExecFile(vm, script_path) && scripts.HasFunction(vm, "GetMetadata")) {
         const SQInteger top = scripts.BeginCall(vm, "GetMetadata");
-        if (scripts.CallFunction(vm, 0)) ReadKeyValueStoreFromScriptTable(&store, vm, true);
+        if (scripts.CallFunction(vm, 0)) scripts.ReadKeyValueStoreFromTable(&store, vm, true);
         sq_settop(vm, top);
     }
     scripts.DestroyVM(vm);

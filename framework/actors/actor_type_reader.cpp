@@ -20,11 +20,11 @@
 #include "framework/actors/actor_ai_null.h"
 #include "framework/actors/ai_behavior.h"
 #include "framework/actors/actor_renderer.h"
-#include "framework/render/particle_effect_manager.h"
-#include "framework/render/renderables.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/services/factories.h"
 #include "framework/services/framework_services.h"
+#include "framework/services/particle_effect_service.h"
+#include "framework/stage/objects/stage_object_renderable_registry.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void ReadEvent(ActorAnimationEvent* event, const DMNode* node, int n, bool with_
     // The effect is loaded with the assets; a data-only read names it without loading.
     if (const char* text = get("effect")) {
         event->effect =
-            with_assets ? ParticleEffectManager::GetEffect(text) : ParticleEffectManager::FindOrCreateEffect(text);
+            with_assets ? ParticleEffects().GetEffect(text) : ParticleEffects().FindOrCreateEffect(text);
     }
     // The sound event with the plain sound among its sounds, loaded with the assets.
     if (const char* text = get("sound")) event->sound_names.Add(String(text));

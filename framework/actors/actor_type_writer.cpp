@@ -22,11 +22,11 @@
 #include "framework/actors/actor_ai.h"
 #include "framework/actors/ai_behavior.h"
 #include "framework/actors/actor_renderer.h"
-#include "framework/render/particles/particle_effect.h"
-#include "framework/render/renderables.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/factories.h"
 #include "framework/services/framework_services.h"
+#include "framework/services/particle_effect_service.h"
+#include "framework/stage/objects/stage_object_renderable.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void WriteEvent(DMNode* node, const ActorAnimationEvent* event, int n) {
     if (event->spawn_effect_to_local_particle_system) {
         node->SetValue(key("spawn_effect_to_local_particle_system").c_str(), "true");
     }
-    if (event->effect) node->SetValue(key("effect").c_str(), event->effect->file_name.c_str());
+    if (event->effect) node->SetValue(key("effect").c_str(), ParticleEffects().GetEffectName(event->effect));
     if (!event->sound_event_text.IsEmpty()) node->SetValue(key("sound_event").c_str(), event->sound_event_text.c_str());
     if (event->spawn_effect_angle_z != 0.0f) {
         node->SetValueFormat(key("spawn_effect_angle_z").c_str(), "%.2f", event->spawn_effect_angle_z * kRadiansToDegrees);

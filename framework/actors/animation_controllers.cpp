@@ -20,9 +20,9 @@
 #include "framework/actors/so_actor.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/actors/actor_renderer.h"
-#include "framework/render/particle_effect_manager.h"
 #include "framework/services/factories.h"
 #include "framework/services/framework_services.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -299,7 +299,7 @@ void ActorAnimationControllerPhysicsMaterialBasedDeath::OnStart(ActorAnimationTr
             }
             std::memcpy(record.velocity, velocity, sizeof(velocity));
             record.scale = scale;
-            ParticleEffectManager::SpawnEffectWithParameters(material->effect_on_death, record);
+            ParticleEffects().SpawnEffect(material->effect_on_death, record);
         }
         return;
     }
@@ -310,7 +310,7 @@ void ActorAnimationControllerPhysicsMaterialBasedDeath::OnStart(ActorAnimationTr
             record.position[k] = bounds.centre[k] + (Random01() - 0.5f) * extent;
         }
         record.scale = 1.0f;
-        ParticleEffectManager::SpawnEffectWithParameters(material->effect_on_death, record);
+        ParticleEffects().SpawnEffect(material->effect_on_death, record);
     }
 }
 

@@ -93,9 +93,8 @@ public:
     // ApplyActorType and the transform upkeep, for the editor: nothing once the game runs.
     void ReapplyActorType(ActorType* new_type);
     void SetRendererDirty();
-    void RefreshRenderer();
+    void RefreshRenderer() override;
     void ReleaseStaticCacheEntry();
-    ActorType* GetActorType() const { return actor_type; }
     ActorAI* GetAI() const { return ai; }
     ActorAIState* GetAIState() const { return ai_state; }
 
@@ -139,13 +138,12 @@ public:
 
     // ---- Awake and sleep. ----
     // Wakes the actor when asleep and keeps it awake at least the seconds from now.
-    void KeepAwake(float seconds);
+    void KeepAwake(float seconds) override;
     void SetAwake(bool awake);
     void JoinAwakeListIfEligible();
-    bool IsAwake() const { return awake_index >= 0; }
     // Whether the stage's sleep pass may drop the actor now; frame_clock is the stage clock at
     // the latest frame update.
-    bool MayFallAsleep(int64_t frame_clock);
+    bool MayFallAsleep(int64_t frame_clock) override;
     bool IsChunkLoaded() const;
 
     // ---- Motion. ----
@@ -158,9 +156,9 @@ public:
     // The AI's think interval; 0 without AI.
     int32_t GetThinkInterval();
     // Whether the step counter is one of this actor's think steps.
-    bool IsThinkStep(uint32_t step_counter);
-    void PrepareFirstThink();
-    void Think(float dt);
+    bool IsThinkStep(uint32_t step_counter) override;
+    void PrepareFirstThink() override;
+    void Think(float dt) override;
     // Whether the latest stage step crossed the actor's phase-shifted period boundary.
     bool HasIntervalElapsed(float period_seconds) const;
 
@@ -387,15 +385,25 @@ public:
     // The pose pass before drawing.
     void UpdatePose();
     // The stage's game start for every actor, before OnGameStart.
-    void OnStageStartGame();
+    void OnStageStartGame() override;
+
+    // ---- StageActor operations. ----
+    uint32_t GetActorFlagBits() const override { return attributes.actor_flags; }
+    bool GetShadowBonePosition(vec3_t* position) const override;
+    const Model* GetPickModel() const override { return model_renderable.model; }
+    const ActorAnimation* FindTypeAnimation(const char* id) const override;
+    bool CanRemoveAfterDeath() override;
+    void OnRemoveDeadActor() override;
+    void OnDeathFinished() override;
+    void OnDeathAnimationDone() override;
+    void OnDealDamage(DamageInfo* damage) override;
+    void OnTakeDamage(DamageInfo* damage) override;
 
     // ---- Fields, in declaration order. ----
-    int32_t think_count = 0;
     float state_key = 0.0f;
     int64_t death_time = 0;
     StageObjectHandle damage_redirect;
     DamageInfo last_damage;
-    ActorType* actor_type = nullptr;
     ActorAI* ai = nullptr;
     bool renderer_dirty = true;
     // The render data: the model renderers' instance of the type's model (the model
@@ -434,7 +442,6 @@ public:
     static void SetPhaseSeed(uint32_t seed);
     ActorIntent intent;
     Array<ActorParticleSystem> local_particle_systems;
-    int32_t awake_index = -1;
     int64_t awake_until = -10000;  // stage ms; signed and wide so sentinels compare soundly
     float angular_velocity[3] = {0, 0, 0};
     // The stage position once creation was finished; fired objects measure their flight from it.
@@ -459,19 +466,9 @@ public:
     ActorModelRenderable model_renderable;
     dr_batch_vertex_t shadow_quad[4] = {};
     bool shadow_visible = false;
-    // The terrain took the baked shadow into its own shadow model: no shadow of the actor's own.
-    bool terrain_shadow = false;
     MeshBuffer static_shadow_mesh;
     ModelSurfaceMaterial* static_shadow_material = nullptr;  // the stage renderer's
     bool static_shadow_retry = false;  // a ground cell the bake needed was not loaded
-    // ---- Terrain building (framework/stage/chunks/terrain_chunk.cpp). ----
-    // The terrain chunk's static-actor model holds the actor's geometry: the actor cluster does
-    // not draw the actor again, and deleting or moving it rebuilds the terrain under it.
-    bool merged_into_terrain = false;
-    // The terrain chunk whose depth model holds the actor's depth geometry (stage chunk index
-    // and terrain chunk index), -1 for none.
-    int32_t depth_terrain_chunk = -1;
-    int32_t depth_terrain_index = -1;
     // ---- Ground placement (RefreshGround). ----
     // The ground under the actor may have changed: placement is allowed again.
     bool ground_refresh_pending = false;

@@ -56,11 +56,14 @@ void WorldTurnedToTarget(const SOActor* actor, float* out) {
     MultiplyMatrices4x4(out, actor->transform.world_matrix, rz);
 }
 
-// W x inverse(P) x bone, P the matrix the pose was computed with.
+const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// W x inverse(P) x bone, P the matrix the pose was computed with. A drawn pose is computed in
+// the model's frame (P the identity, its own inverse), so it is inverted only otherwise.
 void PoseBoneWorld(const SOActor* actor, const SkeletonPose* pose, int32_t index, float* out) {
     float inverse_root[16];
     Copy16(inverse_root, pose->root_transform);
-    InvertMatrix4(inverse_root);
+    if (memcmp(inverse_root, kIdentityMatrix, sizeof inverse_root) != 0) InvertMatrix4(inverse_root);
     float m[16];
     MultiplyMatrices4x4(m, actor->transform.world_matrix, inverse_root);
     MultiplyMatrices4x4(out, m, pose->bones[index]->bone_matrix);
@@ -175,6 +178,12 @@ vec3_t SOActor::GetBoneWorldPositionByIndex(int32_t index) const {
     float m[16];
     GetBoneTransformByIndex(index, m);
     return Translation(m);
+}
+
+bool SOActor::GetShadowBonePosition(vec3_t* position) const {
+    if (shadow_bone < 0 || !GetPose()) return false;
+    *position = GetBoneWorldPositionByIndex(shadow_bone);
+    return true;
 }
 
 vec3_t SOActor::TransformPointByBone(const char* name, const vec3_t& p) const {

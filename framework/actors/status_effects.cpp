@@ -13,10 +13,10 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/particle_effect_manager.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/damage_types.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/gameplay_random.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
@@ -132,7 +132,7 @@ void StatusEffectType::LoadStatusEffects() {
             type->icon = Bitmap(node->GetValue("icon"));
             type->overhead_icon = Bitmap(node->GetValue("overhead_icon"));
             if (const char* fx = node->GetValue("fx")) {
-                type->fx = ParticleEffectManager::GetEffect(fx);
+                type->fx = ParticleEffects().GetEffect(fx);
                 if (const char* interval = node->GetValue("fx_interval")) type->fx_interval = strtof(interval, nullptr);
             }
             if (const char* object = node->GetValue("object")) type->object = ActorType::GetActorType(object);
@@ -434,7 +434,7 @@ void SetActorStunned(SOActor* actor, bool on) {
         actor->move_speed = 0.0f;
         actor->move_speed_target = 0.0f;
         if (actor->tags.ContainsTag("BOSS") || actor->tags.ContainsTag("REVENGE_TARGET")) {
-            ParticleEffect* frozen = ParticleEffectManager::GetEffect("effects/boss-frozen.xml");
+            ParticleEffect* frozen = ParticleEffects().GetEffect("effects/boss-frozen.xml");
             if (services.spawn_effect) services.spawn_effect(frozen, actor);
         }
     } else {

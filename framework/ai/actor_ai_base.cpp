@@ -16,9 +16,9 @@
 #include "framework/physics/roadmaps/route_cache.h"
 #include "framework/services/damage_types.h"
 #include "framework/services/game_settings.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
-#include "framework/render/particle_effect_manager.h"
 #include "framework/stage/stage.h"
 
 int ActorAIBase::emitted_effect_count = 0;
@@ -170,9 +170,9 @@ void ActorAIBase::OnThink(SOActor* actor, ActorIntent*, float frame_time) {
             emit_timer -= emit_interval;
             emitted_effect_count++;
             if (actor->stage && actor->stage->particle_system) {
-                ParticleEffectManager::SpawnEffect(reinterpret_cast<ParticleEffect*>(emit_effect),
-                                                   actor->stage->particle_system, actor->transform.stage_position,
-                                                   0.0f, 0.0f, 0.0f, 0.0f, actor, true);
+                ParticleEffects().SpawnEffectAt(reinterpret_cast<ParticleEffect*>(emit_effect),
+                                                actor->stage->particle_system, actor->transform.stage_position,
+                                                0.0f, 0.0f, 0.0f, 0.0f, actor, true);
             }
         }
     }

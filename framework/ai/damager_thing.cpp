@@ -20,8 +20,8 @@
 #include "framework/ai/ai_state.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
-#include "framework/render/particle_effect_manager.h"
 #include "framework/services/damage_types.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -84,7 +84,7 @@ void ReadType(const DMNode* node, DamagerThingType* type) {
     if ((value = node->GetValue("bm")) && *value && dr && dr->graphics && dr->graphics->DR_Graphics_LoadBitmap) {
         type->bitmap = dr->graphics->DR_Graphics_LoadBitmap(value, 4);
     }
-    if ((value = node->GetValue("fx")) && *value) type->effect = ParticleEffectManager::GetEffect(value);
+    if ((value = node->GetValue("fx")) && *value) type->effect = ParticleEffects().GetEffect(value);
     if ((value = node->GetValue("birth_sound")) && *value && dr && dr->audio && dr->audio->DR_Audio_GetSound) {
         type->birth_sound = dr->audio->DR_Audio_GetSound(value);
     }
@@ -341,8 +341,8 @@ void DamagerThing::Update(float dt) {
         puff_count++;
         if (effect && stage && stage->particle_system) {
             const float at[3] = {px, py, -1.0f};
-            ParticleEffectManager::SpawnEffect(effect, stage->particle_system, at, 0.0f, 0.0f, 0.0f, 0.0f, nullptr,
-                                               true);
+            ParticleEffects().SpawnEffectAt(effect, stage->particle_system, at, 0.0f, 0.0f, 0.0f, 0.0f, nullptr,
+                                            true);
         }
         effect_timer = 0.0f;
     }

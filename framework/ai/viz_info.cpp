@@ -7,8 +7,8 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
-#include "framework/render/particle_effect_manager.h"
 #include "framework/services/key_value_templates.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/objects/decal_type.h"
 
 namespace {
@@ -53,9 +53,9 @@ void VizInfo::ReadFromNode(const DMNode* node) {
     if ((value = node->GetValue("speed_multipliers"))) ReadNumbers(value, &speed_multipliers);
     if ((value = node->GetValue("shake_strengths"))) ReadNumbers(value, &shake_strengths);
     while (shake_strengths.Count() < speed_multipliers.Count()) shake_strengths.Add(0.0f);
-    if ((value = node->GetValue("area_fx"))) area_effect = ParticleEffectManager::GetEffect(value);
-    if ((value = node->GetValue("border_fx"))) border_effect = ParticleEffectManager::GetEffect(value);
-    if ((value = node->GetValue("impact_fx"))) impact_effect = ParticleEffectManager::GetEffect(value);
+    if ((value = node->GetValue("area_fx"))) area_effect = ParticleEffects().GetEffect(value);
+    if ((value = node->GetValue("border_fx"))) border_effect = ParticleEffects().GetEffect(value);
+    if ((value = node->GetValue("impact_fx"))) impact_effect = ParticleEffects().GetEffect(value);
     if ((value = node->GetValue("impact_decal"))) impact_decal = DecalType::GetTypeById(value);
     if ((value = node->GetValue("ring_bm")) && dr && dr->graphics && dr->graphics->DR_Graphics_GetBitmap) {
         ring_bitmap = dr->graphics->DR_Graphics_GetBitmap(value);

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/editor/editor_palette_template.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 
 class DMNode;
 

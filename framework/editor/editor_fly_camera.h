@@ -2,7 +2,7 @@
 // PAGEDOWN flight with optional smoothed turns, and keeps a complete copy to hand back.
 #pragma once
 
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_transform.h"
 
 class EditorFlyCamera {

@@ -9,10 +9,10 @@
 #include "engine/data/key_value_kinds.h"
 #include "framework/editor/editor_camera_controller.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 

@@ -22,7 +22,7 @@
 #include "engine/data/search_paths.h"
 #include "engine/graphics/draw_values.h"
 #include "engine/graphics/renderer/batch_vertex.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/particles/particle_effect_component.h"

@@ -27,7 +27,7 @@
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/script_api_framework.h"
 #include "framework/script/squirrel_manager.h"

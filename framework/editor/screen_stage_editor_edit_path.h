@@ -19,8 +19,8 @@
 #include "engine/data/path_data.h"
 #include "framework/editor/editor_camera_controller.h"
 #include "framework/editor/editor_fly_camera.h"
-#include "framework/physics/spline_path.h"
 #include "framework/screens/screen.h"
+#include "framework/stage/spline_path.h"
 
 class KeyValuePath;
 class KeyValueStore;

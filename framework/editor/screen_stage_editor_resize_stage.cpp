@@ -6,9 +6,9 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 
 namespace {

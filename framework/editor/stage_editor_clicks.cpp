@@ -24,7 +24,7 @@
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/render/shader_effect.h"
 #include "framework/editor/screen_color_picker.h"

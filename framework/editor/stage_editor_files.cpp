@@ -20,7 +20,7 @@
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/physics/physics_materials.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"

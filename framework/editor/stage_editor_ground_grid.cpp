@@ -11,13 +11,13 @@
 #include "engine/graphics/models/model.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/editor/stage_editor_overlays.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/engine_resources.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // on entering the editor.
 #include "framework/editor/stage_editor_selection.h"
 
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"

@@ -7,8 +7,8 @@
 #include "engine/core/array.h"
 #include "engine/core/buffer.h"
 #include "engine/core/string.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/stage/chunks/chunk_snapshot_source.h"
+#include "framework/stage/objects/so_camera.h"
 
 class Stage;
 

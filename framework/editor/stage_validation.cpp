@@ -18,7 +18,7 @@
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"

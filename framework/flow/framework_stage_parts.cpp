@@ -1,5 +1,6 @@
 #include "framework/flow/framework_stage_parts.h"
 
+#include "framework/actors/actor_interaction.h"
 #include "framework/actors/interaction_instances.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/actor_ai.h"
@@ -19,6 +20,16 @@
 #include "framework/stage/stage_parts.h"
 
 namespace {
+
+// The living actors among a chunk's created objects.
+Array<SOActor*> LivingActors(const Array<StageObject*>& created) {
+    Array<SOActor*> actors;
+    for (StageObject* object : created) {
+        const bool alive = object && object->serial != 0;
+        if (alive && object->IsType(SO_TYPE_ACTOR)) actors.Add(static_cast<SOActor*>(object));
+    }
+    return actors;
+}
 
 class FrameworkStageParts final : public StageParts {
 public:
@@ -115,6 +126,10 @@ public:
         if (stage->renderer) stage->renderer->camera = camera;
     }
 
+    const SOCamera* GetRenderCamera(Stage* stage) override {
+        return stage->renderer ? stage->renderer->camera : nullptr;
+    }
+
     void OnUpdateStart(Stage* stage) override {
         if (stage->roadmaps) stage->roadmaps->Update();
     }
@@ -154,6 +169,31 @@ public:
     void OnStartGame(Stage* stage) override {
         const bool multichunk = stage->chunks_x > 1 || stage->chunks_y > 1;
         if (stage->roadmaps && multichunk) stage->roadmaps->CreateDefaultRoadmap(stage);
+    }
+
+    void PrepareChunkActors(Stage*, const Array<StageObject*>& created) override {
+        for (SOActor* actor : LivingActors(created)) {
+            actor->transform.UpdateMatrices();
+            actor->UpdateColliderBounds();
+            for (ActorInteraction* interaction : actor->interactions) {
+                if (!interaction || !interaction->enabled) continue;
+                const int32_t trigger = interaction->trigger;
+                if (trigger == INTERACTION_TRIGGER_ON_GAME_START || trigger == INTERACTION_TRIGGER_ON_INTERVAL ||
+                    trigger == INTERACTION_TRIGGER_ON_CREATE) {
+                    interaction->GetScriptVM();
+                }
+            }
+        }
+    }
+
+    void OnChunkLoaded(Stage* stage, int32_t column, int32_t row, const Array<StageObject*>& created) override {
+        if (!stage->roadmaps) return;
+        Array<SOActor*> actors = LivingActors(created);
+        stage->roadmaps->OnChunkLoaded(column, row, &actors);
+    }
+
+    void OnChunkUnloaded(Stage* stage, int32_t column, int32_t row) override {
+        if (stage->roadmaps) stage->roadmaps->OnChunkUnloaded(column, row);
     }
 
     bool RunStageBuildScript(Stage*, const char* path) override {

@@ -10,10 +10,10 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_manager.h"
 #include "framework/flow/screen_filters.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 

@@ -12,6 +12,7 @@
 #include "engine/data/data_manager.h"
 #include "framework/physics/physics_actor.h"
 #include "framework/services/framework_services.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/actor_attributes.h"
 #include "framework/stage/objects/actor_flags.h"
@@ -67,7 +68,7 @@ void ReleaseSounds(Array<dr_sound_t*>* sounds) {
 }
 
 ParticleEffect* EffectNamed(const char* effect_name) {
-    return effect_name && effect_name[0] ? GetStageEffect(effect_name) : nullptr;
+    return effect_name && effect_name[0] ? ParticleEffects().GetEffect(effect_name) : nullptr;
 }
 
 template <typename T>
@@ -98,10 +99,9 @@ bool LeaveActorDecals() {
 }
 
 void SpawnAt(ParticleEffect* effect, Stage* stage, const vec3_t& position, float angle, PhysicsActor* owner) {
-    StageEffects& effects = GetStageEffects();
-    if (!effect || !stage || !effects.spawn_effect) return;
+    if (!effect || !stage) return;
     const float at[3] = {position.x, position.y, position.z};
-    effects.spawn_effect(effect, stage, at, angle, owner);
+    ParticleEffects().SpawnEffectAt(effect, stage->particle_system, at, 0.0f, 0.0f, angle, 0.0f, owner, true);
 }
 
 }  // namespace

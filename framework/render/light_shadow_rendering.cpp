@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "framework/render/actors/actor_shadows.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 
 namespace {

@@ -10,10 +10,9 @@
 #include "engine/data/data_exports.h"
 #include "framework/render/particles/particle_links.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/render/renderer_particle_effects.h"
 #include "framework/services/framework_services.h"
-#include "framework/stage/stage.h"
 #include "framework/stage/stage_effects.h"
-#include "framework/ui/ui_particle_effects.h"
 
 namespace {
 
@@ -68,20 +67,18 @@ void SpawnNested(const ParticleEffect* effect, ParticleSystem* system, const flo
                                        angles[2], 0.0f, nullptr, true);
 }
 
-// The stage files and the physics materials reach the effects through the stage's slots,
-// filled before any stage exists.
-void SpawnIntoStage(ParticleEffect* effect, Stage* stage, const float* position, float angle, StageObject* owner) {
-    if (!effect || !stage) return;
-    ParticleEffectManager::SpawnEffect(effect, stage->particle_system, position, 0.0f, 0.0f, angle, 0.0f, owner, true);
-}
+// The physics materials leave decals on actors through the stage's slot, filled before any
+// stage exists.
 bool InstallStageEffects() {
-    StageEffects& slots = GetStageEffects();
-    slots.get_effect = ParticleEffectManager::GetEffect;
-    slots.spawn_effect = SpawnIntoStage;
-    slots.create_actor_decal = CreateParticleActorDecal;
+    GetStageEffects().create_actor_decal = CreateParticleActorDecal;
     return true;
 }
 [[maybe_unused]] const bool kStageEffectsInstalled = InstallStageEffects();
+
+// The areas below the renderer reach effects and particle systems through the framework's
+// particle effect service, installed before main.
+[[maybe_unused]] const bool kParticleEffectServiceInstalled =
+    (SetParticleEffectService(&GetRendererParticleEffects()), true);
 
 // The data layer's slots: key values and actor types name effects by file.
 dr_particle_effect_t* ExportedEffect(const char* name) {
@@ -147,18 +144,6 @@ void ParticleEffectManager::SetDetailLevel(int32_t level) {
 }
 
 int32_t ParticleEffectManager::GetDetailLevel() { return g_detail_level; }
-
-namespace {
-
-// The components' values find and name their effects through these lookups, registered
-// before main: the UI area lies below the renderer.
-[[maybe_unused]] const bool kUIParticleEffectLookupsRegistered =
-    (SetUIParticleEffectLookups(UIParticleEffectLookups{
-         [](const char* effect_name) { return ParticleEffectManager::GetEffect(effect_name); },
-         [](const ParticleEffect* effect) { return effect->file_name; }}),
-     true);
-
-}  // namespace
 
 ParticleEffect* ParticleEffectManager::GetEffect(const char* name) {
     if (!name || !*name) return nullptr;

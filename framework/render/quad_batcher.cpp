@@ -7,8 +7,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/shader_effect.h"
+#include "framework/stage/objects/so_camera.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "engine/core/dr_api.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/engine_resources.h"
+#include "framework/stage/objects/so_camera.h"
 
 namespace {
 
@@ -61,32 +61,4 @@ void StageObjectRenderableText::Render(StageRenderer* renderer, StageObject* obj
     const float* p = object->transform.stage_position;
     renderer->world_texts.AddCopiedText(p[0], p[1], p[2], 0.0f, 1.0f, GetEngineResources().small_font, text, white,
                                         BLEND_NORMAL);
-}
-
-// ---- Registry ----
-
-void StageObjectRenderableRegistry::Register(StageObjectRenderable* renderable) {
-    if (renderable) renderables.Add(renderable);
-}
-
-StageObjectRenderable* StageObjectRenderableRegistry::Get(const char* name) const {
-    if (!name) return nullptr;
-    for (StageObjectRenderable* renderable : renderables) {
-        if (strcmp(renderable->name.c_str(), name) == 0) return renderable;
-    }
-    return nullptr;
-}
-
-StageObjectRenderable* StageObjectRenderableRegistry::GetAt(int index) const {
-    return index >= 0 && index < renderables.Count() ? renderables[index] : nullptr;
-}
-
-void StageObjectRenderableRegistry::Clear() {
-    for (StageObjectRenderable* renderable : renderables) delete renderable;
-    renderables.Clear();
-}
-
-StageObjectRenderableRegistry& GetStageObjectRenderableRegistry() {
-    static StageObjectRenderableRegistry registry;
-    return registry;
 }

@@ -10,23 +10,36 @@
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/render/actor_renderer.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/light_shadow_rendering.h"
 #include "framework/render/shader_effect.h"
+#include "framework/render/terrain_chunk_rendering.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/engine_resources.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/world_text_queue.h"
 #include "framework/stage/stage.h"
 
 namespace {
 
 // The lights' shadow maps read the drawn boxes and queue their casters through the renderer,
-// registered before any stage draws.
+// and the terrain chunks bake their STATIC actors through it, registered before any stage draws.
 [[maybe_unused]] const bool kLightShadowRenderingRegistered =
     (SetLightShadowRendering(GetRendererLightShadowRendering()), true);
+[[maybe_unused]] const bool kTerrainActorSourceRegistered =
+    (SetTerrainActorSource(GetRendererTerrainActorSource()), true);
+
+// The stage's texts (a text decal's words) join the frame's world texts as copies.
+void QueueCopiedWorldText(StageRenderer* renderer, const float* position, float angle, float scale, dr_font_t* font,
+                          const char* text, const float* colour, int32_t blend_mode) {
+    renderer->world_texts.AddCopiedText(position[0], position[1], position[2], angle, scale, font, text, colour,
+                                        blend_mode);
+}
+
+[[maybe_unused]] const bool kWorldTextQueueRegistered = (SetWorldTextQueue(QueueCopiedWorldText), true);
 
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 

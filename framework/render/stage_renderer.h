@@ -8,9 +8,9 @@
 
 #include "engine/core/array.h"
 #include "engine/graphics/models/model_material.h"
-#include "framework/render/material_bucket_set.h"
 #include "framework/render/mesh_batcher.h"
 #include "framework/render/quad_batcher.h"
+#include "framework/stage/objects/material_bucket_set.h"
 
 class SOActor;
 class SOCamera;

@@ -6,11 +6,12 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/collider_model.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/render/particles/stage_particle_queue.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/render/terrain_chunk_rendering.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
@@ -30,7 +31,11 @@ bool Setting(EngineSetting setting) { return FrameworkServices::Instance().GetSe
 
 void RenderableClusterStageGround::PrepareFrame() {
     if (!Setting(SETTING_draw_ground)) return;
-    for (StageChunk* chunk : renderer->visible_chunks) chunk->PrepareForRendering(renderer, renderer->frame_counter);
+    for (StageChunk* chunk : renderer->visible_chunks) {
+        chunk->PrepareForRendering(renderer->frame_counter);
+        // A terrain chunk without ground still draws its merged static actors and shadows.
+        for (int i = 0; i < chunk->terrain_chunk_count; i++) DrawTerrainChunkGroundAndActors(renderer, &chunk->terrain_chunks[i]);
+    }
 }
 
 void RenderableClusterStageGround::RenderPass(int pass) {

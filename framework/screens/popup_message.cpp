@@ -8,7 +8,7 @@
 #include "engine/core/service_messages.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/script/squirrel_manager.h"
+#include "framework/services/script_service.h"
 #include "framework/ui/ui_comp_button.h"
 
 namespace {
@@ -235,7 +235,7 @@ bool ScreenPopupMessage::OnClick(UIComp* comp) {
     const PopupMessageRequest asked = request;
 
     if (!asked.click_script.IsEmpty()) {
-        SquirrelManager& scripts = SquirrelManager::Instance();
+        ScriptService& scripts = GetScriptService();
         HSQUIRRELVM vm = scripts.CreateVM("PopupClick");
         if (vm) {
             scripts.ExecString(vm, asked.click_script.c_str());

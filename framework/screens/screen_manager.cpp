@@ -20,8 +20,8 @@
 #include "framework/screens/popup_message.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/ui_comp_selector.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/services/program_info.h"
+#include "framework/services/script_service.h"
 #include "framework/ui/ui_comp_property_registry.h"
 #include "framework/ui/ui_comp_button.h"
 #include "framework/ui/ui_comp_checkbox.h"
@@ -32,7 +32,6 @@
 #include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_scriptable.h"
 #include "framework/ui/ui_comp_textbox.h"
-#include "framework/ui/ui_script_functions.h"
 #include "framework/ui/ui_set.h"
 #include "framework/ui/ui_comp.h"
 
@@ -99,7 +98,6 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
     size_animation_progress = 0.0f;
     SetVirtualScreenSize(width, height);
 
-    RegisterUIScriptFunctions();
     screen_stack.Clear();
     RegisterUICompPropertyBuilders();
     UICompPropertyRegistry::Build();
@@ -108,7 +106,7 @@ void ScreenManager::Init(int new_reference_width, int new_reference_height) {
 
     // The start-up script may add templates and create screens; it is optional.
     if (FileExists("autoexec.nut")) {
-        SquirrelManager& scripts = SquirrelManager::Instance();
+        ScriptService& scripts = GetScriptService();
         scripts.ExecFile(scripts.GetMainVM(), "autoexec.nut");
     }
 

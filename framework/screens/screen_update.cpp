@@ -14,9 +14,9 @@
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/ui_comp_screen_quad.h"
 #include "framework/screens/virtual_controls.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/services/app_delegate.h"
 #include "framework/services/program_info.h"
+#include "framework/services/script_service.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 
@@ -94,7 +94,7 @@ void ScreenManager::GetDrawnScreens(Array<Screen*>* out) const {
 
 void ScreenManager::Update(float dt) {
     if (AppDelegate* app_delegate = GetAppDelegate()) app_delegate->Update(dt);
-    SquirrelManager::Instance().DestroyQueuedVMs();
+    GetScriptService().DestroyQueuedVMs();
 
     if (dr && dr->graphics && dr->graphics->DR_Graphics_PeekProjectionTransform) {
         const dr_matrix4_t projection = dr->graphics->DR_Graphics_PeekProjectionTransform();

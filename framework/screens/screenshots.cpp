@@ -13,8 +13,8 @@
 #include "engine/graphics/services/bitmap.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/services/program_info.h"
+#include "framework/services/script_service.h"
 
 namespace {
 
@@ -203,7 +203,7 @@ void ScreenManager::HandleDeveloperKeys(dr_event_t* event) {
         return;
     }
     if (event->type == kEventTextCommand && event->console_command.command) {
-        SquirrelManager& scripts = SquirrelManager::Instance();
+        ScriptService& scripts = GetScriptService();
         scripts.ExecString(scripts.GetMainVM(), event->console_command.command);
     }
 }

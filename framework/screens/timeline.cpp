@@ -1,11 +1,9 @@
 // The timeline: the active timeline database, event starts through the transition screen, the
-// delivery of an event's parameters, the profile records and the timeline script functions.
+// delivery of an event's parameters and the profile records.
 #include "framework/screens/timeline.h"
 
 #include <cstdlib>
 #include <cstring>
-
-#include <squirrel.h>
 
 #include "engine/audio_input_services/audio/audio_manager.h"
 #include "engine/core/dr_api.h"
@@ -16,7 +14,6 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/timeline_games.h"
-#include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
 
 TimelineProcessor* Timeline::processor = nullptr;
@@ -400,57 +397,4 @@ bool Timeline::SendEventParametersToKeyScreen(const char* event_id) {
         }
     }
     return true;
-}
-
-// ---- Script functions. ----
-
-namespace {
-
-const SQInteger kFirstArgument = 2;
-
-const char* StringArgument(HSQUIRRELVM vm) {
-    if (sq_gettop(vm) < kFirstArgument || sq_gettype(vm, kFirstArgument) != OT_STRING) return nullptr;
-    const SQChar* text = nullptr;
-    return SQ_SUCCEEDED(sq_getstring(vm, kFirstArgument, &text)) ? text : nullptr;
-}
-
-SQInteger sqf_Timeline_SetActiveTimeline(HSQUIRRELVM vm) {
-    if (const char* file = StringArgument(vm)) Timeline::SetActiveTimeline(String(file).c_str());
-    return 0;
-}
-
-SQInteger sqf_Timeline_StartEvent(HSQUIRRELVM vm) {
-    const char* id = StringArgument(vm);
-    const String copy(id ? id : "");
-    Timeline::StartEvent(id ? copy.c_str() : nullptr, TimelineEventOptions());
-    return 0;
-}
-
-SQInteger sqf_Timeline_RestartEvent(HSQUIRRELVM) {
-    Timeline::RestartEvent();
-    return 0;
-}
-
-SQInteger sqf_Timeline_EndEvent(HSQUIRRELVM) {
-    Timeline::EndEvent();
-    return 0;
-}
-
-SQInteger sqf_Timeline_ResumeSavedEvent(HSQUIRRELVM) {
-    Timeline::ResumeSavedEvent();
-    return 0;
-}
-
-}  // namespace
-
-void RegisterTimelineScriptFunctions() {
-    SquirrelManager& manager = SquirrelManager::Instance();
-    manager.AddFunction("Timeline_SetActiveTimeline", sqf_Timeline_SetActiveTimeline, "", "string timeline_xml",
-                        "Sets active timeline xml. By default timeline.xml is used.");
-    manager.AddFunction("Timeline_StartEvent", sqf_Timeline_StartEvent, "", "string id",
-                        "Starts timeline event with given id.");
-    manager.AddFunction("Timeline_RestartEvent", sqf_Timeline_RestartEvent, "", "", "Restarts current timeline event.");
-    manager.AddFunction("Timeline_EndEvent", sqf_Timeline_EndEvent, "", "", "Ends current timeline event.");
-    manager.AddFunction("Timeline_ResumeSavedEvent", sqf_Timeline_ResumeSavedEvent, "", "",
-                        "Resumes saved timeline event.");
 }

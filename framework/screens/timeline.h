@@ -88,7 +88,3 @@ private:
     static DMDatabase* database;
     static DMArray* events;
 };
-
-// Timeline_SetActiveTimeline, Timeline_StartEvent, Timeline_RestartEvent, Timeline_EndEvent and
-// Timeline_ResumeSavedEvent; the caller holds the main-thread access lock.
-void RegisterTimelineScriptFunctions();

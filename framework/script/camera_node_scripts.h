@@ -1,4 +1,4 @@
-// The script area's runner of camera path node scripts (framework/render/cameras/camera_node_scripts.h).
+// The script area's runner of camera path node scripts (framework/stage/objects/camera_node_scripts.h).
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/data/key_value_path.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/script/script_api_object_args.h"
 #include "framework/services/script_paths.h"
 #include "framework/script/squirrel_manager.h"

@@ -1,6 +1,6 @@
 // The UI script API: natives through which UI scripts follow the UI clock and mark texts
 // for the localisation collector. The screen, component and localisation natives are the
-// screen manager's (RegisterUIScriptFunctions).
+// screens' and components' (RegisterUIScriptFunctions).
 #include "framework/script/script_api_ui.h"
 
 #include <atomic>

@@ -12,12 +12,12 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/data_exports.h"
-#include "framework/render/cameras/camera_node_scripts.h"
 #include "framework/script/camera_node_scripts.h"
 #include "framework/script/script_compiler.h"
 #include "framework/script/script_key_values.h"
 #include "framework/script/script_watchdog.h"
 #include "framework/script/squirrel_stage_script_host.h"
+#include "framework/stage/objects/camera_node_scripts.h"
 
 enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384, kMaxTraceLevels = 100 };
 
@@ -156,6 +156,10 @@ namespace {
 
 // The stage objects run their machines through the manager, from before any stage exists.
 [[maybe_unused]] const bool kStageScriptHostRegistered = (SetStageScriptHost(GetSquirrelStageScriptHost()), true);
+
+// The framework's lower areas reach the manager through their script service, from before any
+// screen or stage exists.
+[[maybe_unused]] const bool kScriptServiceInstalled = (SetScriptService(&SquirrelManager::Instance()), true);
 
 }  // namespace
 
@@ -367,10 +371,20 @@ const ScriptFunctionRecord* SquirrelManager::GetFunction(int index) const {
     return index >= 0 && index < functions.Count() ? functions[index] : nullptr;
 }
 
+const char* SquirrelManager::GetFunctionName(int index) const {
+    const ScriptFunctionRecord* record = GetFunction(index);
+    return record ? record->name.c_str() : nullptr;
+}
+
 int SquirrelManager::GetConstantCount() const { return constants.Count(); }
 
 const ScriptConstantRecord* SquirrelManager::GetConstant(int index) const {
     return index >= 0 && index < constants.Count() ? constants[index] : nullptr;
+}
+
+const char* SquirrelManager::GetConstantName(int index) const {
+    const ScriptConstantRecord* record = GetConstant(index);
+    return record ? record->name.c_str() : nullptr;
 }
 
 // --- Machines ---
@@ -664,6 +678,10 @@ void SquirrelManager::NewStringSlot(HSQUIRRELVM vm, const char* name, const char
 }
 
 String SquirrelManager::GetStackTrace(HSQUIRRELVM vm) { return StackTrace(vm, nullptr); }
+
+void SquirrelManager::ReadKeyValueStoreFromTable(KeyValueStore* store, HSQUIRRELVM vm, bool integersAsFloats) {
+    ReadKeyValueStoreFromScriptTable(store, vm, integersAsFloats);
+}
 
 // --- Error lists ---
 

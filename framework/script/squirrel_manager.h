@@ -8,6 +8,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "framework/services/script_service.h"
 
 struct dr_bitmap_t;
 struct dr_sound_t;
@@ -63,7 +64,8 @@ void RegisterScriptInclude();
 void RegisterCoreScriptAPI();
 void RegisterDataScriptAPI();
 
-class SquirrelManager {
+// It is also the lower areas' script service, installed when this code is part of the program.
+class SquirrelManager final : public ScriptService {
 public:
     static SquirrelManager& Instance();
 
@@ -80,54 +82,58 @@ public:
     void AddConstant(const char* name, int64_t value, const char* help);
     const ScriptFunctionRecord* FindFunction(const char* name) const;
     const ScriptConstantRecord* FindConstant(const char* name) const;
-    int GetFunctionCount() const;
+    int GetFunctionCount() const override;
     const ScriptFunctionRecord* GetFunction(int index) const;
-    int GetConstantCount() const;
+    const char* GetFunctionName(int index) const override;
+    int GetConstantCount() const override;
     const ScriptConstantRecord* GetConstant(int index) const;
+    const char* GetConstantName(int index) const override;
 
     // Machines. Each machine's stack holds its root table between calls.
-    HSQUIRRELVM CreateVM(const char* name);
+    HSQUIRRELVM CreateVM(const char* name) override;
     // Closes a listed machine; a machine not in the list (already closed) is ignored.
     // Called from inside a native of that same machine, the destruction is queued.
-    void DestroyVM(HSQUIRRELVM vm);
+    void DestroyVM(HSQUIRRELVM vm) override;
     void QueueVMForDestruction(HSQUIRRELVM vm);
-    void DestroyQueuedVMs();
-    void SetVMOwner(HSQUIRRELVM vm, void* owner);
+    void DestroyQueuedVMs() override;
+    void SetVMOwner(HSQUIRRELVM vm, void* owner) override;
     void* GetVMOwner(HSQUIRRELVM vm);
-    HSQUIRRELVM GetMainVM() const;
+    HSQUIRRELVM GetMainVM() const override;
     int GetVMCount() const;
     bool IsVMAlive(HSQUIRRELVM vm) const;
 
     // Running code.
-    bool ExecFile(HSQUIRRELVM vm, const char* path);   // true when the file was found
+    bool ExecFile(HSQUIRRELVM vm, const char* path) override;   // true when the file was found
     // True when the text compiled and ran without an error (an empty text runs fine); false
     // without a machine.
-    bool ExecString(HSQUIRRELVM vm, const char* text);
+    bool ExecString(HSQUIRRELVM vm, const char* text) override;
     bool CompileString(HSQUIRRELVM vm, const char* text);
-    bool HasFunction(HSQUIRRELVM vm, const char* name);
+    bool HasFunction(HSQUIRRELVM vm, const char* name) override;
     // BeginCall returns the stack top to restore after CallFunction.
-    SQInteger BeginCall(HSQUIRRELVM vm, const char* name);
-    bool CallFunction(HSQUIRRELVM vm, int argumentCount);
-    void CallFunctionWithString(HSQUIRRELVM vm, const char* name, const char* text);
-    void CallFunctionWithTwoStrings(HSQUIRRELVM vm, const char* name, const char* text0, const char* text1);
-    void CallFunctionWithFloat(HSQUIRRELVM vm, const char* name, float value);
+    SQInteger BeginCall(HSQUIRRELVM vm, const char* name) override;
+    bool CallFunction(HSQUIRRELVM vm, int argumentCount) override;
+    void CallFunctionWithString(HSQUIRRELVM vm, const char* name, const char* text) override;
+    void CallFunctionWithTwoStrings(HSQUIRRELVM vm, const char* name, const char* text0, const char* text1) override;
+    void CallFunctionWithFloat(HSQUIRRELVM vm, const char* name, float value) override;
     void CallFunctionWithPointer(HSQUIRRELVM vm, const char* name, void* pointer);
     void CallFunctionWithInteger(HSQUIRRELVM vm, const char* name, SQInteger value);
     void CallFunctionWithIntegerAndPointer(HSQUIRRELVM vm, const char* name, SQInteger value, void* pointer);
     // The script's boolean result; true when the call fails or returns no boolean.
     bool CallFunctionWithTwoIntegersReturningBool(HSQUIRRELVM vm, const char* name, SQInteger value0,
-                                                  SQInteger value1);
+                                                  SQInteger value1) override;
 
     // Creates the key-code globals K_UP, K_DOWN, K_LEFT, K_RIGHT and K_0 .. K_9 in one
     // machine's root table (not in the registry); the editor's script brushes use them.
     void RegisterKeyConstants(HSQUIRRELVM vm);
 
     // Create or overwrite a global in the machine's root table.
-    void NewIntegerSlot(HSQUIRRELVM vm, const char* name, SQInteger value);
-    void NewStringSlot(HSQUIRRELVM vm, const char* name, const char* text);
+    void NewIntegerSlot(HSQUIRRELVM vm, const char* name, SQInteger value) override;
+    void NewStringSlot(HSQUIRRELVM vm, const char* name, const char* text) override;
     // One line per stack level from 1 up (the first 100, then one line counting the rest);
     // empty when there is none.
     String GetStackTrace(HSQUIRRELVM vm);
+    // ReadKeyValueStoreFromScriptTable for the lower areas.
+    void ReadKeyValueStoreFromTable(KeyValueStore* store, HSQUIRRELVM vm, bool integersAsFloats) override;
 
     // Error lists and the popup switch (on: errors go to DR_Popup, off: to DR_Log).
     int GetCompileErrorCount() const;

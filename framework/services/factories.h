@@ -63,4 +63,5 @@ private:
 };
 
 // The actor renderer registry (GetActorRendererRegistry) is framework/render/actor_renderer.h;
-// the stage-object renderables (GetStageObjectRenderableRegistry) are framework/render/renderables.h.
+// the stage-object renderables (GetStageObjectRenderableRegistry) are
+// framework/stage/objects/stage_object_renderable_registry.h.

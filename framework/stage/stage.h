@@ -14,14 +14,15 @@
 #include "engine/data/data_exports.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
-#include "framework/script/stage_script.h"
 #include "framework/stage/spring_system.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/debug_helpers.h"
 #include "framework/stage/fps_measurement.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/puid_manager.h"
+#include "framework/stage/stage_script.h"
 
 class DMDatabase;
 class SOCamera;
@@ -73,7 +74,7 @@ const int kPUIDBucketCount = 512;
 
 // One actor command waiting for the next simulation step; a deleted actor leaves a null target.
 struct StageCommandQueueEntry {
-    SOActor* target = nullptr;
+    StageActor* target = nullptr;
     Command command;
     uint32_t queue_time = 0;
 };
@@ -143,20 +144,20 @@ struct StageRayHit {
 class StageQueryHooks {
 public:
     virtual ~StageQueryHooks() = default;
-    virtual StageQueryActorShape GetShape(SOActor* actor);
-    virtual bool HasTag(SOActor* actor, int32_t tag);
-    virtual float GetHitPoints(SOActor* actor);
+    virtual StageQueryActorShape GetShape(StageActor* actor);
+    virtual bool HasTag(StageActor* actor, int32_t tag);
+    virtual float GetHitPoints(StageActor* actor);
     // Whether the actor has a physics collider (picking tests those by ray first).
-    virtual bool HasCollider(SOActor* actor);
+    virtual bool HasCollider(StageActor* actor);
     // Whether a wall stands on the cell: a living actor with the WALL flag whose position lies
     // on the cell's square.
     virtual bool CellHasWall(Stage* stage, const StageCell* cell);
     // The segment against the collider: the entry point and its normal.
-    virtual bool RayTest(SOActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal);
+    virtual bool RayTest(StageActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal);
     // A circle of the radius at the point (XY) against the collider.
-    virtual bool CircleTest(SOActor* actor, const vec3_t& point, float radius);
-    virtual bool SphereTest(SOActor* actor, const vec3_t& centre, float radius);
-    virtual bool SphereSweep(SOActor* actor, const vec3_t& from, const vec3_t& to, float radius);
+    virtual bool CircleTest(StageActor* actor, const vec3_t& point, float radius);
+    virtual bool SphereTest(StageActor* actor, const vec3_t& centre, float radius);
+    virtual bool SphereSweep(StageActor* actor, const vec3_t& from, const vec3_t& to, float radius);
 };
 
 // The wall-tile assembler registry as the stage's wall-tile queries and the wall AI ask it;
@@ -339,8 +340,8 @@ public:
     void SendStageObjectCommand(StageObject* object, Command* command);
     // Queues a copy for the next step. A dying actor takes only "death_slide_body_underground"
     // unless it processes commands after death.
-    void QueueActorCommand(SOActor* actor, const Command* command);
-    void SendActorCommandWord(SOActor* actor, uint16_t command_word);
+    void QueueActorCommand(StageActor* actor, const Command* command);
+    void SendActorCommandWord(StageActor* actor, uint16_t command_word);
     // Hands the value to the active delegate's OnStageCommand.
     void ForwardToDelegate(Command* command);
     // Gives the started bit and OnGameStart to an object once the game runs.
@@ -361,6 +362,7 @@ public:
     int GetNumStageObjectsOfType(int32_t type) const { return GetStageObjectCount(type); }
     StageObject* GetStageObjectOfType(int32_t type, int index) const { return GetStageObject(type, index); }
     int GetNumActors() const { return GetStageObjectCount(SO_TYPE_ACTOR); }
+    // Defined with the actors' class (framework/actors/stage_actor_lookup.cpp).
     SOActor* GetActorByIndex(int index) const;
     int GetStageObjectCount(int32_t type) const;
     StageObject* GetStageObject(int32_t type, int index) const;
@@ -428,8 +430,8 @@ public:
     void ThinkActors(float step_length);
     // The awake list: an actor joins at the end and records its index; leaving, the last
     // entry moves into the gap and takes the index. Only the list and the index change.
-    void AddToAwakeList(SOActor* actor);
-    void RemoveFromAwakeList(SOActor* actor);
+    void AddToAwakeList(StageActor* actor);
+    void RemoveFromAwakeList(StageActor* actor);
     // True when the latest step crossed a multiple of the interval shifted by the offset
     // (StageIntervalCrossed over the clock before and after the step).
     bool HasIntervalElapsed(float interval_seconds, float offset_seconds) const;
@@ -443,7 +445,7 @@ public:
     // The actor's update of a step: its due delayed commands, its animations by the scaled
     // step, then birth, alive or dying (death animation, sinking, particle fade, removal); an
     // actor still there, not static and without parent joins the physics move list.
-    void UpdateActor(SOActor* actor, float step_length);
+    void UpdateActor(StageActor* actor, float step_length);
     void KillActor(SOActor* actor) { KillActorAndStartDeathAnimation(actor, nullptr); }
     // Nothing for null or a dying actor. Child actors die too; the death animation is the
     // named one of the type, else the delegate's.
@@ -713,7 +715,7 @@ public:
     Array<StageObject*> handle_table;       // entry 0 always null
     int32_t first_free_handle = 1;          // every handle slot below it is taken
     Array<StageObject*> type_lists[8];      // by type id; 0 unused
-    Array<SOActor*> awake_actors;
+    Array<StageActor*> awake_actors;
     Array<StageCommandQueueEntry> command_queue;  // actor commands until the next step
     Array<StageObject*> puid_buckets[8][kPUIDBucketCount];  // by type id, then PUID & 0x1FF
     Array<StageObjectHandle> shadow_lights;
@@ -763,7 +765,7 @@ public:
     float clock_fraction = 0.0f;     // seconds below one millisecond carried between steps
     int32_t frame_clock = 0;         // stage_time at the latest frame update
     uint32_t frame_time = 0;         // DR_GetTime at the latest frame update
-    Array<SOActor*> awake_snapshot;  // the awake list as the step's think and actor passes see it
+    Array<StageActor*> awake_snapshot;  // the awake list as the step's think and actor passes see it
     Array<SOActor*> physics_move_list;
     int32_t steps_in_latest_update = 0;
     // The stage's sky reflection; the environment step also makes it the shader effects'

@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "engine/data/command_words.h"
-#include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
-#include "framework/actors/actor_ai.h"
-#include "framework/render/actor_renderer.h"
-#include "framework/render/particle_effect_manager.h"
-#include "framework/render/particles/particle_system.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
 
@@ -37,12 +33,6 @@ bool SameText(const Command& a, const Command& b) {
     const char* tb = b.text.c_str();
     if (!ta || !tb || !ta[0] || !tb[0]) return false;
     return strcmp(ta, tb) == 0;
-}
-
-// Whether the actor's renderer is done showing the death (progress 1: the death is over).
-bool RendererDeathDisplayOver(SOActor* actor) {
-    ActorRenderer* renderer = actor->actor_type ? actor->actor_type->renderer : nullptr;
-    return !renderer || renderer->CanRemoveAfterDeath(actor, actor->state_key);
 }
 
 }  // namespace
@@ -144,8 +134,9 @@ void Stage::ForgetQueuedCommandsOf(const StageObject* object) {
 
 // ---- The actor step. ----
 
-void Stage::UpdateActor(SOActor* actor, float step_length) {
-    if (!Exists(actor)) return;
+void Stage::UpdateActor(StageActor* awake_actor, float step_length) {
+    if (!Exists(awake_actor)) return;
+    SOActor* actor = static_cast<SOActor*>(awake_actor);
     const float scaled = actor->time_scale * step_length;
     RunDueDelayedCommands(actor);
     if (!Exists(actor)) return;
@@ -196,7 +187,7 @@ void Stage::UpdateActor(SOActor* actor, float step_length) {
             if (progress >= 1.0f) {
                 if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnActorDeathAnimationFinished(actor);
                 if (!Exists(actor)) return;
-                if (actor->ai) actor->ai->OnDeathAnimationDone(actor);
+                actor->OnDeathAnimationDone();
                 if (!Exists(actor)) return;
                 if (actor->death_mode == 0) actor->SettleCorpse();
             }
@@ -204,7 +195,7 @@ void Stage::UpdateActor(SOActor* actor, float step_length) {
         // 3. Whether the dead actor may go.
         if (actor->state_key >= 1.0f) {
             actor->state_key = 1.0f;
-            bool ready = actor->HasActorFlag(ACTOR_FLAG_DELETE_ACTOR_AFTER_DEATH) && RendererDeathDisplayOver(actor);
+            bool ready = actor->HasActorFlag(ACTOR_FLAG_DELETE_ACTOR_AFTER_DEATH) && actor->CanRemoveAfterDeath();
             if (actor->HasActorFlag(ACTOR_FLAG_FADE_OUT_PARTICLES_ON_DEATH)) {
                 const int64_t since = static_cast<int64_t>(stage_time) - actor->death_time;
                 float alpha = 1.0f;
@@ -212,14 +203,15 @@ void Stage::UpdateActor(SOActor* actor, float step_length) {
                     const float faded = static_cast<float>(since) * 0.001f * 4.0f;
                     alpha = 1.0f - (faded < 1.0f ? faded : 1.0f);
                 }
+                ParticleEffectService& effects = ParticleEffects();
                 for (const ActorParticleSystem& entry : actor->local_particle_systems) {
-                    if (entry.system->GetParticleCount() <= 0) continue;
-                    entry.system->alpha = alpha;
+                    if (effects.GetParticleCount(entry.system) <= 0) continue;
+                    effects.SetAlpha(entry.system, alpha);
                     if (alpha > 0.0f) ready = false;
                 }
             } else {
                 for (const ActorParticleSystem& entry : actor->local_particle_systems) {
-                    if (entry.system->GetParticleCount() > 0) ready = false;
+                    if (ParticleEffects().GetParticleCount(entry.system) > 0) ready = false;
                 }
             }
             if (actor->death_mode != 0) ready = actor->death_slide_done;
@@ -239,10 +231,8 @@ void Stage::UpdateActor(SOActor* actor, float step_length) {
                     actor->HandleCommand(&command);
                     if (!Exists(actor)) return;
                 }
-                if (actor->ai) actor->ai->OnRemoveDeadActor(actor);
-                if (Exists(actor) && actor->actor_type && actor->actor_type->renderer) {
-                    actor->actor_type->renderer->OnDeathFinished(actor, actor->transform.world_matrix);
-                }
+                actor->OnRemoveDeadActor();
+                if (Exists(actor)) actor->OnDeathFinished();
                 if (Exists(actor)) DeleteStageObject(actor);
                 return;
             }
@@ -274,9 +264,9 @@ void KillTree(Stage* stage, SOActor* actor, const char* animation_id, bool quiet
     // The death particle effect at the actor, its angle negated, linked to it; quiet deaths
     // spawn none.
     if (!quiet && actor->attributes.death_effect && stage->particle_system) {
-        ParticleEffectManager::SpawnEffect(reinterpret_cast<ParticleEffect*>(actor->attributes.death_effect),
-                                           stage->particle_system, actor->transform.stage_position, 0.0f, 0.0f,
-                                           -actor->transform.angles[2], 0.0f, actor, true);
+        ParticleEffects().SpawnEffectAt(reinterpret_cast<ParticleEffect*>(actor->attributes.death_effect),
+                                        stage->particle_system, actor->transform.stage_position, 0.0f, 0.0f,
+                                        -actor->transform.angles[2], 0.0f, actor, true);
     }
     const uint16_t death_start = GetCommandWordId("death_start");
     if (death_start != 0) stage->SendActorCommandWord(actor, death_start);
@@ -287,7 +277,7 @@ void KillTree(Stage* stage, SOActor* actor, const char* animation_id, bool quiet
     if (!Exists(actor)) return;
     const ActorAnimation* animation = nullptr;
     if (animation_id && actor->GetActorType()) {
-        animation = actor->GetActorType()->FindAnimation(animation_id);
+        animation = actor->FindTypeAnimation(animation_id);
     } else {
         animation = delegate->GetDeathAnimation(actor);
     }
@@ -342,8 +332,8 @@ bool Stage::ApplyDamage(DamageInfo* damage) {
         delegate->OnDamage(damage, damage->amount);
         if (!(damage->amount > 0.0f)) return false;
     }
-    if (dealer && dealer->ai) dealer->ai->OnDealDamage(damage);
-    if (Exists(target) && target->ai) target->ai->OnTakeDamage(damage);
+    if (dealer) dealer->OnDealDamage(damage);
+    if (Exists(target)) target->OnTakeDamage(damage);
     if (!(damage->amount > 0.0f) || !Exists(target)) return false;
     target->last_damage = *damage;
     target->attributes.hit_points -= damage->amount;

@@ -8,8 +8,6 @@
 #include "engine/graphics/models/model_material.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/actors/so_actor.h"
-#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
@@ -257,7 +255,7 @@ void Stage::RefreshAllLighting() {
     light_data_count = -1;
     RefreshLightData();
     for (int i = 0; i < type_lists[SO_TYPE_ACTOR].Count(); i++) {
-        SOActor* actor = static_cast<SOActor*>(type_lists[SO_TYPE_ACTOR][i]);
+        StageActor* actor = static_cast<StageActor*>(type_lists[SO_TYPE_ACTOR][i]);
         if (Exists(actor)) actor->RefreshRenderer();
     }
     for (int i = 0; i < GetChunkCount(); i++) {
@@ -320,20 +318,12 @@ void Stage::MarkSpaceChanged(const float* box) {
     }
     // The actors lit by a vertex-baked light inside the grown box bake their light again.
     if (!query_service) return;
-    const vec3_t centre = {(changed_space[0] + changed_space[3]) / 2, (changed_space[1] + changed_space[4]) / 2,
-                           (changed_space[2] + changed_space[5]) / 2};
-    const vec3_t size = {changed_space[3] - changed_space[0], changed_space[4] - changed_space[1],
-                         changed_space[5] - changed_space[2]};
-    StageObjectResultArray* lights =
-        query_service->QueryStageObjectsInBox(StageObjectLayer(SO_TYPE_LIGHT), centre, size);
-    if (!lights) return;
-    for (int i = 0; i < lights->objects.Count(); i++) {
-        StageObject* object = lights->objects[i];
+    for (StageObject* object :
+         QuerySpatialDatabaseObjectsInBox(this, StageObjectLayer(SO_TYPE_LIGHT), changed_space)) {
         if (!Exists(object) || object->type != SO_TYPE_LIGHT) continue;
         SOLight* light = static_cast<SOLight*>(object);
         if (light->shadow_method == SHADOW_METHOD_VERTEX_BAKED) {
             if (parts) parts->RelightActorsInSphere(this, light->transform.stage_position, light->stage_radius);
         }
     }
-    query_service->ReleaseStageObjectResultArray(lights);
 }

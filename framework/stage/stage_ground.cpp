@@ -2,8 +2,8 @@
 // the temperature its ground tiles give.
 #include <cmath>
 
-#include "framework/actors/so_actor.h"
 #include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -53,13 +53,10 @@ vec3_t Stage::GetGroundPointUnderObject(StageObject* object) const {
     point.x = object->transform.stage_position[0];
     point.y = object->transform.stage_position[1];
     // An actor whose type chooses a bone for its shadow stands where that bone is.
-    if (object->type == SO_TYPE_ACTOR) {
-        SOActor* actor = static_cast<SOActor*>(object);
-        if (actor->shadow_bone >= 0 && actor->GetPose()) {
-            const vec3_t bone = actor->GetBoneWorldPositionByIndex(actor->shadow_bone);
-            point.x = bone.x;
-            point.y = bone.y;
-        }
+    vec3_t bone;
+    if (object->type == SO_TYPE_ACTOR && static_cast<StageActor*>(object)->GetShadowBonePosition(&bone)) {
+        point.x = bone.x;
+        point.y = bone.y;
     }
     const StageCell* cell = GetCellByCoordinates(point.x, point.y);
     point.z = cell ? cell->GetHeightAt(point.x, point.y) : kMissingGround;

@@ -7,12 +7,12 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
-#include "framework/actors/so_actor.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_light_index.h"
@@ -204,7 +204,7 @@ void Stage::DeleteStageObject(StageObject* object) {
         if (object->type == SO_TYPE_ACTOR && !freeing) {
             // An actor the terrain built into its models (geometry, baked shadow or depth
             // geometry) has the terrain under it rebuilt without it.
-            const SOActor* actor = static_cast<const SOActor*>(object);
+            const StageActor* actor = static_cast<const StageActor*>(object);
             if (actor->merged_into_terrain || actor->terrain_shadow || actor->depth_terrain_chunk >= 0) {
                 const float* p = object->transform.stage_position;
                 MarkTerrainDirtyAtPosition(vec3_t{p[0], p[1], p[2]}, CHUNK_DIRTY_TERRAIN);
@@ -240,7 +240,7 @@ void Stage::DeleteStageObject(StageObject* object) {
     }
     if (registered && ground_decal && home && !freeing) home->MarkDirty(CHUNK_DIRTY_DECALS);
     if (object->type == SO_TYPE_ACTOR) {
-        SOActor* actor = static_cast<SOActor*>(object);
+        StageActor* actor = static_cast<StageActor*>(object);
         RemoveFromAwakeList(actor);
         for (int i = 0; i < command_queue.Count(); i++) {
             if (command_queue[i].target == actor) command_queue[i].target = nullptr;
@@ -273,15 +273,15 @@ void Stage::ProcessDeleteQueue() {
 void Stage::SendStageObjectCommand(StageObject* object, Command* command) {
     if (!object || !command) return;
     if (object->type == SO_TYPE_ACTOR) {
-        QueueActorCommand(static_cast<SOActor*>(object), command);
+        QueueActorCommand(static_cast<StageActor*>(object), command);
     } else {
         object->HandleCommand(command);
     }
 }
 
-void Stage::QueueActorCommand(SOActor* actor, const Command* command) {
+void Stage::QueueActorCommand(StageActor* actor, const Command* command) {
     if (!actor || !command || actor->serial == 0) return;
-    if (actor->state == ACTOR_STATE_DYING && !actor->HasActorFlag(ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH)) {
+    if (actor->state == ACTOR_STATE_DYING && !(actor->GetActorFlagBits() & ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH)) {
         const char* name = GetCommandWordName(command->command_word);
         if (!name || strcmp(name, kDeathSlideCommand) != 0) return;
     }
@@ -296,7 +296,7 @@ void Stage::QueueActorCommand(SOActor* actor, const Command* command) {
     g_queued_actor_commands.fetch_add(1);
 }
 
-void Stage::SendActorCommandWord(SOActor* actor, uint16_t command_word) {
+void Stage::SendActorCommandWord(StageActor* actor, uint16_t command_word) {
     Command command;
     command.InitWithCommandWord(command_word);
     QueueActorCommand(actor, &command);
@@ -402,10 +402,6 @@ Array<StageObject*> Stage::GetAllStageObjects() const {
     return all;
 }
 
-SOActor* Stage::GetActorByIndex(int index) const {
-    return static_cast<SOActor*>(GetStageObject(SO_TYPE_ACTOR, index));
-}
-
 int Stage::GetStageObjectCount(int32_t type) const { return ValidType(type) ? type_lists[type].Count() : 0; }
 
 StageObject* Stage::GetStageObject(int32_t type, int index) const {
@@ -428,9 +424,9 @@ void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position,
         }
         // Static geometry and ground decals leave the terrain models at their old place and join
         // them at the new one; until then a static actor draws itself.
-        if (object->type == SO_TYPE_ACTOR && static_cast<SOActor*>(object)->IsStaticGeometry()) {
+        if (object->type == SO_TYPE_ACTOR && (static_cast<StageActor*>(object)->GetActorFlagBits() & ACTOR_FLAG_STATIC)) {
             terrain_bits = CHUNK_DIRTY_TERRAIN;
-            static_cast<SOActor*>(object)->merged_into_terrain = false;
+            static_cast<StageActor*>(object)->merged_into_terrain = false;
         } else if (object->type == SO_TYPE_DECAL &&
                    (!object->parent || static_cast<SODecal*>(object)->ground_following)) {
             terrain_bits = CHUNK_DIRTY_DECALS;

@@ -5,6 +5,8 @@
 // its update, its objects' comings and goings and its drawing.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/array.h"
 
 class SOActor;
@@ -35,8 +37,9 @@ public:
     // Free, once every object is deleted: the spatial database and the physics are deleted,
     // the collision queries shut down, the path finding cleared and the machine destroyed.
     virtual void OnObjectsFreed(Stage* stage) = 0;
-    // The camera the renderer draws through.
+    // The camera the renderer draws through; Get gives null without a renderer.
     virtual void SetRenderCamera(Stage* stage, SOCamera* camera) = 0;
+    virtual const SOCamera* GetRenderCamera(Stage* stage) = 0;
 
     // ---- The stage's update. ----
     // Before an update's steps: the roadmaps' upkeep.
@@ -56,6 +59,17 @@ public:
     virtual void ApplyEnvironment(Stage* stage) = 0;
     // The game starts (before the delegate hears of it): a multichunk stage's default roadmap.
     virtual void OnStartGame(Stage* stage) = 0;
+
+    // ---- Chunk streaming. ----
+    // On a chunk loader thread, the living actors among a chunk's created objects get their
+    // matrices and collider bounds current and the scripts of the interactions they run by
+    // themselves (on game start, on interval, on create) compiled ahead of their first use.
+    virtual void PrepareChunkActors(Stage* stage, const Array<StageObject*>& created) = 0;
+    // A chunk (its grid column and row) has read its objects, on a chunk loader thread or on
+    // the main thread: the roadmaps take the living actors among the created objects.
+    virtual void OnChunkLoaded(Stage* stage, int32_t column, int32_t row, const Array<StageObject*>& created) = 0;
+    // A chunk is freed: the roadmaps let go of its part.
+    virtual void OnChunkUnloaded(Stage* stage, int32_t column, int32_t row) = 0;
 
     // ---- Stage files. ----
     // Runs the script at the path, already checked, that builds the stage, in a machine of its

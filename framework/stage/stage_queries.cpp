@@ -9,9 +9,9 @@
 
 #include "engine/core/root_services.h"
 #include "engine/graphics/models/model.h"
-#include "framework/actors/so_actor.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
+#include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_light_index.h"
 
@@ -26,7 +26,7 @@ float ModelExtent(const Model* model) {
 
 // The segment against the model's triangles, taken into the actor's frame; the hit comes back
 // in stage space.
-bool IntersectSegmentActorModel(const SOActor* actor, const Model* model, const vec3_t& from, const vec3_t& to,
+bool IntersectSegmentActorModel(const StageActor* actor, const Model* model, const vec3_t& from, const vec3_t& to,
                                 vec3_t* hit) {
     std::vector<TriangleSurface> surfaces;
     for (const ModelSurface* surface : model->surfaces) {
@@ -212,13 +212,13 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
 
     // Actors with a collider: the nearest ray hit.
     if (actors_wanted) {
-        SOActor* hit_actor = nullptr;
+        StageActor* hit_actor = nullptr;
         vec3_t hit_point = {0, 0, 0};
         float nearest = FLT_MAX;
         for (int i = 0; i < GetNumActors(); i++) {
-            SOActor* actor = GetActorByIndex(i);
+            StageActor* actor = static_cast<StageActor*>(GetStageObject(SO_TYPE_ACTOR, i));
             if (!actor || !hooks->HasCollider(actor)) continue;
-            if (actor->attributes.actor_flags & kIgnoreColliderWhenPicking) continue;
+            if (actor->GetActorFlagBits() & kIgnoreColliderWhenPicking) continue;
             vec3_t point, normal;
             if (!hooks->RayTest(actor, eye, far_point, &point, &normal)) continue;
             const float distance = Length(Sub(point, eye));
@@ -265,13 +265,13 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
                 distance = Length(Sub(eye, hit)) + 0.01f * (gx * gx + gy * gy);
                 margin = 0.01f;
             } else if (type == SO_TYPE_ACTOR) {
-                SOActor* actor = static_cast<SOActor*>(object);
-                const bool picked_by_collider = !(actor->attributes.actor_flags & kIgnoreColliderWhenPicking);
+                StageActor* actor = static_cast<StageActor*>(object);
+                const bool picked_by_collider = !(actor->GetActorFlagBits() & kIgnoreColliderWhenPicking);
                 if (hooks->HasCollider(actor) && picked_by_collider) continue;
                 // A model larger than 5 units is tested triangle by triangle in the actor's own
                 // frame; anything else by its bounding box.
                 vec3_t hit;
-                const Model* model = actor->model_renderable.model;
+                const Model* model = actor->GetPickModel();
                 if (model && ModelExtent(model) > 5.0f) {
                     if (!IntersectSegmentActorModel(actor, model, eye, far_point, &hit)) continue;
                 } else if (!IntersectSegmentBox(object->bounds + 4, eye, far_point, &hit)) {
@@ -290,11 +290,11 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
 
     // Decals carried by the nearest living actor under the ray.
     if (type_mask & (1u << SO_TYPE_DECAL)) {
-        SOActor* carrier = nullptr;
+        StageActor* carrier = nullptr;
         float nearest = FLT_MAX;
         for (int i = 0; i < GetNumActors(); i++) {
-            SOActor* actor = GetActorByIndex(i);
-            if (!actor || !(actor->attributes.actor_flags & ACTOR_FLAG_ALIVE)) continue;
+            StageActor* actor = static_cast<StageActor*>(GetStageObject(SO_TYPE_ACTOR, i));
+            if (!actor || !(actor->GetActorFlagBits() & ACTOR_FLAG_ALIVE)) continue;
             vec3_t point, normal;
             if (!hooks->RayTest(actor, eye, far_point, &point, &normal)) continue;
             const float distance = Length(Sub(point, eye));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/physics/spatial/spatial_database.h"
+#include "framework/stage/spatial_database.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -35,16 +35,20 @@ int32_t QuerySpatialDatabaseBox(Stage* stage, uint32_t layers, const float* box,
     return query.count;
 }
 
-std::vector<StageObject*> QueryStageObjectsInBox(Stage* stage, uint32_t layers, const float* box) {
+std::vector<StageObject*> QuerySpatialDatabaseObjectsInBox(Stage* stage, uint32_t layers, const float* box) {
     std::vector<StageObject*> result;
+    if (!stage || !stage->spatial_database) return result;
+    // One full-capacity buffer per thread, reused: the callers walk many short segments.
+    thread_local std::vector<StageObject*> buffer(kQueryCapacity);
+    const int32_t found = QuerySpatialDatabaseBox(stage, layers, box, buffer.data(), kQueryCapacity);
+    const int32_t count = found < 0 ? 0 : (found > kQueryCapacity ? kQueryCapacity : found);
+    result.assign(buffer.begin(), buffer.begin() + count);
+    return result;
+}
+
+std::vector<StageObject*> QueryStageObjectsInBox(Stage* stage, uint32_t layers, const float* box) {
+    std::vector<StageObject*> result = QuerySpatialDatabaseObjectsInBox(stage, layers, box);
     if (!stage) return result;
-    if (stage->spatial_database) {
-        // One full-capacity buffer per thread, reused: the callers walk many short segments.
-        thread_local std::vector<StageObject*> buffer(kQueryCapacity);
-        const int32_t found = QuerySpatialDatabaseBox(stage, layers, box, buffer.data(), kQueryCapacity);
-        const int32_t count = found < 0 ? 0 : (found > kQueryCapacity ? kQueryCapacity : found);
-        result.assign(buffer.begin(), buffer.begin() + count);
-    }
     // Registered objects without a spatial entry (a stage without its database, an object
     // registered by hand) are found through the type lists.
     for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {

@@ -17,6 +17,9 @@ constexpr uint32_t StageObjectLayer(int32_t type) { return 1u << type; }
 // stage has no database.
 int32_t QuerySpatialDatabaseBox(Stage* stage, uint32_t layers, const float* box, StageObject** items,
                                 int32_t capacity);
+// The spatial database's objects of the layers whose boxes meet the box, at most 16384 of them;
+// none when the stage has no database.
+std::vector<StageObject*> QuerySpatialDatabaseObjectsInBox(Stage* stage, uint32_t layers, const float* box);
 // Objects of the layers (bit 1 << type id) whose bounds box overlaps box (min x y z, max x y z).
 std::vector<StageObject*> QueryStageObjectsInBox(Stage* stage, uint32_t layers, const float* box);
 // The box around the segment widened by radius each way.

@@ -62,13 +62,14 @@ bool HasCollisionVolume(const SOActor* actor) {
            actor->actor_type->collider.type > ColliderModel::TYPE_NONE;
 }
 
-BulletCollisionDetection* DetectionOf(const SOActor* actor) {
+BulletCollisionDetection* DetectionOf(const StageActor* actor) {
     return actor->stage ? actor->stage->collision_detection : nullptr;
 }
 
 }  // namespace
 
-StageQueryActorShape StageQueryHooks::GetShape(SOActor* actor) {
+StageQueryActorShape StageQueryHooks::GetShape(StageActor* stage_actor) {
+    const SOActor* actor = static_cast<SOActor*>(stage_actor);
     StageQueryActorShape shape;
     if (HasCollisionVolume(actor)) {
         const ColliderBounds& b = actor->collider_bounds;
@@ -88,10 +89,10 @@ StageQueryActorShape StageQueryHooks::GetShape(SOActor* actor) {
     return shape;
 }
 
-bool StageQueryHooks::HasTag(SOActor* actor, int32_t tag) { return actor->tags.HasTag(tag); }
-float StageQueryHooks::GetHitPoints(SOActor* actor) { return actor->attributes.hit_points; }
-bool StageQueryHooks::HasCollider(SOActor* actor) {
-    const btCollisionObject* object = actor->collider.collision_object;
+bool StageQueryHooks::HasTag(StageActor* actor, int32_t tag) { return actor->tags.HasTag(tag); }
+float StageQueryHooks::GetHitPoints(StageActor* actor) { return static_cast<SOActor*>(actor)->attributes.hit_points; }
+bool StageQueryHooks::HasCollider(StageActor* actor) {
+    const btCollisionObject* object = static_cast<SOActor*>(actor)->collider.collision_object;
     return object && object->getCollisionShape();
 }
 // Cells carry no wall mark of their own: walls are wall actors standing on them.
@@ -114,11 +115,11 @@ bool StageQueryHooks::CellHasWall(Stage* stage, const StageCell* cell) {
     return wall;
 }
 
-bool StageQueryHooks::RayTest(SOActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal) {
+bool StageQueryHooks::RayTest(StageActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal) {
     BulletCollisionDetection* detection = DetectionOf(actor);
     if (detection && HasCollider(actor)) {
         BulletCollisionDetection::RayResult result;
-        if (!detection->RayTestActor(from, to, actor, &result)) return false;
+        if (!detection->RayTestActor(from, to, static_cast<SOActor*>(actor), &result)) return false;
         if (point) *point = {result.point[0], result.point[1], result.point[2]};
         if (normal) *normal = {result.normal[0], result.normal[1], result.normal[2]};
         return true;
@@ -131,7 +132,8 @@ bool StageQueryHooks::RayTest(SOActor* actor, const vec3_t& from, const vec3_t& 
     return true;
 }
 
-bool StageQueryHooks::CircleTest(SOActor* actor, const vec3_t& point, float radius) {
+bool StageQueryHooks::CircleTest(StageActor* stage_actor, const vec3_t& point, float radius) {
+    const SOActor* actor = static_cast<SOActor*>(stage_actor);
     if (HasCollisionVolume(actor)) {
         // The circle in the collider's own frame: the point through the inverse world matrix,
         // the radius by the stage scale.
@@ -141,27 +143,27 @@ bool StageQueryHooks::CircleTest(SOActor* actor, const vec3_t& point, float radi
         const float scale = actor->transform.GetStageScale();
         return actor->actor_type->collider.CircleTouches2D(x, y, scale > 0.0f ? radius / scale : radius);
     }
-    const StageQueryActorShape shape = GetShape(actor);
+    const StageQueryActorShape shape = GetShape(stage_actor);
     const float dx = point.x - shape.sphere_centre.x, dy = point.y - shape.sphere_centre.y;
     const float reach = shape.circle_radius + radius;
     return dx * dx + dy * dy <= reach * reach;
 }
 
-bool StageQueryHooks::SphereTest(SOActor* actor, const vec3_t& centre, float radius) {
+bool StageQueryHooks::SphereTest(StageActor* actor, const vec3_t& centre, float radius) {
     BulletCollisionDetection* detection = DetectionOf(actor);
     if (detection && HasCollider(actor)) {
         BulletCollisionDetection::CollisionResult result;
-        return detection->SphereTestActor(centre, actor, &result, radius);
+        return detection->SphereTestActor(centre, static_cast<SOActor*>(actor), &result, radius);
     }
     const StageQueryActorShape shape = GetShape(actor);
     return Length(Sub(centre, shape.sphere_centre)) <= shape.sphere_radius + radius;
 }
 
-bool StageQueryHooks::SphereSweep(SOActor* actor, const vec3_t& from, const vec3_t& to, float radius) {
+bool StageQueryHooks::SphereSweep(StageActor* actor, const vec3_t& from, const vec3_t& to, float radius) {
     BulletCollisionDetection* detection = DetectionOf(actor);
     if (detection && HasCollider(actor)) {
         BulletCollisionDetection::SweepResult result;
-        return detection->SweepSphereAgainstActor(from, to, actor, &result, radius, 0.0f);
+        return detection->SweepSphereAgainstActor(from, to, static_cast<SOActor*>(actor), &result, radius, 0.0f);
     }
     const StageQueryActorShape shape = GetShape(actor);
     return SegmentTouchesSphere(shape.sphere_centre, from, to, shape.sphere_radius + radius);

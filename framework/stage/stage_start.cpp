@@ -8,7 +8,6 @@
 #include "engine/audio_input_services/audio/sound.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
-#include "framework/actors/so_actor.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
@@ -16,6 +15,7 @@
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_particle_emitter.h"
+#include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
 #include "framework/stage/stage_parts.h"
@@ -111,7 +111,7 @@ void Stage::StartGame() {
     // 6. Actors with an actor type refresh their transform and their render data, the transform
     // is re-applied, and their AI hears of the stage's game start before any actor's game start.
     for (int i = 0; i < type_lists[SO_TYPE_ACTOR].Count(); i++) {
-        SOActor* actor = static_cast<SOActor*>(type_lists[SO_TYPE_ACTOR][i]);
+        StageActor* actor = static_cast<StageActor*>(type_lists[SO_TYPE_ACTOR][i]);
         if (!Exists(actor) || !actor->GetActorType()) continue;
         actor->UpdateTransform();
         actor->RefreshRenderer();
@@ -382,7 +382,7 @@ StageObject* Stage::DuplicateStageObject(StageObject* object, uint32_t new_puid)
     FinishStageObjectCreation(copy, true);
     // A duplicate does not wake up by being made.
     if (copy->type == SO_TYPE_ACTOR) {
-        RemoveFromAwakeList(static_cast<SOActor*>(copy));
+        RemoveFromAwakeList(static_cast<StageActor*>(copy));
         copy->SetFlag(SO_FLAG_AWAKE, false);
     }
     // On a multichunk stage the id belongs to the chunk the copy lies in.

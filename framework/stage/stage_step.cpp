@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
-#include "framework/actors/so_actor.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/frame_counters.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/objects/so_camera.h"
+#include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/stage.h"
@@ -23,7 +23,7 @@ using stage_internal::Setting;
 using stage_internal::Exists;
 
 // Swap-removes entry index of the list.
-void SwapRemove(Array<SOActor*>* list, int index) {
+void SwapRemove(Array<StageActor*>* list, int index) {
     const int last = list->Count() - 1;
     if (index != last) (*list)[index] = (*list)[last];
     list->RemoveAt(last);
@@ -111,7 +111,7 @@ void Stage::Step(float step_length) {
     // active, out of view longer than its time awake after leaving view). A sleeping actor
     // also drops its awake flag, so loading its chunk again does not wake it.
     for (int i = awake_actors.Count() - 1; i >= 0; i--) {
-        SOActor* actor = awake_actors[i];
+        StageActor* actor = awake_actors[i];
         if (actor->MayFallAsleep(frame_clock)) {
             RemoveFromAwakeList(actor);
             actor->SetFlag(SO_FLAG_AWAKE, false);
@@ -166,7 +166,7 @@ void Stage::ThinkActors(float step_length) {
     if ((initialised && game_ended) || !Setting(SETTING_enabled_ai)) return;
     int i = 0;
     while (i < awake_snapshot.Count()) {
-        SOActor* actor = awake_snapshot[i];
+        StageActor* actor = awake_snapshot[i];
         if (!Exists(actor)) {
             i++;
             continue;
@@ -191,13 +191,13 @@ void Stage::ThinkActors(float step_length) {
     }
 }
 
-void Stage::AddToAwakeList(SOActor* actor) {
+void Stage::AddToAwakeList(StageActor* actor) {
     if (!actor || actor->awake_index >= 0) return;
     actor->awake_index = awake_actors.Count();
     awake_actors.Add(actor);
 }
 
-void Stage::RemoveFromAwakeList(SOActor* actor) {
+void Stage::RemoveFromAwakeList(StageActor* actor) {
     if (!actor) return;
     const int index = actor->awake_index;
     if (index >= 0 && index < awake_actors.Count() && awake_actors[index] == actor) {

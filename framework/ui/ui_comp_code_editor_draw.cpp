@@ -6,7 +6,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/fonts/font.h"
-#include "framework/script/squirrel_manager.h"
+#include "framework/services/script_service.h"
 #include "framework/ui/ui_comp_code_editor.h"
 #include "framework/ui/ui_host.h"
 
@@ -98,11 +98,11 @@ void UICompCodeEditor::ColourLine(UICompCodeEditorLine* line) const {
         HighlightSpan(&display, "/*", "*/", kCommentColour);
         HighlightSpan(&display, "\"", "\"", kStringColour);
         HighlightSpan(&display, "'", "'", kStringColour);
-        const SquirrelManager& scripts = SquirrelManager::Instance();
+        const ScriptService& scripts = GetScriptService();
         for (int i = 0; i < scripts.GetFunctionCount(); i++)
-            HighlightWord(&display, scripts.GetFunction(i)->name.c_str(), kScriptNameColour);
+            HighlightWord(&display, scripts.GetFunctionName(i), kScriptNameColour);
         for (int i = 0; i < scripts.GetConstantCount(); i++)
-            HighlightWord(&display, scripts.GetConstant(i)->name.c_str(), kScriptNameColour);
+            HighlightWord(&display, scripts.GetConstantName(i), kScriptNameColour);
         // A line comment is grey to the line's end: no colour code after the first "//".
         const size_t comment = display.find("//");
         if (!line->text.empty() && comment != std::string::npos) {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "framework/render/particles/particle_system.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/services/program_info.h"
 #include "framework/ui/ui_host.h"
 #include "framework/ui/ui_value.h"
@@ -33,7 +33,7 @@ void Spawn(ParticleSystem* system, ParticleEffect* spawned, const float* positio
     spawn.owner = nullptr;
     spawn.play_sounds = play_sounds;
     spawn.time_offset = start_time_offset;
-    ParticleEffectManager::SpawnEffectWithParameters(spawned, spawn);
+    ParticleEffects().SpawnEffect(spawned, spawn);
 }
 
 }  // namespace
@@ -47,14 +47,13 @@ UICompEmitter::UICompEmitter()
       initial_simulation_time(0.0f),
       time_interval(0.0f),
       emission_clock(0.0f),
-      particles(new ParticleSystem(kBitmapParticles, kModelParticles, kTextParticles)) {
+      particles(ParticleEffects().CreateSystem(kBitmapParticles, kModelParticles, kTextParticles, false)) {
     type = kType;
     interactive = false;
-    particles->on_stage = 0;
 }
 
 UICompEmitter::~UICompEmitter() {
-    delete particles;
+    ParticleEffects().DestroySystem(particles);
     particles = nullptr;
 }
 
@@ -78,7 +77,7 @@ UIComp* UICompEmitter::Clone(const char* new_name) {
 }
 
 void UICompEmitter::Update(float dt) {
-    particles->Update(dt);
+    ParticleEffects().Update(particles, dt);
     const float interval = time_interval;
     if (!(interval > 0.0f) || !active || !emitting) return;
     emission_clock += dt;
@@ -90,9 +89,10 @@ void UICompEmitter::Update(float dt) {
 
 void UICompEmitter::Draw() {
     UpdateScale();
-    particles->alpha = GetFinalAlpha();
+    ParticleEffectService& effects = ParticleEffects();
+    effects.SetAlpha(particles, GetFinalAlpha());
     static const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, view[3] = {0, 0, 1};
-    particles->DrawImmediate(right, up, view, kOrigin);
+    effects.DrawImmediate(particles, right, up, view, kOrigin);
 }
 
 void UICompEmitter::OnRefreshed() {
@@ -117,7 +117,7 @@ void UICompEmitter::Refresh() {
     MarkForRelayout();
     MarkAncestorsForRelayout();
     MarkDescendantsForRelayout();
-    if (effect) particles->ResizePoolsForEffect(effect, time_interval);
+    if (effect) ParticleEffects().ResizePoolsForEffect(particles, effect, time_interval);
     OnRefreshed();
 }
 
@@ -146,13 +146,14 @@ void UICompEmitter::UpdateLayout() {
 
 void UICompEmitter::SetEffect(ParticleEffect* new_effect) {
     effect = new_effect;
-    if (effect) particles->ResizePoolsForEffect(effect, time_interval);
+    if (effect) ParticleEffects().ResizePoolsForEffect(particles, effect, time_interval);
 }
 
 void UICompEmitter::SpawnEffectAt(ParticleEffect* spawned, float x, float y, bool play, float angle,
                                   float start_time_offset, float factor) {
-    if (particles->GetPoolCapacity(PARTICLE_CLASS_BITMAP) <= kSpawnAtBitmapParticles - 1) {
-        particles->ResizePools(kSpawnAtBitmapParticles, kModelParticles, kTextParticles);
+    ParticleEffectService& effects = ParticleEffects();
+    if (effects.GetBitmapPoolCapacity(particles) <= kSpawnAtBitmapParticles - 1) {
+        effects.ResizePools(particles, kSpawnAtBitmapParticles, kModelParticles, kTextParticles);
     }
     float left = 0.0f, top = 0.0f;
     GetTopLeft(&left, &top);

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "framework/render/particle_effect_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_property_registry.h"
 
 class ParticleSystem;
+struct ParticleEffect;
 
 class UICompEmitter : public UIComp {
 public:
@@ -55,6 +55,6 @@ public:
     float time_interval;
     float emission_clock;        // seconds since the last spawn
     // Owned; marked as off the stage, so its effects' sounds play without a position and its
-    // particles neither collide with the ground nor leave decals.
+    // particles neither collide with the ground nor leave decals. Null without the renderer.
     ParticleSystem* particles;
 };

@@ -9,7 +9,7 @@
 #include "engine/audio_input_services/input/key_names.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
-#include "framework/script/squirrel_manager.h"
+#include "framework/services/script_service.h"
 #include "framework/ui/ui_screen_view.h"
 #include "framework/ui/ui_set.h"
 #include "framework/ui/ui_value.h"
@@ -66,7 +66,7 @@ UICompScriptable::~UICompScriptable() {
     // The delegate forgets the component, which it would otherwise keep pointing at.
     if (bound_delegate) bound_delegate->Detach(this);
     bound_delegate = nullptr;
-    if (vm) SquirrelManager::Instance().DestroyVM(vm);
+    if (vm) GetScriptService().DestroyVM(vm);
     vm = nullptr;
 }
 
@@ -113,7 +113,7 @@ UICompScriptableDelegate* UICompScriptable::FindDelegate(const char* delegate_na
 // ---- Script ----
 
 void UICompScriptable::SetScriptFile(const char* path) {
-    SquirrelManager& scripts = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     // The path may be the stored text itself.
     const String copy(path);
     if (path) {
@@ -136,7 +136,7 @@ void UICompScriptable::SetScriptFile(const char* path) {
 }
 
 void UICompScriptable::RefreshScriptHooks() {
-    for (int i = 0; i < HOOK_COUNT; i++) hooks[i] = vm && SquirrelManager::Instance().HasFunction(vm, kHookNames[i]);
+    for (int i = 0; i < HOOK_COUNT; i++) hooks[i] = vm && GetScriptService().HasFunction(vm, kHookNames[i]);
 }
 
 void UICompScriptable::StoreCustomProperty(const char* property_name, const char* value) {
@@ -157,7 +157,7 @@ void UICompScriptable::SetCustomProperty(const char* property_name, const char* 
     // Copies: the hook may change the list or this very property.
     const String key(property_name), text(value ? value : "");
     if (vm && hooks[HOOK_ON_CUSTOM_PROPERTY_SET]) {
-        SquirrelManager::Instance().CallFunctionWithTwoStrings(vm, kHookNames[HOOK_ON_CUSTOM_PROPERTY_SET], key.c_str(),
+        GetScriptService().CallFunctionWithTwoStrings(vm, kHookNames[HOOK_ON_CUSTOM_PROPERTY_SET], key.c_str(),
                                                                text.c_str());
     }
     StoreCustomProperty(key.c_str(), text.c_str());
@@ -283,7 +283,7 @@ void UICompScriptable::CallHook(int hook) {
     // The hook may refresh the component, which replaces the VM; the stack is restored on the
     // machine that ran the call (its destruction waits until the call returned).
     HSQUIRRELVM machine = vm;
-    SquirrelManager& scripts = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     const SQInteger top = scripts.BeginCall(machine, kHookNames[hook]);
     scripts.CallFunction(machine, 0);
     sq_settop(machine, top);
@@ -296,7 +296,7 @@ void UICompScriptable::UpdateText() { CallHook(HOOK_ON_UPDATE_LOCALIZATIONS); }
 void UICompScriptable::Update(float dt) {
     if (bound_delegate) bound_delegate->Update(this, dt);
     if (vm && hooks[HOOK_ON_UPDATE])
-        SquirrelManager::Instance().CallFunctionWithFloat(vm, kHookNames[HOOK_ON_UPDATE], dt);
+        GetScriptService().CallFunctionWithFloat(vm, kHookNames[HOOK_ON_UPDATE], dt);
 }
 
 void UICompScriptable::ChangeResourceState(int32_t mode) {
@@ -315,7 +315,7 @@ void UICompScriptable::OnClick(void* release_sound_instance) {
 bool UICompScriptable::OnKeyDown(int32_t key_code) {
     if (!vm || !hooks[HOOK_ON_KEY_DOWN]) return false;
     const char* key_name = GetKeyNameByCode(key_code);
-    SquirrelManager::Instance().CallFunctionWithString(vm, kHookNames[HOOK_ON_KEY_DOWN], key_name ? key_name : "");
+    GetScriptService().CallFunctionWithString(vm, kHookNames[HOOK_ON_KEY_DOWN], key_name ? key_name : "");
     return true;
 }
 
@@ -344,7 +344,7 @@ void UICompScriptable::Draw() {
     PushTransform();
     const float final_alpha = GetFinalAlpha();
     BeginScriptDrawing(final_alpha * color[3], false);
-    SquirrelManager::Instance().CallFunctionWithFloat(vm, kHookNames[HOOK_ON_DRAW], final_alpha);
+    GetScriptService().CallFunctionWithFloat(vm, kHookNames[HOOK_ON_DRAW], final_alpha);
     Graphics()->DR_Graphics_PopWorldTransform();
     Graphics()->DR_Graphics_PopWorldTransform();
 }
@@ -354,6 +354,6 @@ void UICompScriptable::DrawSelector(float alpha) {
     if (!vm || !hooks[HOOK_ON_DRAW_SELECTOR] || !Graphics()) return;
     const float a = color[3] * alpha * GetFinalAlpha();
     BeginScriptDrawing(a, true);
-    SquirrelManager::Instance().CallFunctionWithFloat(vm, kHookNames[HOOK_ON_DRAW_SELECTOR], a);
+    GetScriptService().CallFunctionWithFloat(vm, kHookNames[HOOK_ON_DRAW_SELECTOR], a);
     Graphics()->DR_Graphics_PopWorldTransform();
 }

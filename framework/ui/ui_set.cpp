@@ -14,7 +14,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/file_system.h"
 #include "engine/data/path_rules.h"
-#include "framework/script/squirrel_manager.h"
+#include "framework/services/script_service.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_host.h"
 #include "framework/ui/ui_screen_view.h"
@@ -650,7 +650,7 @@ void UISet::ReleaseResources() {
 void UISet::SetEventScript(const char* script_file) {
     if (!FileExists(script_file)) return;
     script_name = script_file;
-    SquirrelManager& scripts = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     if (!vm) EnsureVM();
     if (vm && !script_run) {
         scripts.ExecFile(vm, script_name.c_str());
@@ -662,7 +662,7 @@ void UISet::SetEventScript(const char* script_file) {
 }
 
 void UISet::ReleaseScript() {
-    if (vm) SquirrelManager::Instance().DestroyVM(vm);
+    if (vm) GetScriptService().DestroyVM(vm);
     vm = nullptr;
     vm_owed = false;
     script_run = false;
@@ -692,7 +692,7 @@ void UISet::UpdateLocalizations() {
 void UISet::CreateOwedVM() {
     if (!vm_owed) return;
     vm_owed = false;
-    SquirrelManager& scripts = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     vm = scripts.CreateVM(name.c_str());
     if (vm) scripts.SetVMOwner(vm, this);
 }
@@ -703,7 +703,7 @@ void UISet::EnsureVM() {
         CreateOwedVM();
         return;
     }
-    SquirrelManager& scripts = SquirrelManager::Instance();
+    ScriptService& scripts = GetScriptService();
     vm = scripts.CreateVM(name.c_str());
     if (!vm) return;
     scripts.SetVMOwner(vm, this);
@@ -717,7 +717,7 @@ bool UISet::BeginHook(int32_t hook, SQInteger* saved_top) {
     if (hook < 0 || hook >= UISET_HOOK_COUNT || !hook_flags[hook]) return false;
     EnsureVM();
     if (!vm) return false;
-    const SQInteger top = SquirrelManager::Instance().BeginCall(vm, kHookNames[hook]);
+    const SQInteger top = GetScriptService().BeginCall(vm, kHookNames[hook]);
     // The root table, the closure and the root table as "this": anything less means the
     // script no longer defines the hook.
     if (sq_gettop(vm) != top + 3) {
@@ -732,7 +732,7 @@ namespace {
 
 // Runs a hook whose arguments the caller has pushed, then restores the VM's stack.
 void FinishHook(HSQUIRRELVM vm, SQInteger top, int argument_count) {
-    SquirrelManager::Instance().CallFunction(vm, argument_count);
+    GetScriptService().CallFunction(vm, argument_count);
     sq_settop(vm, top);
 }
 
@@ -809,7 +809,7 @@ void UISet::OnClick(UIComp* comp) {
     if (!comp) return;
     if (!comp->on_click_script_call.IsEmpty()) {
         EnsureVM();
-        SquirrelManager::Instance().ExecString(vm, comp->on_click_script_call.c_str());
+        GetScriptService().ExecString(vm, comp->on_click_script_call.c_str());
     }
     SQInteger top;
     if (!BeginHook(UISET_HOOK_ON_CLICK, &top)) return;

@@ -13,8 +13,8 @@
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/ui/ui_comp.h"
-#include "framework/ui/ui_particle_effects.h"
 #include "framework/ui/ui_screen_view.h"
 #include "framework/ui/ui_shader_effects.h"
 
@@ -539,12 +539,12 @@ void UIValueSound::SetFromString(UIComp* comp, const char* text) const {
 
 String UIValueEffect::GetAsString(const UIComp* comp) const {
     const ParticleEffect* effect = *member.In<ParticleEffect*>(comp);
-    return UIParticleEffectName(effect);
+    return effect ? String(ParticleEffects().GetEffectName(effect)) : String();
 }
 
 void UIValueEffect::SetFromString(UIComp* comp, const char* text) const {
     if (!text || !*text) return;
-    *member.In<ParticleEffect*>(comp) = UIFindParticleEffect(text);
+    *member.In<ParticleEffect*>(comp) = ParticleEffects().GetEffect(text);
 }
 
 // ---- Model

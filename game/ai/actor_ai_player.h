@@ -10,7 +10,7 @@
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
 #include "framework/ai/actor_ai_base.h"
-#include "framework/physics/spline_path.h"
+#include "framework/stage/spline_path.h"
 #include "game/ai/player_game_stand_in.h"
 #include "game/saves/player_data.h"
 

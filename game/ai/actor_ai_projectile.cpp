@@ -17,7 +17,7 @@
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_implementation.h"
 #include "framework/physics/spatial/stage_query_service.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/stage/gameplay_random.h"
 #include "framework/stage/stage.h"

@@ -6,7 +6,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/actors/ai_behavior.h"
 #include "framework/ai/unit_ai_state.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "game/ai/blast_stand_ins.h"
 #include "game/ai/unit_stand_ins.h"

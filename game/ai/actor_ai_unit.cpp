@@ -19,7 +19,7 @@
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/services/damage_types.h"
 #include "framework/services/game_settings.h"
@@ -359,7 +359,15 @@ void ActorAIUnit::CheckAggro(SOActor* actor, UnitAIState* state) {
         (damaged && static_cast<float>(actor->last_damage.time) + unaggro_time_after_damaged_ms > static_cast<float>(now)) ||
         state->aggro_cooldown >= 0.0f;
     if (state->flags & kAggro) {
-        if (hold_off || GloomkinGame::Instance().players.CountControllablePlayers() == 0) state->flags &= ~kAggro;
+        // Whether any player is controllable: the first one found answers.
+        bool any_controllable = false;
+        if (!hold_off) {
+            const PlayerManager& players = GloomkinGame::Instance().players;
+            for (int i = 0; i < players.count && !any_controllable; i++) {
+                any_controllable = players.GetControllablePlayer(i) != nullptr;
+            }
+        }
+        if (!any_controllable) state->flags &= ~kAggro;
         return;
     }
     if (hold_off || !actor->HasIntervalElapsed(0.5f)) return;

@@ -9,7 +9,7 @@
 
 #include "engine/core/geometry.h"
 #include "framework/ai/actor_ai_behavioral_base.h"
-#include "framework/physics/spline_path.h"
+#include "framework/stage/spline_path.h"
 
 class ActorAnimation;
 class UnitAIState;

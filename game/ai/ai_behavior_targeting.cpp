@@ -8,6 +8,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
+#include "framework/stage/debug_helpers.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
@@ -21,6 +22,27 @@ const uint32_t kSightFilter = 16;
 float BaseReach(SOActor* actor) {
     return SOActor::GetActorKind(actor) == ACTOR_KIND_UNIT ? ActorCombat::GetAttackRangeWithReach(actor, 0)
                                                            : ActorCombat::GetAttackRange(actor, 0);
+}
+
+// Whether an actor other than this one within reach of its bounding sphere is alive, wounded
+// and its friend: the cheap part of what TargetFriend asks of a candidate, over the same
+// candidates as the query of living units it makes, before that query's collision tests.
+bool MayHaveWoundedFriendAround(SOActor* actor, float reach) {
+    StageQueryService* service = actor->stage->query_service;
+    if (!service) return true;  // the full query answers
+    const float* p = actor->transform.stage_position;
+    ActorResultArray* around = service->QueryActorsInRadius(vec3_t{p[0], p[1], p[2]}, reach, true);
+    if (!around) return true;
+    bool any = false;
+    for (int i = 0; i < around->count && !any; i++) {
+        const SOActor* candidate = around->items[i];
+        if (!candidate || candidate == actor || !candidate->stage) continue;
+        const ActorAttributes& a = candidate->attributes;
+        any = a.hit_points > 0.0f && a.hit_points < a.max_hit_points &&
+              a.friend_group.IsFriendOf(actor->attributes.friend_group);
+    }
+    service->ReleaseActorResultArray(around);
+    return any;
 }
 
 }  // namespace
@@ -73,6 +95,18 @@ void AIBehaviorTargetFriend::Think(SOActor* actor, float) {
     const vec3_t position = UnitPosition(actor);
     SOActor* nearest = nullptr;
     float best = 0.0f;
+    if (!MayHaveWoundedFriendAround(actor, reach)) {
+        // No friend in reach needs healing: the collision tests of the full query below would
+        // find none either.
+        const float* p = actor->transform.stage_position;
+        DebugShape shape;
+        shape.kind = DebugShape::SPHERE;
+        shape.a[0] = shape.b[0] = p[0], shape.a[1] = shape.b[1] = p[1], shape.a[2] = shape.b[2] = p[2];
+        shape.radius = reach;
+        DebugShapes::Add(shape, stage);
+        SetUnitAttackTarget(actor, nullptr);
+        return;
+    }
     if (ActorResultArray* found = QueryLivingActorsAroundActor(actor, &reach, kinds, nullptr)) {
         for (int i = 0; i < found->count; i++) {
             SOActor* candidate = found->items[i];

@@ -2,7 +2,7 @@
 
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "game/modules/actor_cache_module.h"
 #include "game/modules/game_camera_core.h"

@@ -1,7 +1,7 @@
 #include "game/flow/game_camera_editor.h"
 
 #include "engine/core/dr_event.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "game/modules/game_camera_core.h"
 

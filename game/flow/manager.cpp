@@ -9,6 +9,8 @@
 #include "framework/render/shader_effect.h"
 #include "framework/script/script_api_ui.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/script/timeline_script_functions.h"
+#include "framework/script/ui_script_functions.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/news_services.h"
 #include "engine/data/data_exports.h"
@@ -167,9 +169,10 @@ void Manager::Initialize() {
     if (ProgramInfo::ProductFeatureExists("ANALYST")) Analytics::Enable();
     if (app_delegate) app_delegate->OnManagersInitialized();
 
-    // The screen manager starts with the reference resolution: it registers the UI script
-    // functions, loads the templates and runs "autoexec.nut".
+    // The UI script functions are registered before the screen manager starts with the
+    // reference resolution: it loads the templates and runs "autoexec.nut".
     RegisterUIScriptAPI();
+    RegisterUIScriptFunctions();
     SetScriptUITimeSource(UITime);
     ScreenManager::Instance().Init(display.reference_width > 0 ? display.reference_width : 800,
                                    display.reference_height > 0 ? display.reference_height : 600);

@@ -11,7 +11,7 @@
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/spatial/stage_query_service.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"
 #include "game/items/damage_rules.h"

@@ -18,7 +18,7 @@
 #include "framework/ai/ai_state.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/bullet_collision_detection.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
 #include "framework/services/cobaltfern_delegate.h"

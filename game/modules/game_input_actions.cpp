@@ -7,7 +7,7 @@
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/screens/virtual_controls.h"
 #include "framework/services/program_info.h"

@@ -31,7 +31,7 @@
 #include "framework/actors/actor_ai.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/ai/unit_ai_state.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_marker.h"
 #include "framework/stage/stage.h"

@@ -18,7 +18,7 @@
 #include "framework/actors/actor_animation.h"
 #include "framework/actors/so_actor.h"
 #include "framework/editor/screen_actor_type_editor.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/ui/ui_comp.h"
 #include "tests/support/editor_bench_verbs.h"
 

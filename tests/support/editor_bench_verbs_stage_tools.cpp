@@ -13,8 +13,8 @@
 
 #include "framework/editor/screen_stage_optimizer.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "tests/support/editor_bench_verbs.h"
 

@@ -7,8 +7,8 @@
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/physics/roadmaps/roadmap.h"
 #include "framework/physics/roadmaps/route_cache.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 
 namespace {

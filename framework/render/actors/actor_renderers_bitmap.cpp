@@ -12,12 +12,12 @@
 #include "framework/actors/so_actor.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/actors/actor_shadows.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/screens/screen.h"
 #include "framework/services/engine_resources.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 

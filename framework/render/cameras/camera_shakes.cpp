@@ -7,8 +7,8 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "framework/render/cameras/game_camera_controller.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_curves.h"
+#include "framework/stage/objects/so_camera.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/stage_query_service.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/popup_message.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/framework_services.h"
 #include "framework/services/game_settings.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_handles.h"
 
 namespace {

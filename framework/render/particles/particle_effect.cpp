@@ -8,6 +8,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "framework/render/particle_effect_manager.h"
+#include "framework/services/particle_effect_service.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ void DeleteList(Array<ParticleEffectComponent*>* list) {
     if (!list) return;
     for (ParticleEffectComponent* component : *list) delete component;
     delete list;
-}
-
-// Hamilton product a b of (w, x, y, z) quaternions.
-void Multiply(const double* a, const double* b, double* out) {
-    out[0] = a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
-    out[1] = a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2];
-    out[2] = a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1];
-    out[3] = a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0];
 }
 
 void Popup(const char* format, const char* a, const char* b = nullptr) {
@@ -177,23 +170,12 @@ void ParticleEffect::Emit(const ParticleSpawnParameters& spawn) {
     for (int i = 0; i < list->Count(); i++) (*list)[i]->Emit(spawn);
 }
 
-void ParticleEffect::OrientationFromAngles(float angle_x, float angle_y, float angle_z, float* quaternion) {
-    const double hx = -angle_x * 0.5, hy = -angle_y * 0.5, hz = angle_z * 0.5;
-    const double qx[4] = {std::cos(hx), std::sin(hx), 0, 0};
-    const double qy[4] = {std::cos(hy), 0, std::sin(hy), 0};
-    const double qz[4] = {std::cos(hz), 0, 0, std::sin(hz)};
-    double xy[4], xyz[4];
-    Multiply(qx, qy, xy);
-    Multiply(xy, qz, xyz);
-    for (int i = 0; i < 4; i++) quaternion[i] = static_cast<float>(xyz[i]);
-}
-
 void ParticleEffect::Spawn(ParticleSystem* system, const float* position, float angle_x, float angle_y,
                            float angle_z, float time_offset, StageObject* owner, bool play_sounds) {
     ParticleSpawnParameters spawn;
     spawn.system = system;
     for (int i = 0; i < 3; i++) spawn.position[i] = position[i];
-    OrientationFromAngles(angle_x, angle_y, angle_z, spawn.orientation);
+    ParticleOrientationFromAngles(angle_x, angle_y, angle_z, spawn.orientation);
     spawn.owner = owner;
     spawn.play_sounds = play_sounds;
     spawn.time_offset = time_offset;

@@ -50,8 +50,6 @@ struct ParticleEffect {
     // The list of a level, or null.
     Array<ParticleEffectComponent*>* GetList(int32_t level) const;
 
-    // The orientation (w, x, y, z) of rotation angles: qx(-ax) qy(-ay) qz(az).
-    static void OrientationFromAngles(float angle_x, float angle_y, float angle_z, float* quaternion);
     // Whether a name may be read or written as an effect file: a relative path (or "res://")
     // ending in ".xml" without "..".
     static bool IsAcceptedName(const char* name);

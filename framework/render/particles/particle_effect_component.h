@@ -9,25 +9,13 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "framework/render/particles/particle_effect_parameters.h"
+#include "framework/services/particle_effect_service.h"
 
 class DMDatabase;
 class DMNode;
 class Particle;
 class ParticleSystem;
 class StageObject;
-
-// One spawn request, handed to every component of an effect.
-struct ParticleSpawnParameters {
-    ParticleSystem* system = nullptr;
-    float position[3] = {0, 0, 0};
-    float velocity[3] = {0, 0, 0};
-    float orientation[4] = {1, 0, 0, 0};  // w, x, y, z
-    float scale = 1.0f;
-    float alpha = 1.0f;
-    StageObject* owner = nullptr;
-    bool play_sounds = true;
-    float time_offset = 0.0f;
-};
 
 // Particle detail levels; the names are also the array ids of effect files.
 enum ParticleDetailLevel : int32_t {

@@ -3,7 +3,7 @@
 
 #include "engine/graphics/models/model_material.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
 

@@ -5,11 +5,11 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
 

@@ -10,8 +10,6 @@
 #include "engine/data/data_manager.h"
 #include "engine/core/root_services.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/physics/roadmaps/roadmap_manager.h"
-#include "framework/physics/spatial/spatial_database.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/asset_manager.h"
@@ -22,11 +20,11 @@
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
-#include "framework/actors/actor_interaction.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
+#include "framework/stage/stage_parts.h"
 
 namespace {
 
@@ -80,31 +78,9 @@ bool EditorWithoutGame(const Stage* stage) { return stage->stage_editor_open && 
 // stage whose game has not started, and while the game runs on a stage the editor handed over.
 bool ReadsEditorSnapshot(const Stage* stage) { return stage->started_from_editor || EditorWithoutGame(stage); }
 
-// The living actors among created objects.
-Array<SOActor*> CreatedActors(const Array<StageObject*>& created) {
-    Array<SOActor*> actors;
-    for (StageObject* object : created) {
-        if (Exists(object) && object->IsType(SO_TYPE_ACTOR)) actors.Add(static_cast<SOActor*>(object));
-    }
-    return actors;
-}
-
 bool FileExists(const char* path) {
     if (!path || !*path || !dr || !dr->fs || !dr->fs->DR_FileSystem_FileExists) return false;
     return dr->fs->DR_FileSystem_FileExists(path);
-}
-
-// The interactions that start without a player (on game start, on interval, on create) have
-// their script machines compiled ahead of their first use.
-void CompileSelfRunningInteractions(SOActor* actor) {
-    for (ActorInteraction* interaction : actor->interactions) {
-        if (!interaction || !interaction->enabled) continue;
-        const int32_t trigger = interaction->trigger;
-        if (trigger == INTERACTION_TRIGGER_ON_GAME_START || trigger == INTERACTION_TRIGGER_ON_INTERVAL ||
-            trigger == INTERACTION_TRIGGER_ON_CREATE) {
-            interaction->GetScriptVM();
-        }
-    }
 }
 
 // The stage editor, when it exists and may be told (outside development it is disabled).
@@ -354,10 +330,7 @@ bool StageChunk::Load() {
     }
     // 9.
     if (stage->stage_editor_open && stage->initialised) SendEditorMessage(stage, "StageChunkLoaded");
-    if (!EditorWithoutGame(stage) && stage->roadmaps) {
-        Array<SOActor*> actors = CreatedActors(created);
-        stage->roadmaps->OnChunkLoaded(grid_x, grid_y, &actors);
-    }
+    if (!EditorWithoutGame(stage) && stage->parts) stage->parts->OnChunkLoaded(stage, grid_x, grid_y, created);
     if (!EditorWithoutGame(stage)) {
         if (CobaltfernDelegate* delegate = ActiveDelegate()) delegate->OnStageChunkLoaded(this, stage);
     }
@@ -457,13 +430,11 @@ bool StageChunk::LoadOnWorker() {
     // where it is complete (step 5) and with the scripts of the interactions they run by
     // themselves compiled here, off the main thread, join the roadmaps.
     if (read && !EditorWithoutGame(stage)) {
-        Array<SOActor*> actors = CreatedActors(pending_definition->GetCreatedObjects());
-        for (SOActor* actor : actors) {
-            actor->transform.UpdateMatrices();
-            actor->UpdateColliderBounds();
-            CompileSelfRunningInteractions(actor);
+        const Array<StageObject*>& created = pending_definition->GetCreatedObjects();
+        if (stage->parts) {
+            stage->parts->PrepareChunkActors(stage, created);
+            stage->parts->OnChunkLoaded(stage, grid_x, grid_y, created);
         }
-        if (stage->roadmaps) stage->roadmaps->OnChunkLoaded(grid_x, grid_y, &actors);
     }
     // 8.
     delete pending_container;
@@ -534,11 +505,12 @@ void StageChunk::LoadPhaseMainThreadThree() {
         stage->RegisterStageObject(object);
         object->chunk_list_index = -1;
         object->SetChunk(object->chunk_index);
-        if (SpatialDatabase* database = stage->spatial_database) {
+        // Its spatial entry follows it, or it enters the spatial database.
+        if (stage->parts) {
             if (object->spatial_link) {
-                database->Update(object);
+                stage->parts->OnObjectMoved(stage, object);
             } else {
-                database->Add(object);
+                stage->parts->OnObjectFinalized(stage, object);
             }
         }
     }
@@ -712,7 +684,7 @@ void StageChunk::FreeContent() {
     delete pending_definition;
     pending_definition = nullptr;
     // 5.
-    if (!EditorWithoutGame(stage) && stage->roadmaps) stage->roadmaps->OnChunkUnloaded(grid_x, grid_y);
+    if (!EditorWithoutGame(stage) && stage->parts) stage->parts->OnChunkUnloaded(stage, grid_x, grid_y);
     // 6.
     FreeCells();
     // 7.

@@ -263,15 +263,9 @@ void StageChunk::UpdateVisibility(const Frustum* view) {
     }
 }
 
-void StageChunk::PrepareForRendering(StageRenderer* renderer, int32_t frame_counter) {
-    if (!renderer) return;
+void StageChunk::PrepareForRendering(int32_t frame_counter) {
     keep_frame = static_cast<uint32_t>(frame_counter);
     ApplyDirtyTerrainFlags();
-    for (int i = 0; i < terrain_chunk_count; i++) {
-        TerrainChunk& terrain = terrain_chunks[i];
-        // A terrain chunk without ground still draws its merged static actors and shadows.
-        if (terrain.ready) terrain.DrawGroundAndActors(renderer);
-    }
 }
 
 void StageChunk::DrawDecalLayer(int slot) {

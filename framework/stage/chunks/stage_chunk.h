@@ -139,9 +139,9 @@ public:
     // terrain chunks copy 0 and 1 and test their own bounds for 2. Null changes nothing.
     void UpdateVisibility(const struct Frustum* view);
     // Stamps the renderer's frame (frame_counter) as the keep frame, applies the dirty terrain
-    // flags, queues and relights every terrain chunk and puts the ready ones' ground into the
-    // renderer's lists.
-    void PrepareForRendering(class StageRenderer* renderer, int32_t frame_counter);
+    // flags and queues and relights every terrain chunk; the renderer then takes the ready
+    // ones' ground into its lists.
+    void PrepareForRendering(int32_t frame_counter);
     // Draws decal model slot 0, 1 or 2 of every ready, visible terrain chunk that has it.
     void DrawDecalLayer(int slot);
     // Draws the diffuse of every cell whose tile type the ground models skip, as a textured

@@ -11,21 +11,21 @@
 #include "engine/core/program.h"
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
-#include "framework/render/actor_renderer.h"
-#include "framework/render/actors/actor_shadows.h"
-#include "framework/render/cameras/so_camera.h"
-#include "framework/render/stage_renderer.h"
+#include "engine/graphics/models/model.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/chunks/terrain_actor_source.h"
 #include "framework/stage/objects/decal_type.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_parts.h"
 
 namespace {
+
+const TerrainActorSource* g_terrain_actor_source = nullptr;
 
 // A tile is rendered into the ground model when CellHasGround: skip-rendering tiles and tiles
 // whose diffuse is transparent stay out of it.
@@ -117,17 +117,10 @@ void CopyMeshIntoSurface(const MeshBuffer& mesh, ModelSurface* surface, int vert
     }
 }
 
-// A model surface placed in the stage by a matrix (row-major, translation in the last column),
-// waiting to be merged with others of its material.
-struct PlacedSurface {
-    const ModelSurface* surface = nullptr;
-    const float* matrix = nullptr;
-};
-
 // The members of a batch merged into one new surface of the model: positions placed by each
 // part's matrix and, unless positions_only, normals turned by it, colours and texture
 // coordinates; indices shifted past the vertices before each part.
-ModelSurface* MergePlacedSurfaces(const Array<PlacedSurface>& parts, const TerrainMeshBatch& batch,
+ModelSurface* MergePlacedSurfaces(const Array<TerrainPlacedSurface>& parts, const TerrainMeshBatch& batch,
                                   bool positions_only) {
     int vertex_total = 0, index_total = 0;
     for (int member : batch.members) {
@@ -169,39 +162,16 @@ ModelSurface* MergePlacedSurfaces(const Array<PlacedSurface>& parts, const Terra
     return out;
 }
 
-// The actors of the owner chunk that are filed in it, stand in the rectangle and have a type
-// and no parent; non-STATIC actors only when asked.
-template <typename Visit>
-void ForEachActorOf(TerrainChunk* terrain, Visit visit) {
-    StageChunk* owner = terrain->owner;
-    const Array<StageObject*> actors = owner->GetTerrainObjects(SO_TYPE_ACTOR);
-    for (int i = 0; i < actors.Count(); i++) {
-        if (!actors[i] || actors[i]->serial == 0 || actors[i]->type != SO_TYPE_ACTOR) continue;
-        SOActor* actor = static_cast<SOActor*>(actors[i]);
-        if (actor->GetParent() || !actor->actor_type || actor->GetChunk() != owner) continue;
-        const int cell_x = static_cast<int>(actor->transform.stage_position[0]) / 60;
-        const int cell_y = static_cast<int>(actor->transform.stage_position[1]) / 60;
-        if (!terrain->HoldsCell(cell_x, cell_y)) continue;
-        visit(actor);
-    }
-}
-
 // Whether a caster's material needs its diffuse in the depth pass (alpha or not opaque).
 bool IsCutOut(const ModelSurfaceMaterial* material) {
     return material && (material->has_alpha || material->render_mode != 0);
 }
 
-// Whether the terrain bakes the actor's model into its static-actor model: a STATIC actor that
-// may be cached statically, drawn by a renderer that supports it, with an unskinned model.
-bool BakesIntoTerrain(const SOActor* actor) {
-    if (!actor->IsStaticCacheCandidate()) return false;
-    ActorRenderer* renderer = actor->actor_type->renderer;
-    const Model* model = actor->model_renderable.model;
-    return renderer && renderer->SupportsStaticCaching() && model && !model->IsSkinned() &&
-           actor->model_renderable.enabled;
-}
-
 }  // namespace
+
+void SetTerrainActorSource(const TerrainActorSource* source) { g_terrain_actor_source = source; }
+
+const TerrainActorSource* GetTerrainActorSource() { return g_terrain_actor_source; }
 
 TerrainChunk::~TerrainChunk() {
     // The instances go with the terrain chunk, so only the models are let go of; resetting the
@@ -344,7 +314,7 @@ void TerrainChunk::QueueAndRelight() {
     }
     if (!ready || !built || CurrentThread() != stage->owner_thread) return;
     const float box[6] = {bounds_min[0], bounds_min[1], bounds_min[2], bounds_max[0], bounds_max[1], bounds_max[2]};
-    const SOCamera* camera = stage->renderer ? stage->renderer->camera : nullptr;
+    const SOCamera* camera = stage->parts ? stage->parts->GetRenderCamera(stage) : nullptr;
     if (camera ? !camera->IsBoxVisible(box) : visibility == 0) return;
     Relight();
 }
@@ -567,30 +537,14 @@ void TerrainChunk::GenerateDecalModels(bool forced) {
 void TerrainChunk::GenerateStaticActorModel() {
     DeleteModel(&static_actor_model, &static_actor_instance);
     if (!owner) return;
-    Array<PlacedSurface> parts;
+    Array<TerrainPlacedSurface> parts;
+    if (g_terrain_actor_source && g_terrain_actor_source->collect_static_actor_surfaces) {
+        g_terrain_actor_source->collect_static_actor_surfaces(this, &parts);
+    }
     Array<TerrainMeshRef> refs;
-    ForEachActorOf(this, [&](SOActor* actor) {
-        actor->merged_into_terrain = false;
-        if (!actor->HasActorFlag(ACTOR_FLAG_STATIC)) return;
-        // The terrain under the actor is being rebuilt: a type that stands on the ground is
-        // placed again, at once when the ground under it is complete, else when the
-        // neighbouring chunk that completes it loads.
-        if (actor->AsksForGroundPlacement()) {
-            actor->initial_ground = true;
-            actor->RefreshGround();
-        }
-        if (!BakesIntoTerrain(actor)) return;
-        const Model* model = actor->model_renderable.model;
-        bool any = false;
-        for (const ModelSurface* surface : model->surfaces) {
-            if (!surface || !surface->positions || surface->vertex_count <= 0 || surface->index_count <= 0) continue;
-            if (surface->vertex_count > kTerrainBatchMaxVertices) continue;
-            parts.Add(PlacedSurface{surface, actor->model_renderable.transform});
-            refs.Add(TerrainMeshRef{surface->material, surface->vertex_count});
-            any = true;
-        }
-        actor->merged_into_terrain = any;
-    });
+    for (const TerrainPlacedSurface& part : parts) {
+        refs.Add(TerrainMeshRef{part.surface->material, part.surface->vertex_count});
+    }
     if (parts.Count() == 0) {
         static_actor_instance.Init(nullptr, nullptr);
         return;
@@ -623,32 +577,12 @@ void TerrainChunk::GenerateShadowModel() {
     DeleteModel(&shadow_model, &shadow_instance);
     if (!owner) return;
     // One buffer per shadow material, a new one when the last would pass 16-bit indices.
-    struct ShadowBuffer {
-        ModelSurfaceMaterial* material = nullptr;
-        MeshBuffer mesh;
-    };
-    Array<ShadowBuffer*> buffers;
-    ForEachActorOf(this, [&](SOActor* actor) {
-        actor->terrain_shadow = false;
-        if (!actor->HasActorFlag(ACTOR_FLAG_STATIC) || actor->static_shadow_mesh.index_count <= 0) return;
-        ShadowBuffer* target = nullptr;
-        for (ShadowBuffer* buffer : buffers) {
-            if (buffer->material == actor->static_shadow_material) target = buffer;
-        }
-        for (int attempt = 0; attempt < 2; attempt++) {
-            if (!target) {
-                target = new ShadowBuffer();
-                target->material = actor->static_shadow_material;
-                buffers.Add(target);
-            }
-            ModelSurfaceMaterial* material = nullptr;
-            if (TakeActorShadowIntoTerrain(actor, &target->mesh, &material)) break;
-            if (target->mesh.vertex_count == 0) break;  // a mesh no buffer takes
-            target = nullptr;
-        }
-    });
+    Array<TerrainShadowBuffer*> buffers;
+    if (g_terrain_actor_source && g_terrain_actor_source->collect_shadow_meshes) {
+        g_terrain_actor_source->collect_shadow_meshes(this, &buffers);
+    }
     Model* model = buffers.Count() > 0 ? NewModel() : nullptr;
-    for (ShadowBuffer* buffer : buffers) {
+    for (TerrainShadowBuffer* buffer : buffers) {
         const MeshBuffer& mesh = buffer->mesh;
         if (mesh.vertex_count > 0 && mesh.index_count > 0) {
             ModelSurfaceMaterial* material = new ModelSurfaceMaterial();
@@ -683,27 +617,20 @@ void TerrainChunk::GenerateDepthModel() {
         !framework.GetSettingBoolean(SETTING_cache_static_depth_geometry)) {
         return;
     }
-    Array<PlacedSurface> parts;
+    Array<TerrainPlacedSurface> parts;
+    if (g_terrain_actor_source && g_terrain_actor_source->collect_depth_surfaces) {
+        g_terrain_actor_source->collect_depth_surfaces(this, &parts);
+    }
     Array<TerrainDepthPartRef> refs;
-    ForEachActorOf(this, [&](SOActor* actor) {
-        if (!actor->HasActorFlag(ACTOR_FLAG_STATIC) || !actor->actor_type->cast_shadows) return;
-        const Model* model = actor->model_renderable.model;
-        actor->depth_terrain_chunk = actor->depth_terrain_index = -1;
-        if (!model || model->IsSkinned()) return;
-        actor->depth_terrain_chunk = owner->index;
-        actor->depth_terrain_index = index;
-        for (const ModelSurface* surface : model->surfaces) {
-            if (!surface || !surface->positions || surface->vertex_count <= 0 || surface->index_count <= 0) continue;
-            if (surface->vertex_count > kTerrainBatchMaxVertices) continue;
-            parts.Add(PlacedSurface{surface, actor->model_renderable.transform});
-            TerrainDepthPartRef ref;
-            ref.source_model = model;
-            ref.transparent = IsCutOut(surface->material);
-            ref.diffuse = surface->material ? surface->material->textures[ModelSurfaceMaterial::DIFFUSE].bitmap : nullptr;
-            ref.vertex_count = surface->vertex_count;
-            refs.Add(ref);
-        }
-    });
+    for (const TerrainPlacedSurface& part : parts) {
+        const ModelSurface* surface = part.surface;
+        TerrainDepthPartRef ref;
+        ref.source_model = part.model;
+        ref.transparent = IsCutOut(surface->material);
+        ref.diffuse = surface->material ? surface->material->textures[ModelSurfaceMaterial::DIFFUSE].bitmap : nullptr;
+        ref.vertex_count = surface->vertex_count;
+        refs.Add(ref);
+    }
     if (parts.Count() > 0) {
         depth_model = NewModel();
         for (const TerrainMeshBatch& batch : BatchTerrainDepthParts(refs)) {
@@ -809,36 +736,6 @@ void TerrainChunk::AddGroundTilesToDepthModel() {
         }
         surface->SetQuadIndices();
         depth_model->AddSurface(surface);
-    }
-}
-
-void TerrainChunk::DrawGroundAndActors(StageRenderer* renderer) {
-    if (!renderer || !ready || visibility == 0) return;
-    const SOCamera* camera = renderer->camera;
-    // The merged static actors and their baked shadows are drawn whether or not the ground is.
-    for (Model* model : {static_actor_model, shadow_model}) {
-        if (!model) continue;
-        const float box[6] = {model->bounds_min[0], model->bounds_min[1], model->bounds_min[2],
-                              model->bounds_max[0], model->bounds_max[1], model->bounds_max[2]};
-        if (visibility != 1 && camera && !camera->IsBoxVisible(box)) continue;
-        if (model == static_actor_model) renderer->bucket_sets[0].AddModelInstance(&static_actor_instance);
-        else renderer->bucket_sets[2].AddModelInstance(&shadow_instance);
-    }
-    if (!ground_model) return;
-    const float box[6] = {ground_model->bounds_min[0], ground_model->bounds_min[1], ground_model->bounds_min[2],
-                          ground_model->bounds_max[0], ground_model->bounds_max[1], ground_model->bounds_max[2]};
-    const int whole = visibility == 1 || !camera ? 1 : camera->ClassifyBox(box);
-    if (whole == 1) {
-        renderer->bucket_sets[1].AddModelInstance(&ground_instance);
-        return;
-    }
-    if (whole == 0) return;
-    for (int i = 0; i < ground_instance.record_count; i++) {
-        const ModelSurface* surface = ground_instance.records[i].surface;
-        if (!surface) continue;
-        const float own[6] = {surface->bounds_min[0], surface->bounds_min[1], surface->bounds_min[2],
-                              surface->bounds_max[0], surface->bounds_max[1], surface->bounds_max[2]};
-        if (camera->IsBoxVisible(own)) renderer->bucket_sets[1].AddSurface(&ground_instance.records[i]);
     }
 }
 

@@ -12,7 +12,6 @@
 
 class GroundTileType;
 class StageChunk;
-class StageRenderer;
 struct StageCell;
 struct StageCellVertex;
 
@@ -102,8 +101,9 @@ public:
     bool GenerateGroundModel();
     // The flat ground decals of the rectangle merged per sort layer into up to three models.
     void GenerateDecalModels(bool forced);
-    // The baked geometry of the rectangle's STATIC actors merged by material into the
-    // static-actor model; the merged actors are marked so the actor cluster skips them.
+    // The baked geometry of the rectangle's STATIC actors (from the terrain actor source)
+    // merged by material into the static-actor model; the merged actors are marked so the
+    // actor cluster skips them.
     void GenerateStaticActorModel();
     // The baked static shadow meshes of the rectangle's STATIC actors merged by material into
     // the shadow model; the actors keep no shadow of their own from then on.
@@ -114,10 +114,6 @@ public:
     void GenerateDepthModel();
     // The rendered ground as depth geometry (one quad when the terrain chunk is flat).
     void AddGroundTilesToDepthModel();
-    // The ground instance (whole, or its visible surfaces when its box crosses the view) into
-    // the renderer's ground set, the static-actor instance into its general set and the shadow
-    // instance into its shadow set; nothing unless ready and visible.
-    void DrawGroundAndActors(StageRenderer* renderer);
     bool HasGroundModel() const { return ground_model != nullptr; }
     // Deletes the ground model (and empties its instance), lowering the owner's count.
     void DeleteGroundModel();

@@ -1,4 +1,5 @@
 // The binary container form of stages and chunks: INFO, MANIFEST, STAGE_OBJECTS and CELLS.
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/forms/stage_container_writer.h"
 
 #include <cmath>
@@ -193,7 +194,7 @@ bool StageContainerWriter::WritePayload(StageObject* object, dr_buffer_t* b, boo
         }
         case SO_TYPE_PARTICLE_EMITTER: {
             SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
-            return WF(b, emitter->emit_interval) && WS(b, emitter->effect ? emitter->effect->file_name.c_str() : "") &&
+            return WF(b, emitter->emit_interval) && WS(b, ParticleEffects().GetEffectName(emitter->effect)) &&
                    WF(b, emitter->particle_spawn_alpha) && W32(b, static_cast<uint32_t>(emitter->number_of_times_to_emit));
         }
         case SO_TYPE_CAMERA: {

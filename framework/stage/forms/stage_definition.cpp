@@ -1,5 +1,6 @@
 // StageDefinition: whole-stage loading, placements, the object bookkeeping and the finishing
 // steps shared by both forms, and the binary container form's reader.
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/forms/stage_definition.h"
 
 #include <cmath>
@@ -29,7 +30,6 @@
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
-#include "framework/stage/stage_effects.h"
 #include "framework/stage/stage_light_index.h"
 
 using namespace stage_forms;
@@ -1040,7 +1040,7 @@ bool StageDefinition::ReadObjectPayload(StageByteReader* reader, StageObject* ob
             }
             if (!object) return true;
             SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
-            emitter->SetEffectAndInterval(effect.IsEmpty() ? nullptr : GetStageEffect(effect.c_str()),
+            emitter->SetEffectAndInterval(effect.IsEmpty() ? nullptr : ParticleEffects().GetEffect(effect.c_str()),
                                           interval);
             emitter->particle_spawn_alpha = alpha;
             emitter->number_of_times_to_emit = times;

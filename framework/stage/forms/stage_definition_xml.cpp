@@ -11,6 +11,7 @@
 #include "engine/data/data_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/forms/stage_byte_reader.h"
 #include "framework/stage/forms/stage_definition.h"
@@ -25,7 +26,6 @@
 #include "framework/stage/objects/so_particle_emitter.h"
 #include "framework/stage/objects/so_sound_source.h"
 #include "framework/stage/stage.h"
-#include "framework/stage/stage_effects.h"
 
 using namespace stage_forms;
 
@@ -638,7 +638,7 @@ StageObject* StageDefinition::ReadParticleEmitterNode(const DMNode* node, const 
     SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
     emitter->SetEmitInterval(ParseFloat(node, "emit_interval", 0.5f));
     const std::string effect = TextValue(node, "effect");
-    emitter->SetEffect(!effect.empty() ? GetStageEffect(effect.c_str()) : nullptr);
+    emitter->SetEffect(!effect.empty() ? ParticleEffects().GetEffect(effect.c_str()) : nullptr);
     emitter->particle_spawn_alpha = ParseFloat(node, "particle_spawn_alpha", 1.0f);
     emitter->number_of_times_to_emit = ParseInt(node, "number_of_times_to_emit", -1);
     return emitter;

@@ -1,4 +1,5 @@
 // The XML form of stages: the INFO settings, painted cells and objects with their attributes.
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/forms/stage_xml_writer.h"
 
 #include <cmath>
@@ -248,7 +249,7 @@ bool StageXmlWriter::WriteTypeAttributes(StageObject* object, dr_buffer_t* b) {
         case SO_TYPE_PARTICLE_EMITTER: {
             SOParticleEmitter* emitter = static_cast<SOParticleEmitter*>(object);
             bool ok = Append(b, "emit_interval=\"%.2f\" ", emitter->emit_interval);
-            if (ok && emitter->effect) ok = AppendAttribute(b, "effect", emitter->effect->file_name.c_str());
+            if (ok && emitter->effect) ok = AppendAttribute(b, "effect", ParticleEffects().GetEffectName(emitter->effect));
             if (ok && Differs(emitter->particle_spawn_alpha, 1)) {
                 ok = Append(b, "particle_spawn_alpha=\"%.2f\" ", emitter->particle_spawn_alpha);
             }

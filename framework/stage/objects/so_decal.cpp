@@ -10,12 +10,14 @@
 #include "engine/core/dr_api.h"
 #include "engine/graphics/models/vertex_format.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/ground_quad_emitters.h"
 #include "framework/stage/objects/decal_type.h"
+#include "framework/stage/objects/world_text_queue.h"
 #include "framework/stage/stage.h"
 
 namespace {
+
+WorldTextQueue g_world_text_queue = nullptr;
 
 uint32_t PackArgb(const float* rgba, const float* light) {
     // Not-a-number counts as 0.
@@ -136,13 +138,17 @@ void SODecal::CopyFrom(const StageObject* other) {
     memcpy(right_vector, decal->right_vector, sizeof right_vector);
 }
 
+void SetWorldTextQueue(WorldTextQueue queue) { g_world_text_queue = queue; }
+
+WorldTextQueue GetWorldTextQueue() { return g_world_text_queue; }
+
 void SODecal::DrawRenderables(StageRenderer* renderer) {
     // A visible TEXT decal queues its text (its own, else its type's) with the type's font.
-    if (!renderer || !decal_type || decal_type->kind != DECAL_KIND_TEXT || color[3] < 1.0f / 255.0f) return;
+    if (!renderer || !g_world_text_queue) return;
+    if (!decal_type || decal_type->kind != DECAL_KIND_TEXT || color[3] < 1.0f / 255.0f) return;
     const char* shown = !text.IsEmpty() ? text.c_str() : decal_type->text.c_str();
-    const float* p = transform.stage_position;
-    renderer->world_texts.AddCopiedText(p[0], p[1], p[2], transform.GetStageAngle(), transform.GetStageScale(),
-                                        decal_type->font, shown, color, blend_mode);
+    g_world_text_queue(renderer, transform.stage_position, transform.GetStageAngle(), transform.GetStageScale(),
+                       decal_type->font, shown, color, blend_mode);
 }
 
 void SODecal::DrawDebug(bool) {}

@@ -7,7 +7,7 @@
 
 #include "engine/core/array.h"
 #include "framework/stage/objects/frustum.h"
-#include "framework/render/material_bucket_set.h"
+#include "framework/stage/objects/material_bucket_set.h"
 #include "framework/stage/objects/stage_object.h"
 
 struct dr_bitmap_t;

@@ -4,11 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/physics/spatial/spatial_database.h"
+#include "framework/services/particle_effect_service.h"
 #include "framework/stage/particle_random.h"
-#include "framework/render/particles/particle_system.h"
-#include "framework/render/particles/stage_particle_queue.h"
 #include "framework/stage/stage.h"
+#include "framework/stage/stage_parts.h"
 
 namespace {
 
@@ -19,12 +18,12 @@ const double kMaxPrewarmSteps = 10000.0;
 
 }  // namespace
 
-SOParticleEmitter::SOParticleEmitter() : particle_system(new ParticleSystem(0, 0, 0)) {
+SOParticleEmitter::SOParticleEmitter() : particle_system(ParticleEffects().CreateSystem(0, 0, 0, true)) {
     type = SO_TYPE_PARTICLE_EMITTER;
 }
 
 SOParticleEmitter::~SOParticleEmitter() {
-    delete particle_system;
+    ParticleEffects().DestroySystem(particle_system);
     particle_system = nullptr;
 }
 
@@ -43,7 +42,7 @@ void SOParticleEmitter::Reset() {
 
 void SOParticleEmitter::Release() {
     StageObject::Release();
-    if (particle_system) particle_system->Clear();
+    ParticleEffects().Clear(particle_system);
 }
 
 void SOParticleEmitter::CopyFrom(const StageObject* other) {
@@ -59,9 +58,9 @@ void SOParticleEmitter::CopyFrom(const StageObject* other) {
 void SOParticleEmitter::DrawRenderables(StageRenderer* renderer) {
     StageObject::DrawRenderables(renderer);
     if (!particle_system || !renderer) return;
-    particle_system->has_transform = 0;
-    StageParticleQueue queue(renderer);
-    particle_system->Draw(&queue);
+    ParticleEffectService& effects = ParticleEffects();
+    effects.SetTransform(particle_system, nullptr);
+    effects.Draw(particle_system, renderer);
 }
 
 void SOParticleEmitter::OnTransformChanged() {
@@ -69,12 +68,12 @@ void SOParticleEmitter::OnTransformChanged() {
     if (!stage || !stage->stage_editor_open || !particle_system) return;
     emit_count = 0;
     SeedParticleRandom(kEditorSeed);
-    particle_system->Clear();
+    ParticleEffects().Clear(particle_system);
     Prewarm(kEditorPrewarmSeconds);
 }
 
 void SOParticleEmitter::UpdateBounds() {
-    SetBounds(particle_system ? particle_system->GetRadiusAround(transform.stage_position) : 0.0f);
+    SetBounds(ParticleEffects().GetRadiusAround(particle_system, transform.stage_position));
 }
 
 void SOParticleEmitter::SetBounds(float r) {
@@ -85,7 +84,8 @@ void SOParticleEmitter::SetBounds(float r) {
         bounds[7 + i] = p[i] + r;
     }
     bounds[3] = r;
-    if (particle_system && particle_system->GetParticleCount() >= 1) particle_system->GetBounds(bounds + 4);
+    ParticleEffectService& effects = ParticleEffects();
+    if (effects.GetParticleCount(particle_system) >= 1) effects.GetBounds(particle_system, bounds + 4);
 }
 
 void SOParticleEmitter::Update(float frame_time) {
@@ -94,11 +94,12 @@ void SOParticleEmitter::Update(float frame_time) {
         emit_timer -= emit_interval;
         EmitOnce();
     }
-    if (particle_system) particle_system->Update(frame_time);
+    ParticleEffects().Update(particle_system, frame_time);
     // The radius walks every particle: it is measured once for the visibility and the bounds.
     const float r = RefreshRadius();
     SetBounds(r);
-    if (stage && stage->spatial_database && spatial_link) stage->spatial_database->Update(this);
+    // The spatial database entry follows the new bounds.
+    if (stage && stage->parts) stage->parts->OnObjectMoved(stage, this);
 }
 
 void SOParticleEmitter::SetEffect(ParticleEffect* new_effect) {
@@ -129,14 +130,13 @@ void SOParticleEmitter::EmitOnce() {
         spawn.position[i] = transform.stage_position[i];
         spawn.velocity[i] = 0.0f;
     }
-    ParticleEffect::OrientationFromAngles(transform.angles[0], transform.angles[1], transform.angles[2],
-                                          spawn.orientation);
+    ParticleOrientationFromAngles(transform.angles[0], transform.angles[1], transform.angles[2], spawn.orientation);
     spawn.scale = transform.GetStageScale();
     spawn.alpha = particle_spawn_alpha;
     spawn.owner = nullptr;
     spawn.play_sounds = true;
     spawn.time_offset = 0.0f;
-    ParticleEffectManager::SpawnEffectWithParameters(effect, spawn);
+    ParticleEffects().SpawnEffect(effect, spawn);
 }
 
 void SOParticleEmitter::Prewarm(float seconds) {
@@ -151,22 +151,22 @@ void SOParticleEmitter::Prewarm(float seconds) {
                 emit_timer -= emit_interval;
                 EmitOnce();
             }
-            if (particle_system) particle_system->Update(step);
+            ParticleEffects().Update(particle_system, step);
         }
     }
     RefreshRadius();
 }
 
 void SOParticleEmitter::ResizePools() {
-    if (particle_system) particle_system->ResizePoolsForEffect(effect, emit_interval);
+    ParticleEffects().ResizePoolsForEffect(particle_system, effect, emit_interval);
 }
 
 float SOParticleEmitter::RefreshRadius() {
-    const float r = particle_system ? particle_system->GetRadiusAround(transform.stage_position) : 0.0f;
+    const float r = ParticleEffects().GetRadiusAround(particle_system, transform.stage_position);
     visibility_radius = r > kMinimumRadius ? r : kMinimumRadius;
     return r;
 }
 
 bool SOParticleEmitter::MatchesKindSearchText(const char* text) const {
-    return effect && strstr(effect->file_name.c_str(), text);
+    return effect && strstr(ParticleEffects().GetEffectName(effect), text);
 }

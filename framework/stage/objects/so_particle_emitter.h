@@ -1,14 +1,14 @@
 // A particle emitter placed in a stage: smoke from a chimney, sparks of a torch, dust in a room.
 // It owns a particle system holding its particles and, every emit interval, asks the particle
-// effect manager to emit its effect into that system at its position and orientation.
+// effect service to emit its effect into that system at its position and orientation.
 #pragma once
 
 #include <cstdint>
 
-#include "framework/render/particle_effect_manager.h"
 #include "framework/stage/objects/stage_object.h"
 
 class ParticleSystem;
+struct ParticleEffect;
 
 class SOParticleEmitter : public StageObject {
 public:
@@ -62,7 +62,7 @@ public:
     int32_t emit_count = 0;  // emissions since the last reset or restart
     float emit_timer = 0.0f;  // seconds toward the next emission
     float visibility_radius = kMinimumRadius;
-    ParticleSystem* particle_system = nullptr;  // owned
+    ParticleSystem* particle_system = nullptr;  // owned; null without the renderer
 
 private:
     void ResizePools();

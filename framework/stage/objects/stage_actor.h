@@ -5,8 +5,16 @@
 
 #include <cstdint>
 
+#include "engine/core/geometry.h"
 #include "framework/stage/objects/actor_attributes.h"
+#include "framework/stage/objects/actor_flag_bits.h"
 #include "framework/stage/objects/stage_object.h"
+#include "framework/stage/objects/stage_object_transform.h"
+
+class ActorAnimation;
+class ActorType;
+class Model;
+struct DamageInfo;
 
 // Life states (`state`).
 enum SOActorState : int32_t {
@@ -19,16 +27,83 @@ class StageActor : public StageObject {
 public:
     ~StageActor() override = default;
 
+    ActorType* GetActorType() const { return actor_type; }
+    bool IsAwake() const { return awake_index >= 0; }
     bool HasActorFlag(uint32_t flag) const { return (attributes.actor_flags & flag) != 0; }
 
+    // ---- What the actors' class answers; the defaults are an actor without type or AI. ----
+    // The flag word of the actor's attributes (ACTOR_FLAG_*).
+    virtual uint32_t GetActorFlagBits() const { return 0; }
+    // The stage position of the bone the actor's type chooses for its shadow; false when it
+    // chooses none or the actor has no pose.
+    virtual bool GetShadowBonePosition(vec3_t* position) const {
+        (void)position;
+        return false;
+    }
+    // Its render data is made anew from its type.
+    virtual void RefreshRenderer() {}
+    // The stage's game start for every actor, before OnGameStart.
+    virtual void OnStageStartGame() {}
+    // Wakes the actor when asleep and keeps it awake at least the seconds from now.
+    virtual void KeepAwake(float seconds) { (void)seconds; }
+    // Whether the stage's sleep pass may drop the actor now; frame_clock is the stage clock at
+    // the latest frame update.
+    virtual bool MayFallAsleep(int64_t frame_clock) {
+        (void)frame_clock;
+        return true;
+    }
+    // Whether the step counter is one of this actor's think steps.
+    virtual bool IsThinkStep(uint32_t step_counter) {
+        (void)step_counter;
+        return false;
+    }
+    virtual void PrepareFirstThink() {}
+    virtual void Think(float dt) { (void)dt; }
+    // The model the actor is drawn with, which picking tests triangle by triangle; null for
+    // none.
+    virtual const Model* GetPickModel() const { return nullptr; }
+    // The animation of that id in the actor's type; null without type or such animation.
+    virtual const ActorAnimation* FindTypeAnimation(const char* id) const {
+        (void)id;
+        return nullptr;
+    }
+
+    // ---- Death and damage as the actor's AI and its type's renderer hear of them. ----
+    // Whether the renderer is done showing the death at the death progress (state_key).
+    virtual bool CanRemoveAfterDeath() { return true; }
+    // The death is over and the actor is about to be deleted: the AI, then the renderer.
+    virtual void OnRemoveDeadActor() {}
+    virtual void OnDeathFinished() {}
+    // The death animation reached its end.
+    virtual void OnDeathAnimationDone() {}
+    // The actor deals or takes the damage, which the AI may change.
+    virtual void OnDealDamage(DamageInfo* damage) { (void)damage; }
+    virtual void OnTakeDamage(DamageInfo* damage) { (void)damage; }
+
+    // ---- Fields the stage keeps up. ----
+    // The transform at the start of the latest think pass.
+    StageObjectTransform previous_transform;
+    int32_t think_count = 0;
     int32_t state = ACTOR_STATE_BIRTH;
+    // Referenced: the actor types live in the actors' registry.
+    ActorType* actor_type = nullptr;
+    // The index in the stage's awake list, -1 while asleep.
+    int32_t awake_index = -1;
     // The actor's own copy of its type's attributes.
     ActorAttributes attributes;
-    // The transform at the start of the latest step; the physics moves from it.
-    StageObjectTransform previous_transform;
     // Whether the actor rests on the ground, and the actor it stands on (none: the ground).
     bool on_ground = false;
     StageObjectHandle standing_on;
+    // ---- Terrain building (framework/stage/chunks/terrain_chunk.cpp). ----
+    // The terrain chunk's static-actor model holds the actor's geometry: the actor cluster does
+    // not draw the actor again, and deleting or moving it rebuilds the terrain under it.
+    bool merged_into_terrain = false;
+    // The terrain took the baked shadow into its own shadow model: no shadow of the actor's own.
+    bool terrain_shadow = false;
+    // The terrain chunk whose depth model holds the actor's depth geometry (stage chunk index
+    // and terrain chunk index), -1 for none.
+    int32_t depth_terrain_chunk = -1;
+    int32_t depth_terrain_index = -1;
 
 protected:
     StageActor() = default;

@@ -19,8 +19,8 @@ Kind* GetStageObjectOfKind(const StageObjectHandle& handle, int32_t type) {
     return object && object->type == type ? static_cast<Kind*>(object) : nullptr;
 }
 
-// The actor and the camera are defined above the stage: framework/actors/so_actor.cpp and
-// framework/render/cameras/so_camera.cpp give these two.
+// Their classes are defined elsewhere: framework/actors/so_actor.cpp (above the stage) gives
+// GetActor, framework/stage/objects/so_camera.cpp gives GetCamera.
 SOActor* GetActor(const StageObjectHandle& handle);
 inline SOMarker* GetMarker(const StageObjectHandle& handle) {
     return GetStageObjectOfKind<SOMarker>(handle, SO_TYPE_MARKER);

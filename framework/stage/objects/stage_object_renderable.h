@@ -1,6 +1,7 @@
 // A stage-object renderable: a small stateless drawing add-on a stage object carries by name.
 // While a frame is prepared each drawn object hands the renderer to the renderables it carries;
-// the kinds themselves and their registry are the renderer's.
+// the kinds themselves are the renderer's, their registry
+// (stage_object_renderable_registry.h) the stage's.
 #pragma once
 
 #include <cstdint>

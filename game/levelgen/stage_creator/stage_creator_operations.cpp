@@ -9,9 +9,9 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/path_rules.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/forms/stage_definition.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 

@@ -15,7 +15,7 @@
 #include "engine/data/path_rules.h"
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/screens/localization_manager.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"

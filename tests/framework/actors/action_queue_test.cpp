@@ -11,10 +11,10 @@
 #include "framework/actors/actor_action_queue.h"
 #include "framework/actors/actor_animation.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
 
 namespace actor_test {

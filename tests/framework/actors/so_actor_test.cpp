@@ -465,12 +465,12 @@ TEST_F(SOActorTest, AHundredActorsSpreadTheirThinkingSleepOutOfViewAndWakeOnACom
         // Frames go on but none of them draws these actors.
         const int64_t frame_clock = stage_.stage_time;
         for (int i = stage_.awake_actors.Count() - 1; i >= 0; i--) {
-            SOActor* actor = stage_.awake_actors[i];
+            SOActor* actor = static_cast<SOActor*>(stage_.awake_actors[i]);
             if (actor->MayFallAsleep(frame_clock)) actor->SetAwake(false);
         }
         Calls().clear();
         for (int i = 0; i < stage_.awake_actors.Count(); i++) {
-            SOActor* actor = stage_.awake_actors[i];
+            SOActor* actor = static_cast<SOActor*>(stage_.awake_actors[i]);
             if (actor->state == ACTOR_STATE_ALIVE && actor->IsThinkStep(static_cast<uint32_t>(stage_.step_counter))) {
                 if (actor->think_count == 0) actor->PrepareFirstThink();
                 actor->Think(0.016f);

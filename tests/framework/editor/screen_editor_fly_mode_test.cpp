@@ -10,9 +10,9 @@
 
 #include "engine/core/dr_event.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "framework/ui/ui_comp.h"
 #include "tests/framework/editor/stage_editor_test_fixture.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/stage/stage.h"

@@ -17,7 +17,7 @@
 #include "engine/core/program.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/so_actor.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/stage_object.h"

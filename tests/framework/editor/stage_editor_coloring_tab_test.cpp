@@ -53,8 +53,8 @@ const char* const kDatabase = PROLOG
 // Every actor has a collider for picking: the segment meets it within 80 units of its position.
 class ColliderHooks : public StageQueryHooks {
 public:
-    bool HasCollider(SOActor*) override { return true; }
-    bool RayTest(SOActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal) override {
+    bool HasCollider(StageActor*) override { return true; }
+    bool RayTest(StageActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal) override {
         const float* p = actor->transform.stage_position;
         const float t = (p[2] - from.z) / (to.z - from.z);
         const vec3_t at = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, p[2]};

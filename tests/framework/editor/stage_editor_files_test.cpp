@@ -22,7 +22,7 @@
 #include "framework/editor/screen_editor_popup.h"
 #include "framework/editor/screen_stage_editor.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/screens/keyboard_shortcuts.h"
 #include "framework/editor/screen_file_picker.h"
 #include "framework/screens/screen_manager.h"

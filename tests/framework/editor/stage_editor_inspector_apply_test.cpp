@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/objects/so_light_map_flag.h"
 #include "framework/stage/objects/so_marker.h"

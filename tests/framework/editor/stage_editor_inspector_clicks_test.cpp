@@ -16,7 +16,7 @@
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_sound_scape_editor.h"
 #include "framework/editor/screen_stage_editor.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_effect.h"
 #include "framework/editor/screen_editor_selectors.h"

@@ -16,7 +16,7 @@
 #include "engine/core/program.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "framework/editor/editor_palette.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/screens/keyboard_shortcuts.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/physics/spatial/actor_flags.h"

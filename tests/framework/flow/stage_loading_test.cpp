@@ -26,7 +26,7 @@
 #include "framework/flow/loading_screens.h"
 #include "framework/flow/screen_stage.h"
 #include "framework/render/actor_renderer.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/cobaltfern_delegate.h"

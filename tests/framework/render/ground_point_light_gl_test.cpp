@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/stage/painted_stage_gl_fixture.h"

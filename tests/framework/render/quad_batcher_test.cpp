@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "tests/framework/render/render_test_graphics.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/graphics/models/model_instance.h"
 #include "engine/graphics/models/skeleton.h"
 #include "engine/graphics/models/skeleton_pose.h"
-#include "framework/render/material_bucket_set.h"
+#include "framework/stage/objects/material_bucket_set.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_surface.h"
 #include "framework/render/shader_effect_image.h"

@@ -10,11 +10,11 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actors/actor_renderers_model.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/stage/painted_stage_gl_fixture.h"
 

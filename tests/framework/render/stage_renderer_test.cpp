@@ -14,7 +14,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actor_renderer.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/renderables.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/objects/so_light.h"

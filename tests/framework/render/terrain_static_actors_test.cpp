@@ -16,6 +16,7 @@
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/render/terrain_chunk_rendering.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/chunks/terrain_chunk.h"
@@ -202,7 +203,7 @@ TEST_F(TerrainStaticActorsTest, StaticActorsMergeIntoTheirTerrainChunkAndTheActo
     Array<StageObject*>& visible = renderer_.visible_objects[SO_TYPE_ACTOR];
     for (SOActor* actor : {statues[0], statues[1], walker}) visible.Add(actor);
     terrain.visibility = 1;
-    terrain.DrawGroundAndActors(&renderer_);
+    DrawTerrainChunkGroundAndActors(&renderer_, &terrain);
     EXPECT_EQ(RecordsOf(renderer_.bucket_sets[0], &terrain.static_actor_instance), 1);
     const int before = AllRecords(renderer_.bucket_sets[0]);
     RenderableClusterStageActors cluster(&renderer_);
@@ -227,7 +228,7 @@ TEST_F(TerrainStaticActorsTest, BakedShadowsOfStaticActorsLandInTheShadowModel) 
     EXPECT_FALSE(walker->terrain_shadow);
     // Drawn in the shadow set.
     terrain.visibility = 1;
-    terrain.DrawGroundAndActors(&renderer_);
+    DrawTerrainChunkGroundAndActors(&renderer_, &terrain);
     EXPECT_EQ(RecordsOf(renderer_.bucket_sets[2], &terrain.shadow_instance), 1);
 }
 

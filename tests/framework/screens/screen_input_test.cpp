@@ -19,7 +19,7 @@
 #include "framework/screens/profile_services.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_script_functions.h"
+#include "framework/script/screen_script_functions.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_comp_button.h"

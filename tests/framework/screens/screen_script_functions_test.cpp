@@ -1,6 +1,6 @@
 // The screen-level UI natives added beside the stack functions: popups from scripts and the
 // localisation natives, run in the main VM.
-#include "framework/screens/screen_script_functions.h"
+#include "framework/script/screen_script_functions.h"
 
 #include <gtest/gtest.h>
 #include <squirrel.h>

@@ -12,7 +12,7 @@
 #include "engine/data/file_system.h"
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_script_functions.h"
+#include "framework/script/screen_script_functions.h"
 #include "framework/screens/screen_template.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/app_delegate.h"

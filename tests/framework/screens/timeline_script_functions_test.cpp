@@ -6,6 +6,7 @@
 
 #include "framework/screens/timeline.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/script/timeline_script_functions.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/recorded_messages.h"
 

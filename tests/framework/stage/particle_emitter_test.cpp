@@ -13,7 +13,7 @@
 #include "engine/data/data_exports.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particle_effect_manager.h"
 #include "framework/render/particles/particle_links.h"
 #include "framework/stage/particle_random.h"

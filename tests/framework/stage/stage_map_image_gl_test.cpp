@@ -11,9 +11,9 @@
 #include "engine/graphics/services/bitmap.h"
 #include "engine/graphics/services/bitmap_edit.h"
 #include "engine/graphics/services/bitmap_registry.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/stage/painted_stage_gl_fixture.h"
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/engine_settings.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/stage/painted_stage_gl_fixture.h"
 #include "tests/framework/ui/ui_test_texture.h"

@@ -23,6 +23,7 @@ public:
     void OnFreed(Stage* stage) override { Note("OnFreed", stage); }
     void OnObjectsFreed(Stage* stage) override { Note("OnObjectsFreed", stage); }
     void SetRenderCamera(Stage* stage, SOCamera*) override { Note("SetRenderCamera", stage); }
+    const SOCamera* GetRenderCamera(Stage*) override { return nullptr; }
     // The calls of the stage's update, its objects and its drawing are not written down.
     void OnUpdateStart(Stage*) override {}
     void MoveActors(Stage*, Array<SOActor*>&, float) override {}
@@ -32,6 +33,9 @@ public:
     void UpdateRenderers(Stage*, float) override {}
     void ApplyEnvironment(Stage*) override {}
     void OnStartGame(Stage*) override {}
+    void PrepareChunkActors(Stage*, const Array<StageObject*>&) override {}
+    void OnChunkLoaded(Stage*, int32_t, int32_t, const Array<StageObject*>&) override {}
+    void OnChunkUnloaded(Stage*, int32_t, int32_t) override {}
     bool RunStageBuildScript(Stage*, const char*) override { return false; }
     void OnStageLoaded(Stage*) override {}
     void OnObjectFinalized(Stage*, StageObject*) override {}

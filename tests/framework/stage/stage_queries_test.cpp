@@ -12,7 +12,7 @@
 #include "engine/graphics/models/model_material.h"
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/physics/spatial/actor_flags.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/actors/so_actor.h"
@@ -36,7 +36,7 @@ const uint32_t kStaticSolid = ActorFlags::STATIC | ActorFlags::SOLID;
 // Hooks with a fixed shape for every actor, counting the precise circle tests.
 class CountingHooks : public StageQueryHooks {
 public:
-    StageQueryActorShape GetShape(SOActor* actor) override {
+    StageQueryActorShape GetShape(StageActor* actor) override {
         StageQueryActorShape shape;
         const float* p = actor->transform.stage_position;
         shape.sphere_centre = {p[0], p[1], p[2]};
@@ -45,11 +45,11 @@ public:
         shape.half_height = 100.0f;
         return shape;
     }
-    bool CircleTest(SOActor*, const vec3_t&, float) override {
+    bool CircleTest(StageActor*, const vec3_t&, float) override {
         circle_tests++;
         return circle_hits;
     }
-    bool HasTag(SOActor*, int32_t tag) override { return tag == tagged; }
+    bool HasTag(StageActor*, int32_t tag) override { return tag == tagged; }
 
     float circle = 10.0f;
     int circle_tests = 0;

@@ -1,7 +1,7 @@
 // The component script functions run in a real script VM owned by a UI set: properties set
 // and read in their script types, wrong types leaving values unchanged, the change flags,
 // visibility and the position on screen, and VMs without a UI set.
-#include "framework/ui/ui_script_functions.h"
+#include "framework/script/ui_script_functions.h"
 
 #include <gtest/gtest.h>
 

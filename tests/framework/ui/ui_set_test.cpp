@@ -21,6 +21,7 @@
 #include "framework/screens/screen.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/services/script_service.h"
 #include "framework/ui/ui_comp.h"
 #include "framework/ui/ui_set.h"
 #include "tests/support/memory_files.h"
@@ -666,6 +667,37 @@ TEST_F(UISetTest, ASetMakesItsVMOnlyWhenItIsNeeded) {
         }
         EXPECT_EQ(scripts.GetVMCount(), machines);
     }
+}
+
+// A program without the scripts: the set keeps its script's name, makes no machine, finds no
+// hook and runs nothing, and nothing fails.
+TEST_F(UISetTest, WithoutTheScriptServiceASetRunsNothing) {
+    Files()["ui/hooks.nut"] = kHookScript;
+    SquirrelManager& manager = SquirrelManager::Instance();
+    const int machines = manager.GetVMCount();
+    // The manager is put back however the test ends.
+    struct NoScriptService {
+        NoScriptService() { SetScriptService(nullptr); }
+        ~NoScriptService() { SetScriptService(&SquirrelManager::Instance()); }
+    } no_scripts;
+    {
+        UISet set("ui/hooks.xml");
+        ASSERT_TRUE(set.LoadFromMemory(
+            PROLOG "<root><array id=\"COMPONENTS\">"
+            "<node name=\"play\" type=\"MARKER\" on_click_script_call=\"Called();\" />"
+            "</array></root>"));
+        set.SetEventScript("ui/hooks.nut");
+        EXPECT_EQ(std::string(set.script_name.c_str()), "ui/hooks.nut");
+        EXPECT_FALSE(set.script_run);
+        for (int hook = 0; hook < UISET_HOOK_COUNT; hook++) EXPECT_FALSE(set.HasHook(hook)) << UISet::GetHookName(hook);
+        set.OnLoad();
+        set.OnUpdate(0.5f);
+        set.OnClick(set.FindComponent("play"));
+        set.OnMouseDown(3.0f, 4.0f, 510, 0);
+        EXPECT_EQ(set.GetVM(), nullptr);
+        EXPECT_EQ(manager.GetVMCount(), machines);
+    }
+    EXPECT_TRUE(test_support::Messages(test_support::MessageKind::kPopup).empty());
 }
 
 TEST_F(UISetTest, TheDefaultEventScriptIsTheNutBesideTheFile) {

@@ -16,6 +16,7 @@
 #include "framework/screens/screen_timeline.h"
 #include "framework/screens/timeline_transition.h"
 #include "framework/script/squirrel_manager.h"
+#include "framework/script/ui_script_functions.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recorded_messages.h"
 #include "tests/support/recording_graphics.h"
@@ -44,9 +45,11 @@ public:
         ASSERT_TRUE(SquirrelManager::Instance().Initialize());
     }
 
-    // Starts the screen manager on "ui/templates.xml" with the given text.
+    // Registers the UI script functions, as the program's start-up does, and starts the screen
+    // manager on "ui/templates.xml" with the given text.
     void StartScreenManager(const char* templates_xml) {
         Files()["ui/templates.xml"] = templates_xml;
+        RegisterUIScriptFunctions();
         ScreenManager::Instance().Init(800, 600);
     }
 

@@ -17,7 +17,7 @@
 #include "framework/ai/viz_info.h"
 #include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/physics/physics_implementation.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/stage/objects/decal_type.h"
 #include "game/ai/actor_ai_unit.h"

@@ -15,7 +15,7 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/physics/physics_implementation.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/gameplay_random.h"
 #include "game/ai/actor_ai_explosive.h"
 #include "game/ai/actor_ai_shooting_trap.h"

@@ -8,8 +8,8 @@
 #include "engine/core/program.h"
 #include "framework/ai/actor_ai_bullet.h"
 #include "framework/physics/physics_implementation.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/particles/particle_system.h"
+#include "framework/stage/objects/so_camera.h"
 #include "tests/game/ai/damage_recorder.h"
 #include "tests/game/ai/ranged_fixture.h"
 

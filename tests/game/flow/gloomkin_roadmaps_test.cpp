@@ -14,7 +14,7 @@
 #include "framework/ai/ai_services.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/render/actors/actor_renderers_model.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"

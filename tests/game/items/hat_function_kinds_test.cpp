@@ -14,7 +14,7 @@
 #include "framework/ai/viz_info.h"
 #include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/physics/physics_implementation.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "game/items/gx_item.h"
 #include "game/items/hat_function_kinds.h"
 #include "game/items/item_database.h"

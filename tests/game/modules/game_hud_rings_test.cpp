@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/graphics/renderer/batch_vertex.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/screens/screen_manager.h"
+#include "framework/stage/objects/so_camera.h"
 #include "game/modules/game_hud.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/saves/player_data.h"

@@ -9,7 +9,7 @@
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/interaction_instances.h"
 #include "framework/ai/ai_state.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "game/modules/game_input_actions.h"
 #include "game/modules/gloomkin_game.h"
 #include "game/modules/minimap_module.h"

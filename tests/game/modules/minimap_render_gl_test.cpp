@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/graphics/services/bitmap.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/render/shader_effect.h"
 #include "framework/render/shader_effect_image.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"

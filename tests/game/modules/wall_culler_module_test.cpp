@@ -13,7 +13,7 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/physics/roadmaps/roadmap_kinds.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "game/modules/actor_cache_module.h"
 #include "game/modules/gloomkin_game.h"

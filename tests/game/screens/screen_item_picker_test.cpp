@@ -20,7 +20,7 @@
 #include "framework/ai/viz_info.h"
 #include "framework/editor/screen_key_value_store_editor.h"
 #include "framework/screens/localization_manager.h"
-#include "framework/screens/screen_script_functions.h"
+#include "framework/script/screen_script_functions.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp_textbox.h"
 #include "framework/ui/ui_set.h"

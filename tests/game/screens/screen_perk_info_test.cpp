@@ -18,7 +18,7 @@
 #include "engine/core/program.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/screens/screen_manager.h"
-#include "framework/screens/screen_script_functions.h"
+#include "framework/script/screen_script_functions.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_set.h"
 #include "game/items/affix_type.h"

@@ -16,7 +16,7 @@
 #include "framework/render/actors/actor_renderers_bitmap.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/actors/actor_shadows.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/objects/so_light.h"

@@ -5,7 +5,7 @@
 #include "engine/core/program.h"
 #include "engine/data/data_exports.h"
 #include "engine/graphics/fonts/font.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/actors/so_actor.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spatial/actor_flags.h"

@@ -18,7 +18,7 @@
 #include "engine/startup/services_table.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/script/squirrel_manager.h"
 #include "engine/data/tags.h"
 #include "engine/graphics/models/model.h"

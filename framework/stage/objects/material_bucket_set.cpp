@@ -1,5 +1,6 @@
-#include "framework/render/material_bucket_set.h"
+#include "framework/stage/objects/material_bucket_set.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/dr_api.h"
@@ -12,6 +13,24 @@ dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
 const int kRenderStateCulling = 1;
 const int kRenderStateDepthWrite = 4;
+const int kBlendReplace = 3;
+
+// An opaque bucket of the first pass (depth written and tested, colour replaced) looks the
+// same in any drawing order: its surfaces are drawn grouped by colour, in their order within a
+// colour. Each change of colour between two draws makes the rasteriser store its whole pixel
+// state again, and one bucket holds every instance's surfaces of a material, colours mixed.
+void GroupOpaqueSurfacesByColour(int pass, MaterialBucket* bucket) {
+    if (pass != 1 || bucket->material.render_mode != 0 || bucket->material.blend_mode != kBlendReplace) return;
+    Array<ModelInstanceRecord*>& surfaces = bucket->surfaces;
+    bool mixed = false;
+    for (int i = 1; i < surfaces.Count() && !mixed; i++) {
+        mixed = memcmp(surfaces[i]->color, surfaces[0]->color, sizeof surfaces[0]->color) != 0;
+    }
+    if (!mixed) return;
+    std::stable_sort(surfaces.begin(), surfaces.end(), [](const ModelInstanceRecord* a, const ModelInstanceRecord* b) {
+        return memcmp(a->color, b->color, sizeof a->color) < 0;
+    });
+}
 
 // Without a material the effect's own copy decides nothing: an empty material stands in.
 const ModelSurfaceMaterial* MaterialOf(const ModelInstanceRecord* record) {
@@ -76,6 +95,7 @@ void MaterialBucketSet::Draw(int pass) {
     if (pass < 0 || pass >= kPasses || !g) return;
     for (MaterialBucket* bucket : lists[pass]) {
         if (bucket->surfaces.Count() == 0 || !bucket->effect) continue;
+        GroupOpaqueSurfacesByColour(pass, bucket);
         BeginSurfaceDraw(bucket->surfaces[0]);
         g->DR_Graphics_SetBlend(bucket->material.blend_mode);
         const dr_shader_t* shader = bucket->effect->shader;

@@ -1,5 +1,6 @@
 // The stage's own script: one file run in its own machine, called back when the
-// stage's game starts and on every stage update.
+// stage's game starts and on every stage update. The machine is the script service's, so
+// without the scripts in the program the file is named but never runs.
 #pragma once
 
 #include <squirrel.h>

@@ -1,5 +1,5 @@
 // Spline paths: cubic Catmull-Rom segments, their arc-length table and the path follower.
-#include "framework/physics/spline_path.h"
+#include "framework/stage/spline_path.h"
 
 #include <cmath>
 

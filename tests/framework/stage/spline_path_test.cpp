@@ -1,6 +1,6 @@
 // Spline paths: segment coefficients against hand-computed Catmull-Rom values, mirrored ends,
 // coincident points, the arc-length table and Evaluate at its ends, and the path follower.
-#include "framework/physics/spline_path.h"
+#include "framework/stage/spline_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/render/cameras/camera_node_scripts.h"
+#include "framework/stage/objects/camera_node_scripts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Material render buckets against a graphics fake that records the calls: grouping by material
 // equality and effect, the drawing order, skipped surfaces and the depth-writing state.
-#include "framework/render/material_bucket_set.h"
+#include "framework/stage/objects/material_bucket_set.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +148,41 @@ TEST_F(MaterialBucketSetTest, ATransparentBucketLeavesDepthWritingOffForTheNextU
     for (const std::string& call : g_calls)
         if (call.rfind("depth", 0) == 0 || call.find("bind") != std::string::npos) depth.push_back(call);
     EXPECT_EQ((std::vector<std::string>{"a bind", "depth write 0", "b bind", "c bind", "depth write 1"}), depth);
+}
+
+TEST_F(MaterialBucketSetTest, OpaqueFirstPassBucketsDrawTheirSurfacesGroupedByColourOthersInTheirOrder) {
+    struct Case {
+        const char* name;
+        int pass, render_mode, blend_mode;
+        std::vector<std::string> surfaces;  // records 1..4 coloured red, white, red, white
+    } cases[] = {
+        {"opaque, replacing, first pass", 1, 0, 3, {"1", "3", "2", "4"}},
+        {"blended", 1, 0, 1, {"1", "2", "3", "4"}},
+        {"transparent", 1, 1, 3, {"1", "2", "3", "4"}},
+        {"any render mode", 1, 2, 3, {"1", "2", "3", "4"}},
+        {"a later pass", 2, 0, 3, {"1", "2", "3", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingEffect a("a", &shader_);
+        ModelSurfaceMaterial material;
+        material.pass = c.pass;
+        material.render_mode = c.render_mode;
+        material.blend_mode = c.blend_mode;
+        MaterialBucketSet set;
+        for (int id = 1; id <= 4; id++) {
+            ModelInstanceRecord* record = Record(id, &material, &a, &matching_);
+            if (id % 2 == 1) record->color[1] = record->color[2] = 0.0f;
+            set.AddSurface(record);
+        }
+        g_calls.clear();
+        set.Draw(c.pass);
+        std::vector<std::string> drawn;
+        for (const std::string& call : g_calls)
+            if (call.rfind("a surface ", 0) == 0) drawn.push_back(call.substr(10));
+        EXPECT_EQ(c.surfaces, drawn);
+        set.FreeBuckets();
+    }
 }
 
 TEST_F(MaterialBucketSetTest, DepthBucketsDrawStaticGeometryWithoutTransforms) {

@@ -1,5 +1,5 @@
 // Camera path animation: building a flight's samples from a camera path and playing it.
-#include "framework/render/cameras/camera_animation.h"
+#include "framework/stage/objects/camera_animation.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,11 +9,11 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_path.h"
 #include "engine/data/key_value_store.h"
-#include "framework/physics/spline_path.h"
-#include "framework/render/cameras/camera_node_scripts.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/objects/camera_node_scripts.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_handles.h"
+#include "framework/stage/spline_path.h"
 #include "framework/stage/stage.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Tests of the stage script holder: loading into a fresh machine, the two callbacks,
 // removal and reload, and missing or refused files.
-#include "framework/script/stage_script.h"
+#include "framework/stage/stage_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 
 #include <cmath>
 #include <cstring>

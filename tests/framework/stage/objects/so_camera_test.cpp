@@ -1,7 +1,7 @@
 // The camera stage object: defaults and near/far rules, depth offsets, look-at orientation
 // with the screen mapping that follows from it, Euler angles, stage angles and the points
 // behind the eye.
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 
 #include <gtest/gtest.h>
 

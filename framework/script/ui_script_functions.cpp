@@ -1,13 +1,13 @@
 // The script functions through which UI scripts read and change the components of their own
 // UI set. The UI set is the owner of the calling VM.
-#include "framework/ui/ui_script_functions.h"
+#include "framework/script/ui_script_functions.h"
 
 #include <cstring>
 
 #include <squirrel.h>
 
 #include "engine/core/service_messages.h"
-#include "framework/screens/screen_script_functions.h"
+#include "framework/script/screen_script_functions.h"
 #include "framework/script/script_arguments.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/ui/ui_comp.h"

@@ -1,7 +1,7 @@
 // Copying a camera's flights: the path queue and the flight in progress come over with paths of
 // their own, so either camera can be changed or freed first (the sanitizer build sees any
 // shared or doubly freed path).
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 
 #include <gtest/gtest.h>
 

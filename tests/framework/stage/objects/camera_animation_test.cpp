@@ -1,7 +1,7 @@
 // Camera path flights: sample counts, pauses and their after-pause scripts, look-at nodes,
 // doubled nodes, looping, the path queue and the camera it hands over to, the field-of-view and
 // plane clamps, broken nodes, and a whole flight through a stage in game mode.
-#include "framework/render/cameras/camera_animation.h"
+#include "framework/stage/objects/camera_animation.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include "engine/data/key_value_store.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/physics/spatial/spatial_database.h"
-#include "framework/render/cameras/so_camera.h"
 #include "framework/script/squirrel_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
+#include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_data_exports.h"

@@ -1,9 +1,9 @@
 // The stage's own script: one file run in its own machine, called back when the
 // stage's game starts and on every stage update.
-#include "framework/script/stage_script.h"
+#include "framework/stage/stage_script.h"
 
 #include "framework/services/script_paths.h"
-#include "framework/script/squirrel_manager.h"
+#include "framework/services/script_service.h"
 
 StageScript::~StageScript() { Release(); }
 
@@ -17,7 +17,7 @@ void StageScript::SetScriptFile(const char* name) {
     // Stage files come with content and mods, so their script name is checked like any
     // path a script supplies; a refused name keeps the name but runs nothing.
     if (!CheckScriptPath(name, "Stage_SetStageScript")) return;
-    SquirrelManager& manager = SquirrelManager::Instance();
+    ScriptService& manager = GetScriptService();
     vm = manager.CreateVM("StageScript");
     if (!vm) return;
     manager.ExecFile(vm, name);
@@ -26,7 +26,7 @@ void StageScript::SetScriptFile(const char* name) {
 }
 
 void StageScript::Release() {
-    if (vm) SquirrelManager::Instance().DestroyVM(vm);
+    if (vm) GetScriptService().DestroyVM(vm);
     vm = nullptr;
     hasOnGameStart = false;
     hasOnUpdate = false;
@@ -34,7 +34,7 @@ void StageScript::Release() {
 
 void StageScript::OnGameStart() {
     if (!vm || !hasOnGameStart) return;
-    SquirrelManager& manager = SquirrelManager::Instance();
+    ScriptService& manager = GetScriptService();
     // The script may replace or remove itself while it runs (its machine's destruction is then
     // queued): the call finishes on the machine it started on.
     HSQUIRRELVM running = vm;
@@ -45,5 +45,5 @@ void StageScript::OnGameStart() {
 
 void StageScript::OnUpdate(float dt) {
     if (!vm || !hasOnUpdate) return;
-    SquirrelManager::Instance().CallFunctionWithFloat(vm, "OnUpdate", dt);
+    GetScriptService().CallFunctionWithFloat(vm, "OnUpdate", dt);
 }

@@ -1,6 +1,6 @@
 // The script functions through which UI scripts drive the screens: both stacks, the calling
 // screen's properties, templates, screens made from a folder, the virtual screen and the clock.
-#include "framework/screens/screen_script_functions.h"
+#include "framework/script/screen_script_functions.h"
 
 #include <cstring>
 

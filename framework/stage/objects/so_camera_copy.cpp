@@ -1,7 +1,7 @@
 // Copying a camera's flights: the path queue and the flight in progress, each path held through
 // a copy of its own, so the copy and the original can be freed in any order.
 #include "engine/data/key_value_path.h"
-#include "framework/render/cameras/so_camera.h"
+#include "framework/stage/objects/so_camera.h"
 
 namespace {
 
