@@ -69,6 +69,25 @@ void PoseBoneWorld(const SOActor* actor, const SkeletonPose* pose, int32_t index
     MultiplyMatrices4x4(out, m, pose->bones[index]->bone_matrix);
 }
 
+// The translation of PoseBoneWorld's matrix for a pose computed in the model's frame (its root
+// the identity): only the three rows' last column of W x I x bone, each sum taken in the order
+// the full products take it, so the place is the same to the bit.
+vec3_t PoseBoneWorldPosition(const float* world, const float* bone) {
+    float place[3];
+    for (int i = 0; i < 3; i++) {
+        float row[4];
+        for (int k = 0; k < 4; k++) {
+            float sum = 0.0f;
+            for (int j = 0; j < 4; j++) sum += world[4 * i + j] * kIdentityMatrix[4 * j + k];
+            row[k] = sum;
+        }
+        float sum = 0.0f;
+        for (int k = 0; k < 4; k++) sum += row[k] * bone[4 * k + 3];
+        place[i] = sum;
+    }
+    return vec3_t{place[0], place[1], place[2]};
+}
+
 const KeyValueTransform* VirtualBone(const KeyValueStore& store, const String& key) {
     const KeyValue* value = store.FindKeyValue(key.c_str());
     return value && value->GetType() == KEY_VALUE_TYPE_TRANSFORM ? static_cast<const KeyValueTransform*>(value) : nullptr;
@@ -175,6 +194,13 @@ vec3_t SOActor::GetBonePosition(const char* name) const {
 }
 
 vec3_t SOActor::GetBoneWorldPositionByIndex(int32_t index) const {
+    // A bone of a drawn pose (the bounds ask for the root's every frame): its place alone.
+    const Model* model = ModelOf(this);
+    const SkeletonPose* pose = PoseOf(this);
+    if (model && model->skeleton && pose && index >= 0 && index < pose->bones.Count() &&
+        memcmp(pose->root_transform, kIdentityMatrix, sizeof kIdentityMatrix) == 0) {
+        return PoseBoneWorldPosition(transform.world_matrix, pose->bones[index]->bone_matrix);
+    }
     float m[16];
     GetBoneTransformByIndex(index, m);
     return Translation(m);

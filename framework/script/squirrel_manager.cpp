@@ -16,7 +16,6 @@
 #include "framework/script/script_compiler.h"
 #include "framework/script/script_key_values.h"
 #include "framework/script/script_watchdog.h"
-#include "framework/script/squirrel_stage_script_host.h"
 #include "framework/stage/objects/camera_node_scripts.h"
 
 enum { kInitialStackSize = 1024, kPrintBufferSize = 2048, kFileReadChunk = 16384, kMaxTraceLevels = 100 };
@@ -153,9 +152,6 @@ static void ErrorPrintFunction(HSQUIRRELVM, const SQChar* format, ...) {
 }
 
 namespace {
-
-// The stage objects run their machines through the manager, from before any stage exists.
-[[maybe_unused]] const bool kStageScriptHostRegistered = (SetStageScriptHost(GetSquirrelStageScriptHost()), true);
 
 // The framework's lower areas reach the manager through their script service, from before any
 // screen or stage exists.

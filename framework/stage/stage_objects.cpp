@@ -286,13 +286,26 @@ void Stage::QueueActorCommand(StageActor* actor, const Command* command) {
         if (!name || strcmp(name, kDeathSlideCommand) != 0) return;
     }
     if (actor->awake_index < 0) actor->KeepAwake(1.0f);
-    StageCommandQueueEntry entry;
-    entry.target = actor;
-    entry.command = *command;
-    entry.queue_time = stage_time;
-    entry.command.queue_time = static_cast<int32_t>(stage_time);
     if (command_queue.Capacity() == 0) command_queue.SetCapacity(512);
-    command_queue.Add(entry);
+    const int slot = command_queue.Count();
+    if (slot < command_queue.Capacity()) {
+        // Room without growth (the command, even one read from this queue, stays where it is):
+        // an empty entry goes in and the command is copied into it once.
+        static const StageCommandQueueEntry kEmptyEntry;
+        command_queue.Add(kEmptyEntry);
+        StageCommandQueueEntry& entry = command_queue[slot];
+        entry.target = actor;
+        entry.command = *command;
+        entry.queue_time = stage_time;
+        entry.command.queue_time = static_cast<int32_t>(stage_time);
+    } else {
+        StageCommandQueueEntry entry;
+        entry.target = actor;
+        entry.command = *command;
+        entry.queue_time = stage_time;
+        entry.command.queue_time = static_cast<int32_t>(stage_time);
+        command_queue.Add(entry);
+    }
     g_queued_actor_commands.fetch_add(1);
 }
 

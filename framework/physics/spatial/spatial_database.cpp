@@ -127,12 +127,15 @@ void RemoveSwapping(Array<StageObject*>& list, StageObject* object) {
 
 void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const StageObject* object) {
     const float* box = BoxOf(object);
+    const float reach = ReachOf(object);
     if (tile->objects.Count() == 1) {
         tile->min_z = box[2];
         tile->max_z = box[5];
+        tile->max_reach = reach;
     } else {
         tile->min_z = std::min(tile->min_z, box[2]);
         tile->max_z = std::max(tile->max_z, box[5]);
+        tile->max_reach = std::max(tile->max_reach, reach);
     }
 }
 
@@ -435,8 +438,13 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
         return;
     }
     auto* current = static_cast<TiledDatabase::Tile*>(link);
-    TiledDatabase::Tile* target = GridFor(ReachOf(object))->TileFor(object);
-    if (target == current) return;
+    const float reach = ReachOf(object);
+    TiledDatabase::Tile* target = GridFor(reach)->TileFor(object);
+    if (target == current) {
+        // Its bounds may have grown where it is: the tile's reach keeps up.
+        current->max_reach = std::max(current->max_reach, reach);
+        return;
+    }
     RemoveSwapping(current->objects, object);
     target->objects.Add(object);
     object->spatial_link = target;
@@ -483,6 +491,24 @@ TileRange RangeOf(const SpatialDatabaseImplementation::TiledDatabase* grid, cons
     return range;
 }
 
+// Whether an object filed in the tile can reach the query box. A tile inside an unwrapped
+// grid holds only objects whose sphere centres lie in it (the border tiles also take those
+// clamped in from outside, and a wrapped grid's tiles are shared, so those always answer yes),
+// and each reaches at most the tile's reach from its centre: a tile whose square, widened by
+// that reach and a unit's margin for rounding, misses the box holds nothing the query finds.
+bool TileMayReach(const SpatialDatabaseImplementation::TiledDatabase* grid,
+                  const SpatialDatabaseImplementation::TiledDatabase::Tile* tile, int column, int row,
+                  const float* box) {
+    if (grid->stored_columns != grid->columns || grid->stored_rows != grid->rows) return true;
+    if (column <= 0 || row <= 0 || column >= grid->columns - 1 || row >= grid->rows - 1) return true;
+    if (!(tile->max_reach >= 0.0f)) return true;
+    const float size = static_cast<float>(grid->tile_size);
+    const float margin = tile->max_reach + 1.0f;
+    const float x0 = static_cast<float>(column) * size - margin, x1 = static_cast<float>(column + 1) * size + margin;
+    const float y0 = static_cast<float>(row) * size - margin, y1 = static_cast<float>(row + 1) * size + margin;
+    return !(x1 < box[0] || x0 > box[3] || y1 < box[1] || y0 > box[4]);
+}
+
 }  // namespace
 
 bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layers, const float* box) const {
@@ -504,18 +530,28 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     // the capacity, so that both paths answer alike.
     thread_local std::vector<StageObject*> found;
     found.clear();
+    // The bounds first: most objects of the tiles round a small box miss it, and their bounds
+    // lie apart from their type in the object, so the type is read only for those reached.
     auto visit = [&](const Array<StageObject*>& objects) {
         for (StageObject* object : objects) {
-            if ((query->layers & (1u << object->type)) == 0) continue;
             if (!Reached(object, box, centre, radius, sphere)) continue;
+            if ((query->layers & (1u << object->type)) == 0) continue;
             if (query->filter && !query->filter->Accept(object)) continue;
             found.push_back(object);
         }
     };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
         const TileRange range = RangeOf(grid, box);
+        // A grid storing all its tiles is indexed directly (the range lies inside it); a wrapped
+        // one through its wrapping.
+        const bool whole = grid->stored_columns == grid->columns && grid->stored_rows == grid->rows;
         for (int r = range.r0; r <= range.r1; r++) {
-            for (int c = range.c0; c <= range.c1; c++) visit(grid->GetTile(c, r)->objects);
+            for (int c = range.c0; c <= range.c1; c++) {
+                const TiledDatabase::Tile* tile =
+                    whole ? &grid->tiles[r * grid->stored_columns + c] : grid->GetTile(c, r);
+                if (tile->objects.Count() == 0 || !TileMayReach(grid, tile, c, r, box)) continue;
+                visit(tile->objects);
+            }
         }
     }
     TreeDatabase::Page* stack[kTreeStackSize];

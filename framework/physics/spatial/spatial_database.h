@@ -32,6 +32,10 @@ public:
         public:
             float min_z = 0.0f;
             float max_z = 0.0f;
+            // At least the reach of every object filed here (set afresh by the first object
+            // into an empty tile, else only widened): a query skips an inner tile whose
+            // objects cannot reach its box.
+            float max_reach = 0.0f;
         };
 
         TiledDatabase(int32_t tile_size, int32_t width, int32_t height);

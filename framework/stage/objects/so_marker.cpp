@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "framework/screens/localization_manager.h"
-#include "framework/stage/objects/stage_script_host.h"
+#include "framework/services/script_paths.h"
+#include "framework/services/script_service.h"
 #include "framework/stage/stage.h"
 
 namespace {
@@ -32,10 +33,9 @@ StageObjectHandle HandleTo(StageObject* object) {
     return handle;
 }
 
-// Closes a marker's machine through the script host (there is none without a host).
+// Closes a marker's machine through the script service.
 void DestroyMachine(HSQUIRRELVM vm) {
-    StageScriptHost* host = GetStageScriptHost();
-    if (vm && host) host->DestroyVM(vm);
+    if (vm) GetScriptService().DestroyVM(vm);
 }
 
 void TransformPoint(const float* m, const float* p, float* out) {
@@ -197,35 +197,36 @@ void SOMarker::BuildScriptVM() {
     if (script_file.IsEmpty() && enter_script.IsEmpty() && leave_script.IsEmpty()) return;
     // Scripts of a stage from outside the game's content do not run.
     if (stage && !stage->MayRunStageScripts()) return;
-    StageScriptHost* host = GetStageScriptHost();
-    if (!host) return;
-    script_vm = host->CreateVM("SOMarker");
+    // Without the script area's service no machine is made and no script of the marker runs.
+    ScriptService& host = GetScriptService();
+    script_vm = host.CreateVM("SOMarker");
     if (!script_vm) return;
-    if (!script_file.IsEmpty() && host->ExecAllowedFile(script_vm, script_file.c_str(), "SOMarker")) {
-        for (int i = 0; i < HOOK_COUNT; i++) has_hook[i] = host->HasFunction(script_vm, kHookNames[i]) ? 1 : 0;
+    if (!script_file.IsEmpty() && CheckScriptPath(script_file.c_str(), "SOMarker") &&
+        host.ExecFile(script_vm, script_file.c_str())) {
+        for (int i = 0; i < HOOK_COUNT; i++) has_hook[i] = host.HasFunction(script_vm, kHookNames[i]) ? 1 : 0;
     }
     const String source = String::Format("%s\n%s", enter_script.c_str(), leave_script.c_str());
-    if (source.Length() > 0) host->ExecString(script_vm, source.c_str());
+    if (source.Length() > 0) host.ExecString(script_vm, source.c_str());
 }
 
 void SOMarker::CallHook(const char* name, StageObject* actor) {
-    StageScriptHost* host = GetStageScriptHost();
-    if (!script_vm || !host) return;
-    const SQInteger top = host->BeginCall(script_vm, name);
+    if (!script_vm) return;
+    ScriptService& host = GetScriptService();
+    const SQInteger top = host.BeginCall(script_vm, name);
     sq_pushinteger(script_vm, static_cast<SQInteger>(GetHandle()));
     sq_pushinteger(script_vm, static_cast<SQInteger>(actor->GetHandle()));
-    host->CallFunction(script_vm, 2);
+    host.CallFunction(script_vm, 2);
     sq_settop(script_vm, top);
 }
 
 void SOMarker::OnGameStart() {
     if (!script_file.IsEmpty()) {
         if (!script_vm) BuildScriptVM();
-        StageScriptHost* host = GetStageScriptHost();
-        if (script_vm && host && has_hook[HOOK_GAME_START]) {
-            const SQInteger top = host->BeginCall(script_vm, "OnGameStart");
+        ScriptService& host = GetScriptService();
+        if (script_vm && has_hook[HOOK_GAME_START]) {
+            const SQInteger top = host.BeginCall(script_vm, "OnGameStart");
             sq_pushinteger(script_vm, static_cast<SQInteger>(GetHandle()));
-            host->CallFunction(script_vm, 1);
+            host.CallFunction(script_vm, 1);
             sq_settop(script_vm, top);
         }
     }
@@ -296,12 +297,12 @@ void SOMarker::Update(float step_seconds) {
         if (!still_inside) HandleLeave(actor);
     }
     actors_inside.Swap(new_inside_);
-    StageScriptHost* host = GetStageScriptHost();
-    if (!script_file.IsEmpty() && script_vm && host && has_hook[HOOK_UPDATE]) {
-        const SQInteger top = host->BeginCall(script_vm, "OnUpdate");
+    ScriptService& host = GetScriptService();
+    if (!script_file.IsEmpty() && script_vm && has_hook[HOOK_UPDATE]) {
+        const SQInteger top = host.BeginCall(script_vm, "OnUpdate");
         sq_pushinteger(script_vm, static_cast<SQInteger>(GetHandle()));
         sq_pushfloat(script_vm, step_seconds);
-        host->CallFunction(script_vm, 2);
+        host.CallFunction(script_vm, 2);
         sq_settop(script_vm, top);
     }
     candidates_.Clear();

@@ -177,6 +177,41 @@ TEST_F(ActorPropTest, APropOnABoneFollowsTheOwnerAndTheBone) {
     owner->render_instance->pose = nullptr;
 }
 
+// A bone's world position is the translation of its world transform to the bit, for a turned
+// and moved owner and a bent pose, whether the pose was computed in the model's frame or
+// under another root.
+TEST_F(ActorPropTest, ABonesWorldPositionIsItsTransformsTranslation) {
+    SOActor* owner = Spawn(StripType("actors/strip-bones.xml"), ACTOR_FLAG_ALIVE, 30, 40);
+    ASSERT_NE(owner->render_instance, nullptr);
+    Pose(owner);
+    SkeletonPose* pose = owner->render_instance->pose;
+    pose->bones[0]->rotation[0] = 0.8f, pose->bones[0]->rotation[3] = 0.6f;  // a turn about z
+    pose->bones[1]->rotation[0] = 0.6f, pose->bones[1]->rotation[1] = 0.8f;  // and about x
+    pose->bones[1]->position[1] = 0.37f;
+    const float other_root[16] = {0, -1, 0, 5, 1, 0, 0, -3, 0, 0, 1, 2, 0, 0, 0, 1};
+    struct Case {
+        float x, y, angle;
+        bool model_frame;
+    };
+    for (const Case& c : {Case{30.0f, 40.0f, 0.0f, true}, Case{131.3f, -7.25f, 1.1f, true},
+                          Case{-12.5f, 901.75f, -2.7f, true}, Case{131.3f, -7.25f, 1.1f, false}}) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.angle << " " << c.model_frame);
+        owner->stage->SetStageObjectPosition(owner, vec3_t{c.x, c.y, 3.0f});
+        owner->transform.angles[2] = c.angle;
+        owner->transform.UpdateMatrices();
+        pose->CalculateMatrices(c.model_frame ? nullptr : other_root);
+        for (int bone = 0; bone < pose->bones.Count(); bone++) {
+            float m[16];
+            owner->GetBoneTransformByIndex(bone, m);
+            const vec3_t p = owner->GetBoneWorldPositionByIndex(bone);
+            EXPECT_EQ(memcmp(&p.x, &m[3], sizeof(float)), 0) << bone;
+            EXPECT_EQ(memcmp(&p.y, &m[7], sizeof(float)), 0) << bone;
+            EXPECT_EQ(memcmp(&p.z, &m[11], sizeof(float)), 0) << bone;
+        }
+    }
+    owner->render_instance->pose = nullptr;
+}
+
 TEST_F(ActorPropTest, SwitchModelRefusesOtherSkeletonsAndKeepsCountsBalanced) {
     ui_test::UIServices::Files()["models/cube.model"] = ProjectResource("models/cube.model");
     files_.insert("models/cube.model");

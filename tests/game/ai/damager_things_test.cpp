@@ -828,7 +828,9 @@ protected:
     }
     std::vector<SOActor*> Receivers() {
         std::vector<SOActor*> targets;
-        for (const StageCommandQueueEntry* entry : StatusCommands()) targets.push_back(entry->target);
+        for (const StageCommandQueueEntry* entry : StatusCommands()) {
+            targets.push_back(static_cast<SOActor*>(entry->target));
+        }
         return targets;
     }
     AIBehaviorStatusEffectArea behavior_;

@@ -533,10 +533,11 @@ TEST_F(BallisticTest, ScatteredExplosivesGetTheirOwnFusesWithinTheRange) {
         EXPECT_LT(entry.command.float_value, 3.0f);
         fuses.insert(entry.command.float_value);
         // The explosive's fuse takes the command's length.
-        entry.target->GetAI()->OnGameStart(entry.target);
+        SOActor* target = static_cast<SOActor*>(entry.target);
+        target->GetAI()->OnGameStart(target);
         Command command = entry.command;
-        entry.target->GetAI()->OnCommand(entry.target, &command);
-        EXPECT_NEAR(Fuse(entry.target)->burn_rate, 50.0f / entry.command.float_value, 1e-3f);
+        target->GetAI()->OnCommand(target, &command);
+        EXPECT_NEAR(Fuse(target)->burn_rate, 50.0f / entry.command.float_value, 1e-3f);
     }
     EXPECT_EQ(fuses.size(), 5u);
 }

@@ -67,7 +67,9 @@ protected:
     std::vector<SOActor*> Slid() {
         std::vector<SOActor*> slid;
         for (const auto& queued : stage_.command_queue) {
-            if (IsCommandWord(&queued.command, "death_slide_body_underground")) slid.push_back(queued.target);
+            if (IsCommandWord(&queued.command, "death_slide_body_underground")) {
+                slid.push_back(static_cast<SOActor*>(queued.target));
+            }
         }
         return slid;
     }

@@ -262,7 +262,7 @@ protected:
         std::vector<std::pair<SOActor*, void*>> found;
         for (const StageCommandQueueEntry& entry : stage_.command_queue) {
             if (strcmp(GetCommandWordName(entry.command.command_word), kPlayerCommandCollect) != 0) continue;
-            found.push_back({entry.target, entry.command.object.Get()});
+            found.push_back({static_cast<SOActor*>(entry.target), entry.command.object.Get()});
         }
         return found;
     }

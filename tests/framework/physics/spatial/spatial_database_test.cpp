@@ -337,6 +337,75 @@ TEST_F(SpatialTest, GridsAnswerAsTheTypeListsDo) {
     db.Free();
 }
 
+// A crowd of unit-sized actors moving by small steps, some growing where they stand, queried
+// by the short sweeps and small spheres a move and a think make: the grids, which pass over
+// the tiles whose objects cannot reach the box, answer as the type lists do, and a grown
+// object is still found as far as its new bounds reach.
+TEST_F(SpatialTest, SmallQueriesInACrowdAnswerAsTheTypeListsDo) {
+    SetUpStage(1200, 1200);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> x(-40, 1240), step(-6, 6), radius(8, 40);
+    std::vector<StageObject*> units;
+    for (int i = 0; i < 300; i++) {
+        const uint32_t flags = i % 6 == 0 ? ActorFlags::STATIC : ActorFlags::ALIVE;
+        units.push_back(Make(SO_TYPE_ACTOR, x(random), x(random), 0, radius(random), flags));
+        db.Add(units.back());
+    }
+    StageObject* grown = units[7];
+    for (int frame = 0; frame < 20; frame++) {
+        for (StageObject* unit : units) {
+            Place(unit, unit->bounds[0] + step(random), unit->bounds[1] + step(random), 0, unit->bounds[3]);
+            db.Update(unit);
+        }
+        // One unit's box widens far past its sphere in place: the tile it stays in reaches as far.
+        const float* c = grown->bounds;
+        const float box[6] = {c[0] - 110, c[1] - 110, -10, c[0] + 110, c[1] + 110, 10};
+        std::copy(box, box + 6, grown->bounds + 4);
+        db.Update(grown);
+        for (int q = 0; q < 60; q++) {
+            const StageObject* mover = units[random() % units.size()];
+            const vec3_t from{mover->bounds[0], mover->bounds[1], 0};
+            const vec3_t to{from.x + step(random), from.y + step(random), 0};
+            const float r = mover->bounds[3] + 10.0f;
+            const int kind = q % 2;  // swept segment, sphere
+            float b[6];
+            const vec3_t middle{(from.x + to.x) / 2, (from.y + to.y) / 2, 0};
+            const float hx = std::fabs(to.x - from.x) / 2 + r, hy = std::fabs(to.y - from.y) / 2 + r;
+            const float segment_box[6] = {middle.x - hx, middle.y - hy, -r, middle.x + hx, middle.y + hy, r};
+            const float sphere_box[6] = {from.x - r, from.y - r, -r, from.x + r, from.y + r, r};
+            std::copy(kind == 0 ? segment_box : sphere_box, (kind == 0 ? segment_box : sphere_box) + 6, b);
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " query " << q);
+            ASSERT_FALSE(db.WalksTypeLists(&stage_, kSpatialLayerActor, b));
+            std::vector<StageObject*> walked(4096), found(4096);
+            SpatialQuery by_lists, by_grids;
+            for (SpatialQuery* query : {&by_lists, &by_grids}) {
+                query->layers = kSpatialLayerActor;
+                query->capacity = 4096;
+            }
+            by_lists.items = walked.data();
+            by_grids.items = found.data();
+            SpatialBruteForce(&stage_, &by_lists, b, kind == 0 ? middle : from, kind == 0 ? 0.0f : r, kind == 1);
+            if (kind == 0) db.QuerySweptSegment(&by_grids, from, to, r);
+            else db.QuerySphere(&by_grids, from, r);
+            walked.resize(by_lists.count);
+            found.resize(by_grids.count);
+            EXPECT_EQ(found, walked);
+        }
+        // The grown box is found by a small box at its far corner, beyond its sphere's tile ring.
+        SpatialQuery corner;
+        std::vector<StageObject*> items(4096);
+        corner.layers = kSpatialLayerActor;
+        corner.items = items.data();
+        corner.capacity = 4096;
+        db.QueryBox(&corner, vec3_t{grown->bounds[7] - 2, grown->bounds[8] - 2, 0}, vec3_t{2, 2, 2});
+        items.resize(corner.count);
+        EXPECT_NE(std::find(items.begin(), items.end(), grown), items.end());
+    }
+    db.Free();
+}
+
 TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
     SetUpStage(24120, 1200);
     SpatialDatabaseImplementation db;

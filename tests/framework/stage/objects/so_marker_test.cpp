@@ -13,8 +13,8 @@
 #include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/spatial_database.h"
+#include "framework/services/script_service.h"
 #include "framework/stage/objects/stage_object_allocator.h"
-#include "framework/stage/objects/stage_script_host.h"
 #include "framework/stage/stage.h"
 #include "tests/framework/ui/ui_test_services.h"
 #include "tests/support/stage_object_pools.h"
@@ -382,14 +382,13 @@ TEST_F(SOMarkerTest, ScriptsRunOnlyForStagesOfTheGamesContent) {
     stage_.filename = "";
 }
 
-// The script area hosts the markers' machines: without a host a marker builds none and its
-// commands still go, and with the host back it builds one again.
-TEST_F(SOMarkerTest, WithoutAScriptHostNoMachineIsBuiltAndCommandsStillGo) {
-    StageScriptHost* host = GetStageScriptHost();
-    ASSERT_NE(nullptr, host);
+// The script area's service runs the markers' machines: without it a marker builds none and its
+// commands still go, and with the service back it builds one again.
+TEST_F(SOMarkerTest, WithoutTheScriptServiceNoMachineIsBuiltAndCommandsStillGo) {
+    ScriptService* service = &GetScriptService();
     SOMarker* marker = CreateMarker(300, 300);
     marker->enter_script = "function OnActorEnter(m, a) {}";
-    SetStageScriptHost(nullptr);
+    SetScriptService(nullptr);
     marker->BuildScriptVM();
     EXPECT_EQ(nullptr, marker->script_vm);
     Start(marker);
@@ -398,7 +397,7 @@ TEST_F(SOMarkerTest, WithoutAScriptHostNoMachineIsBuiltAndCommandsStillGo) {
     Run(marker, 1);
     EXPECT_EQ(nullptr, marker->script_vm);
     EXPECT_EQ(1, actors_.Count(kEnterWord));
-    SetStageScriptHost(host);
+    SetScriptService(service);
     marker->BuildScriptVM();
     EXPECT_NE(nullptr, marker->script_vm);
     marker->Release();
