@@ -5,7 +5,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"

@@ -13,7 +13,7 @@
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_animation.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_ai.h"
 #include "framework/actors/actor_ai_null.h"
 #include "framework/actors/actor_renderer.h"

@@ -14,7 +14,7 @@
 #include "engine/data/data_exports.h"
 #include "engine/data/key_value_store.h"
 #include "engine/data/tags.h"
-#include "framework/actors/actor_attributes.h"
+#include "framework/stage/objects/actor_attributes.h"
 #include "framework/actors/actor_type_file.h"
 #include "framework/physics/collider_model.h"
 #include "framework/services/task_queue.h"

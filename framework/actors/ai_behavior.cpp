@@ -4,8 +4,15 @@
 
 #include "engine/core/array.h"
 #include "engine/core/dr_api.h"
+#include "framework/stage/objects/actor_attributes.h"
 
 namespace {
+
+// Attribute records own behaviours: they delete and copy them through these.
+[[maybe_unused]] const bool kAttributeBehaviorsRegistered =
+    (GetActorAttributeServices().delete_behavior = [](AIBehavior* behavior) { delete behavior; },
+     GetActorAttributeServices().clone_behavior = [](const AIBehavior* behavior) { return behavior->Clone(); },
+     true);
 
 Array<AIBehavior*>& Registry() {
     static Array<AIBehavior*> registry;

@@ -649,12 +649,6 @@ bool SOActor::MayFallAsleep(int64_t frame_clock) {
 
 // ---- Motion. ----
 
-void SOActor::AddLinearVelocityImpulse(const vec3_t& impulse) {
-    linear_velocity[0] += impulse.x;
-    linear_velocity[1] += impulse.y;
-    linear_velocity[2] += impulse.z;
-}
-
 vec3_t SOActor::SetBallisticVelocityTowards(const vec3_t& target, float speed) {
     // In double: the high arc's fourth powers lose the landing point in float.
     const vec3_t gravity = GetStageGravity(stage);
@@ -860,6 +854,8 @@ void SOActor::UpdateColliderBounds() {
         collider.Update(placed);
     }
 }
+
+const ColliderModel* SOActor::GetTypeCollider() const { return actor_type ? &actor_type->collider : nullptr; }
 
 void SOActor::UpdateBounds() {
     if (!actor_type) return;

@@ -12,8 +12,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "framework/actors/actor_animation.h"
-#include "framework/actors/actor_attributes.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_model_renderable.h"
 #include "framework/actors/actor_prop.h"
 #include "framework/actors/damage_info.h"
@@ -84,7 +83,6 @@ public:
     // The name of the first set bit in the order PROJECTILE, STATIC, FRIEND_OR_FOE, PERMANENT,
     // SOLID, IGNORE_GROUND_COLLISIONS, SEETHROUGH, then 0x80 upwards; null when none is named.
     static const char* GetActorFlagName(uint32_t bits);
-    bool HasActorFlag(uint32_t flag) const { return (attributes.actor_flags & flag) != 0; }
     void SetActorFlag(uint32_t flag, bool on);
 
     // ---- Creation, type and lifetime. ----
@@ -149,7 +147,6 @@ public:
     bool IsChunkLoaded() const;
 
     // ---- Motion. ----
-    void AddLinearVelocityImpulse(const vec3_t& impulse);
     // Throws the actor onto the target on the high arc at that speed.
     vec3_t SetBallisticVelocityTowards(const vec3_t& target, float speed);
     // Seconds since the stage created the actor.
@@ -350,7 +347,7 @@ public:
     // The first behaviour with exactly that name; -1 for a null name or none.
     int32_t FindBehaviorIndex(const char* name) const;
     // The type's "damager_thing_size", else its "size", else 0, times the stage scale.
-    float GetDamagerThingSize() const;
+    float GetDamagerThingSize() const override;
     // Where a dash from the actor's position ends: options bit 0 uses the facing direction.
     // False (target = start) when it cannot advance, except a player's with "force_dash".
     bool FindDashTarget(vec3_t* start, vec3_t* target, int32_t options);
@@ -358,6 +355,9 @@ public:
 
     // ---- Bounds. ----
     void UpdateColliderBounds();
+
+    // ---- The physics' view (PhysicsActor). ----
+    const ColliderModel* GetTypeCollider() const override;
 
     // ---- StageObject operations. ----
     String GetDescription() const override;
@@ -400,15 +400,11 @@ public:
     void OnTakeDamage(DamageInfo* damage) override;
 
     // ---- Fields, in declaration order. ----
-    StageObjectHandle owner;
     float state_key = 0.0f;
     int64_t death_time = 0;
     StageObjectHandle damage_redirect;
     DamageInfo last_damage;
     ActorAI* ai = nullptr;
-    ColliderBounds collider_bounds;
-    ColliderInstance collider;
-    ActorAttributes attributes;
     bool renderer_dirty = true;
     // The render data: the model renderers' instance of the type's model (the model
     // renderable's), none for the other renderers.
@@ -444,14 +440,9 @@ public:
     // The seed the actors' phases are made from (the game sets it at each stage's
     // load, from the stage's seed).
     static void SetPhaseSeed(uint32_t seed);
-    String debug_message;
     ActorIntent intent;
-    bool on_ground = false;
-    StageObjectHandle standing_on;
-    PhysicsMaterial* standing_on_material = nullptr;  // of the actor stood on; footsteps use it
     Array<ActorParticleSystem> local_particle_systems;
     int64_t awake_until = -10000;  // stage ms; signed and wide so sentinels compare soundly
-    float linear_velocity[3] = {0, 0, 0};
     float angular_velocity[3] = {0, 0, 0};
     // The stage position once creation was finished; fired objects measure their flight from it.
     float creation_position[3] = {0, 0, 0};

@@ -1,7 +1,7 @@
 // The stage's own marker actor source.
 #include "framework/actors/stage_marker_actor_source.h"
 
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/stage.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/cached_cast.h"
 #include "framework/actors/so_actor.h"
+#include "framework/physics/bullet_collision_detection.h"
 #include "framework/ai/pathfinding_stand_in.h"
 
 namespace {
@@ -24,6 +25,9 @@ RouteCache* GameStateRouteCache(const SOActor* actor) {
 // The actors' movement helpers find a game state's route cache here, from before any state
 // exists.
 [[maybe_unused]] const bool kRouteCacheLookupRegistered = (SetActorRouteCacheLookup(GameStateRouteCache), true);
+// The collision queries filter actors by the kind of their game state.
+[[maybe_unused]] const bool kActorKindRegistered =
+    (g_actor_kind_function = [](const SOActor* actor) { return SOActor::GetActorKind(actor); }, true);
 
 }  // namespace
 

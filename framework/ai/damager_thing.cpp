@@ -13,7 +13,7 @@
 #include "engine/data/key_value_store.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_combat.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/status_effects.h"

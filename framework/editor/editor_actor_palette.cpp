@@ -11,7 +11,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/string_tokenizer.h"
 #include "engine/graphics/fonts/text_layout.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/editor/screen_stage_editor.h"

@@ -11,7 +11,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/string.h"
 #include "engine/data/command_words.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/so_actor.h"
 #include "framework/editor/screen_editor_popup.h"

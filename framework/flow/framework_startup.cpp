@@ -12,7 +12,7 @@
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
 #include "framework/actors/animation_controllers.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/actor_ai.h"
 #include "framework/actors/ai_behavior.h"

@@ -6,14 +6,14 @@
 #include <mutex>
 
 #include "engine/core/threading.h"
-#include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_visualizer.h"
 #include "framework/physics/collider_actor.h"
+#include "framework/physics/physics_actor.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/debug_helpers.h"
 #include "framework/stage/stage.h"
 
-int (*g_actor_kind_function)(const SOActor* actor) = [](const SOActor* actor) { return SOActor::GetActorKind(actor); };
+int (*g_actor_kind_function)(const SOActor* actor) = nullptr;
 
 namespace {
 
@@ -22,7 +22,7 @@ NamedLockSite g_bullet_lock("Bullet");
 
 btVector3 Bt(const vec3_t& v) { return btVector3(v.x, v.y, v.z); }
 
-const btCollisionObject* ObjectOf(const SOActor* actor) {
+const btCollisionObject* ObjectOf(const PhysicsActor* actor) {
     if (!actor) return nullptr;
     const btCollisionObject* object = actor->collider.collision_object;
     return object && object->getCollisionShape() ? object : nullptr;
@@ -39,17 +39,17 @@ void AddDebugShape(Stage* stage, int32_t kind, const vec3_t& a, const vec3_t& b,
     DebugShapes::Add(shape, stage);
 }
 
-bool IsLive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
+bool IsLive(const PhysicsActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
 
-bool KindListed(const SOActor* actor, const Array<int32_t>& kinds) {
-    const int kind = g_actor_kind_function ? g_actor_kind_function(actor) : 0;
+bool KindListed(const PhysicsActor* actor, const Array<int32_t>& kinds) {
+    const int kind = g_actor_kind_function ? g_actor_kind_function(AsSOActor(actor)) : 0;
     for (int32_t k : kinds) {
         if (k == kind) return true;
     }
     return false;
 }
 
-bool PassesFilter(const SOActor* actor, const Array<int32_t>& kinds, const uint32_t* mask) {
+bool PassesFilter(const PhysicsActor* actor, const Array<int32_t>& kinds, const uint32_t* mask) {
     const uint32_t m = mask ? *mask : 0;
     return IsLive(actor) && (actor->attributes.actor_flags & m) == m && KindListed(actor, kinds);
 }
@@ -57,7 +57,7 @@ bool PassesFilter(const SOActor* actor, const Array<int32_t>& kinds, const uint3
 template <typename Test>
 void KeepWhere(ActorResultArray* array, Test test) {
     for (int32_t i = 0; i < array->count; i++) {
-        if (!test(array->items[i])) {
+        if (!test(AsPhysicsActor(array->items[i]))) {
             array->items[i] = array->items[array->count - 1];
             array->count--;
             i--;
@@ -69,7 +69,7 @@ StageQueryService* QueryServiceOf(Stage* stage) { return stage ? stage->query_se
 
 }  // namespace
 
-btTransform ActorShapeTransformAt(const SOActor* actor, const vec3_t& position) {
+btTransform ActorShapeTransformAt(const PhysicsActor* actor, const vec3_t& position) {
     float r[9];
     ColliderActorRotation(actor->transform.angles, r);
     const btMatrix3x3 basis(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
@@ -204,7 +204,7 @@ void BulletCollisionDetection::Collide(const btCollisionObject* probe, const btC
     result->setBody1Wrap(nullptr);
 }
 
-bool BulletCollisionDetection::CollideActors(SOActor* a, SOActor* b, CollisionResult* result) {
+bool BulletCollisionDetection::CollideActors(PhysicsActor* a, PhysicsActor* b, CollisionResult* result) {
     result->Reset();
     const btCollisionObject* oa = ObjectOf(a);
     const btCollisionObject* ob = ObjectOf(b);
@@ -213,7 +213,7 @@ bool BulletCollisionDetection::CollideActors(SOActor* a, SOActor* b, CollisionRe
     return result->has_hit;
 }
 
-bool BulletCollisionDetection::CollideActorAtPosition(SOActor* a, const vec3_t& position, SOActor* b,
+bool BulletCollisionDetection::CollideActorAtPosition(PhysicsActor* a, const vec3_t& position, PhysicsActor* b,
                                                       CollisionResult* result) {
     result->Reset();
     const btCollisionObject* oa = ObjectOf(a);
@@ -223,7 +223,8 @@ bool BulletCollisionDetection::CollideActorAtPosition(SOActor* a, const vec3_t& 
     return result->has_hit;
 }
 
-bool BulletCollisionDetection::RayTestActor(const vec3_t& from, const vec3_t& to, SOActor* actor, RayResult* result) {
+bool BulletCollisionDetection::RayTestActor(const vec3_t& from, const vec3_t& to, PhysicsActor* actor,
+                                            RayResult* result) {
     result->Reset();
     const btVector3 f = Bt(from), t = Bt(to);
     if ((t - f).length() < 0.01f) return false;
@@ -283,8 +284,9 @@ bool SweepWithShortRule(const btConvexShape* shape, MakeTransform make, const ve
 
 }  // namespace
 
-bool BulletCollisionDetection::SweepActorAgainstActor(SOActor* actor, const vec3_t& from, const vec3_t& to,
-                                                      SOActor* other, SweepResult* result, float allowed_penetration) {
+bool BulletCollisionDetection::SweepActorAgainstActor(PhysicsActor* actor, const vec3_t& from, const vec3_t& to,
+                                                      PhysicsActor* other, SweepResult* result,
+                                                      float allowed_penetration) {
     result->Reset();
     const btCollisionObject* own = ObjectOf(actor);
     if (!own || !ObjectOf(other)) return false;
@@ -295,7 +297,7 @@ bool BulletCollisionDetection::SweepActorAgainstActor(SOActor* actor, const vec3
                               allowed_penetration);
 }
 
-bool BulletCollisionDetection::SweepSphereAgainstActor(const vec3_t& from, const vec3_t& to, SOActor* actor,
+bool BulletCollisionDetection::SweepSphereAgainstActor(const vec3_t& from, const vec3_t& to, PhysicsActor* actor,
                                                        SweepResult* result, float radius, float allowed_penetration) {
     result->Reset();
     if (!ObjectOf(actor)) return false;
@@ -309,7 +311,7 @@ bool BulletCollisionDetection::SweepSphereAgainstActor(const vec3_t& from, const
     return SweepWithShortRule(&sphere, make, from, to, ObjectOf(actor), result, allowed_penetration);
 }
 
-bool BulletCollisionDetection::SphereTestActor(const vec3_t& centre, SOActor* actor, CollisionResult* result,
+bool BulletCollisionDetection::SphereTestActor(const vec3_t& centre, PhysicsActor* actor, CollisionResult* result,
                                                float radius) {
     result->Reset();
     const btCollisionObject* target = ObjectOf(actor);
@@ -325,7 +327,7 @@ bool BulletCollisionDetection::SphereTestActor(const vec3_t& centre, SOActor* ac
     return result->has_hit;
 }
 
-bool BulletCollisionDetection::CapsuleTestActor(const vec3_t& p0, const vec3_t& p1, SOActor* actor,
+bool BulletCollisionDetection::CapsuleTestActor(const vec3_t& p0, const vec3_t& p1, PhysicsActor* actor,
                                                 CollisionResult* result, float radius) {
     if (Distance(p0, p1) < 0.01f) return SphereTestActor(p0, actor, result, radius);
     result->Reset();
@@ -353,7 +355,7 @@ bool BulletCollisionDetection::CapsuleTestActor(const vec3_t& p0, const vec3_t& 
     return result->has_hit;
 }
 
-bool BulletCollisionDetection::BoxTestActor(const vec3_t& size, const vec3_t& centre, SOActor* actor,
+bool BulletCollisionDetection::BoxTestActor(const vec3_t& size, const vec3_t& centre, PhysicsActor* actor,
                                             CollisionResult* result, float angle) {
     result->Reset();
     const btCollisionObject* target = ObjectOf(actor);
@@ -379,14 +381,14 @@ ActorResultArray* QueryLivingActorsInSphere(Stage* stage, const vec3_t& centre, 
     AddDebugShape(stage, 1, centre, centre, *radius, 0.0f);
     ActorResultArray* array = service->QueryActorsInRadius(centre, *radius, true);
     BulletCollisionDetection* collision = stage->collision_detection;
-    KeepWhere(array, [&](SOActor* actor) {
+    KeepWhere(array, [&](PhysicsActor* actor) {
         BulletCollisionDetection::CollisionResult hit;
         return PassesFilter(actor, kinds, flag_mask) && collision && collision->SphereTestActor(centre, actor, &hit, *radius);
     });
     return array;
 }
 
-ActorResultArray* QueryLivingActorsAroundActor(SOActor* actor, const float* radius, const Array<int32_t>& kinds,
+ActorResultArray* QueryLivingActorsAroundActor(PhysicsActor* actor, const float* radius, const Array<int32_t>& kinds,
                                                const uint32_t* flag_mask) {
     if (!actor || !actor->stage) return nullptr;
     const float* p = actor->transform.stage_position;
@@ -419,7 +421,7 @@ ActorResultArray* QueryLivingActorsAlongSegment(Stage* stage, const vec3_t& p0, 
     const float half = 0.5f * std::sqrt((p1.x - p0.x) * (p1.x - p0.x) + (p1.y - p0.y) * (p1.y - p0.y));
     const float query_radius = *radius + half;
     ActorResultArray* array = service->QueryActorsInRadius(mid, query_radius, true);
-    KeepWhere(array, [&](SOActor* actor) {
+    KeepWhere(array, [&](PhysicsActor* actor) {
         return PassesFilter(actor, kinds, flag_mask) &&
                SegmentTouchesCircle(p0, p1, actor->collider_bounds.centre, *radius + actor->collider_bounds.radius_xy);
     });
@@ -435,7 +437,7 @@ ActorResultArray* QueryLivingActorsInBox(Stage* stage, const float* edge, const 
     ActorResultArray* array = service->QueryActorsInBox(centre, vec3_t{*edge, *edge, *edge}, 1);
     const float c[3] = {x, y, z};
     const float h = *edge * 0.5f;
-    KeepWhere(array, [&](SOActor* actor) {
+    KeepWhere(array, [&](PhysicsActor* actor) {
         if (!PassesFilter(actor, kinds, flag_mask)) return false;
         const float r = actor->collider_bounds.radius_xy;
         float e = r * r;
@@ -462,7 +464,7 @@ ActorResultArray* QueryLivingActorsInCone(Stage* stage, const vec3_t& apex, cons
     const float h = std::acos(std::fmax(-1.0f, std::fmin(1.0f, *cosine)));
     const vec3_t edge0 = {apex.x + *radius * std::cos(a - h), apex.y + *radius * std::sin(a - h), apex.z};
     const vec3_t edge1 = {apex.x + *radius * std::cos(a + h), apex.y + *radius * std::sin(a + h), apex.z};
-    KeepWhere(array, [&](SOActor* actor) {
+    KeepWhere(array, [&](PhysicsActor* actor) {
         if (!PassesFilter(actor, kinds, flag_mask) || !collision) return false;
         BulletCollisionDetection::CollisionResult contact;
         if (!collision->SphereTestActor(apex, actor, &contact, *radius)) return false;

@@ -14,6 +14,7 @@
 #include "engine/core/geometry.h"
 
 class BulletVisualizer;
+class PhysicsActor;
 class SOActor;
 class Stage;
 class btCollisionDispatcher;
@@ -76,19 +77,21 @@ public:
     // Deletes the dispatcher and the visualizer.
     void Shutdown();
 
-    bool CollideActors(SOActor* a, SOActor* b, CollisionResult* result);
-    bool CollideActorAtPosition(SOActor* a, const vec3_t& position, SOActor* b, CollisionResult* result);
+    bool CollideActors(PhysicsActor* a, PhysicsActor* b, CollisionResult* result);
+    bool CollideActorAtPosition(PhysicsActor* a, const vec3_t& position, PhysicsActor* b, CollisionResult* result);
     // False for a ray shorter than 0.01.
-    bool RayTestActor(const vec3_t& from, const vec3_t& to, SOActor* actor, RayResult* result);
+    bool RayTestActor(const vec3_t& from, const vec3_t& to, PhysicsActor* actor, RayResult* result);
     // The actor's own convex shape swept from from to to against the other actor; concave
     // (MESH) movers are never swept.
-    bool SweepActorAgainstActor(SOActor* actor, const vec3_t& from, const vec3_t& to, SOActor* other,
+    bool SweepActorAgainstActor(PhysicsActor* actor, const vec3_t& from, const vec3_t& to, PhysicsActor* other,
                                 SweepResult* result, float allowed_penetration);
-    bool SweepSphereAgainstActor(const vec3_t& from, const vec3_t& to, SOActor* actor, SweepResult* result,
+    bool SweepSphereAgainstActor(const vec3_t& from, const vec3_t& to, PhysicsActor* actor, SweepResult* result,
                                  float radius, float allowed_penetration);
-    bool SphereTestActor(const vec3_t& centre, SOActor* actor, CollisionResult* result, float radius);
-    bool CapsuleTestActor(const vec3_t& p0, const vec3_t& p1, SOActor* actor, CollisionResult* result, float radius);
-    bool BoxTestActor(const vec3_t& size, const vec3_t& centre, SOActor* actor, CollisionResult* result, float angle);
+    bool SphereTestActor(const vec3_t& centre, PhysicsActor* actor, CollisionResult* result, float radius);
+    bool CapsuleTestActor(const vec3_t& p0, const vec3_t& p1, PhysicsActor* actor, CollisionResult* result,
+                          float radius);
+    bool BoxTestActor(const vec3_t& size, const vec3_t& centre, PhysicsActor* actor, CollisionResult* result,
+                      float angle);
 
     btDispatcherInfo dispatch_info;
     btDefaultCollisionConfiguration* configuration = nullptr;
@@ -103,16 +106,17 @@ private:
 
 // The world transform an actor's shape has when the actor stands at position: rotation from its
 // angles, its collider offset plus hull centre times its scale, rotated, added to the position.
-btTransform ActorShapeTransformAt(const SOActor* actor, const vec3_t& position);
+btTransform ActorShapeTransformAt(const PhysicsActor* actor, const vec3_t& position);
 
-// The actor kind (PLAYER 1, UNIT 2, ...) of the actor's game AI state; tests may install their own.
+// The actor kind (PLAYER 1, UNIT 2, ...) of the actor's game AI state, 0 while none is installed: the
+// game AI states' code installs it as it is loaded, and tests may install their own.
 extern int (*g_actor_kind_function)(const SOActor* actor);
 
 // Living-actor queries: live (active, hit points above 0) actors of a listed kind carrying every
 // mask flag. Each returns an array of the stage query service that the caller releases.
 ActorResultArray* QueryLivingActorsInSphere(Stage* stage, const vec3_t& centre, const float* radius,
                                             const Array<int32_t>& kinds, const uint32_t* flag_mask);
-ActorResultArray* QueryLivingActorsAroundActor(SOActor* actor, const float* radius, const Array<int32_t>& kinds,
+ActorResultArray* QueryLivingActorsAroundActor(PhysicsActor* actor, const float* radius, const Array<int32_t>& kinds,
                                                const uint32_t* flag_mask);
 ActorResultArray* QueryLivingActorsAlongSegment(Stage* stage, const vec3_t& p0, const vec3_t& p1, const float* radius,
                                                 const Array<int32_t>& kinds, const uint32_t* flag_mask);

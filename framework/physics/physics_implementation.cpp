@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/physics_actor.h"
 #include "framework/physics/physics_actor_ai.h"
 #include "framework/physics/physics_materials.h"
 #include "framework/physics/spatial/spatial_database.h"
@@ -14,6 +14,7 @@
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/gameplay_random.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/stage/stage.h"
 
 PhysicsStatistics g_physics_statistics;
@@ -30,33 +31,35 @@ float Dot(const vec3_t& a, const vec3_t& b) { return a.x * b.x + a.y * b.y + a.z
 float Length(const vec3_t& a) { return std::sqrt(Dot(a, a)); }
 void Store(float* out, const vec3_t& v) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
 
-vec3_t Position(const SOActor* actor) { return V(actor->transform.position); }
-vec3_t PreviousPosition(const SOActor* actor) { return V(actor->previous_transform.position); }
-void SetPosition(SOActor* actor, const vec3_t& p) { Store(actor->transform.position, p); }
-vec3_t Velocity(const SOActor* actor) { return V(actor->linear_velocity); }
-void SetVelocity(SOActor* actor, const vec3_t& v) { Store(actor->linear_velocity, v); }
+vec3_t Position(const PhysicsActor* actor) { return V(actor->transform.position); }
+vec3_t PreviousPosition(const PhysicsActor* actor) { return V(actor->previous_transform.position); }
+void SetPosition(PhysicsActor* actor, const vec3_t& p) { Store(actor->transform.position, p); }
+vec3_t Velocity(const PhysicsActor* actor) { return V(actor->linear_velocity); }
+void SetVelocity(PhysicsActor* actor, const vec3_t& v) { Store(actor->linear_velocity, v); }
 
-bool Has(const SOActor* actor, uint32_t flag) { return actor->HasActorFlag(flag); }
-bool IsStairs(const SOActor* actor) { return actor->tags.ContainsTag("STAIRS"); }
-bool IsLive(const SOActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
+bool Has(const PhysicsActor* actor, uint32_t flag) { return actor->HasActorFlag(flag); }
+bool IsStairs(const PhysicsActor* actor) { return actor->tags.ContainsTag("STAIRS"); }
+bool IsLive(const PhysicsActor* actor) { return actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f; }
 
-SOActor* StoodOn(const SOActor* actor) {
-    return static_cast<SOActor*>(static_cast<StageObject*>(actor->standing_on.Get()));
+PhysicsActor* StoodOn(const PhysicsActor* actor) {
+    return static_cast<PhysicsActor*>(static_cast<StageObject*>(actor->standing_on.Get()));
 }
-SOActor* OwnerOf(const SOActor* actor) { return static_cast<SOActor*>(static_cast<StageObject*>(actor->owner.Get())); }
+PhysicsActor* OwnerOf(const PhysicsActor* actor) {
+    return static_cast<PhysicsActor*>(static_cast<StageObject*>(actor->owner.Get()));
+}
 
-void StandOn(SOActor* actor, SOActor* other) {
+void StandOn(PhysicsActor* actor, PhysicsActor* other) {
     actor->standing_on.Set(other);
     actor->standing_on_material = other ? other->attributes.physics_material : nullptr;
 }
 
-bool OwnedEitherWay(const SOActor* a, const SOActor* b) { return OwnerOf(b) == a || OwnerOf(a) == b; }
+bool OwnedEitherWay(const PhysicsActor* a, const PhysicsActor* b) { return OwnerOf(b) == a || OwnerOf(a) == b; }
 
 // The active delegate's pair filter decides whether two actors collide at all; without a
 // delegate every pair may collide.
-bool CanActorsCollide(SOActor* actor, SOActor* other) {
+bool CanActorsCollide(PhysicsActor* actor, PhysicsActor* other) {
     CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate();
-    return !delegate || delegate->CanCollide(actor, other);
+    return !delegate || delegate->CanCollide(AsSOActor(actor), AsSOActor(other));
 }
 
 bool SettingOn(EngineSetting setting) {
@@ -65,7 +68,7 @@ bool SettingOn(EngineSetting setting) {
 }
 
 // The box test of a candidate against the actor moved by e.
-bool BoxesMeet(const SOActor* actor, const vec3_t& e, const SOActor* candidate) {
+bool BoxesMeet(const PhysicsActor* actor, const vec3_t& e, const PhysicsActor* candidate) {
     const float ev[3] = {e.x, e.y, e.z};
     const ColliderBounds& a = actor->collider_bounds;
     const ColliderBounds& c = candidate->collider_bounds;
@@ -77,25 +80,27 @@ bool BoxesMeet(const SOActor* actor, const vec3_t& e, const SOActor* candidate) 
     return true;
 }
 
-int ColliderType(const SOActor* actor) { return actor->collider.collider ? actor->collider.collider->type : 0; }
+int ColliderType(const PhysicsActor* actor) { return actor->collider.collider ? actor->collider.collider->type : 0; }
 
 // The AI's slots, filled before main by the AI area.
 PhysicsActorAI g_physics_actor_ai;
 
-void CallCollision(SOActor* actor, ActorCollisionInfo* info) {
-    if (g_physics_actor_ai.on_collision) g_physics_actor_ai.on_collision(actor, static_cast<PhysicsContact*>(info));
+void CallCollision(PhysicsActor* actor, ActorCollisionInfo* info) {
+    if (g_physics_actor_ai.on_collision) {
+        g_physics_actor_ai.on_collision(AsSOActor(actor), static_cast<PhysicsContact*>(info));
+    }
 }
 
 // Without an AI (or its slot) an actor holds every other back.
-bool BlocksActor(SOActor* actor, SOActor* other) {
-    return !g_physics_actor_ai.blocks_actor || g_physics_actor_ai.blocks_actor(actor, other);
+bool BlocksActor(PhysicsActor* actor, PhysicsActor* other) {
+    return !g_physics_actor_ai.blocks_actor || g_physics_actor_ai.blocks_actor(AsSOActor(actor), AsSOActor(other));
 }
 
 }  // namespace
 
 PhysicsActorAI& GetPhysicsActorAI() { return g_physics_actor_ai; }
 
-float SeparationShare(const SOActor* first, const SOActor* second) {
+float SeparationShare(const PhysicsActor* first, const PhysicsActor* second) {
     if (Has(first, ACTOR_FLAG_STATIC) || Has(second, ACTOR_FLAG_STATIC)) return 0.5f;
     const float sum = first->attributes.mass + second->attributes.mass;
     // Two massless movers would give 0 / 0; they share the push evenly.
@@ -105,7 +110,7 @@ float SeparationShare(const SOActor* first, const SOActor* second) {
 
 namespace {
 
-void ApplySeparation(SOActor* first, SOActor* second, vec3_t u) {
+void ApplySeparation(PhysicsActor* first, PhysicsActor* second, vec3_t u) {
     const float length = Length(u);
     if (length > 0.0f) u = Scale(u, 1.0f / length);
     const float share = SeparationShare(first, second);
@@ -116,7 +121,7 @@ void ApplySeparation(SOActor* first, SOActor* second, vec3_t u) {
 
 }  // namespace
 
-bool PhysicsImplementationBullet::PushActorsApart(SOActor* a, SOActor* b) {
+bool PhysicsImplementationBullet::PushActorsApart(PhysicsActor* a, PhysicsActor* b) {
     if (Has(a, ACTOR_FLAG_STATIC) && Has(b, ACTOR_FLAG_STATIC)) return false;
     if (!Has(a, ACTOR_FLAG_SOLID) && !Has(b, ACTOR_FLAG_SOLID)) return false;
     const float dx = a->transform.position[0] - b->transform.position[0];
@@ -132,16 +137,16 @@ bool PhysicsImplementationBullet::PushActorsApart(SOActor* a, SOActor* b) {
         n = {dx / distance, dy / distance, 0.0f};
     }
     ActorCollisionInfo info;
-    info.actor = a;
-    info.other = b;
+    info.actor = AsSOActor(a);
+    info.other = AsSOActor(b);
     Store(info.contact_normal, n);
     info.block = true;
     CallCollision(a, &info);
     const bool a_blocks = info.block;
     info.block = true;
     Store(info.contact_normal, Scale(n, -1.0f));
-    info.actor = b;
-    info.other = a;
+    info.actor = AsSOActor(b);
+    info.other = AsSOActor(a);
     CallCollision(b, &info);
     const bool both = a_blocks && info.block;
     if (both) {
@@ -154,15 +159,15 @@ bool PhysicsImplementationBullet::PushActorsApart(SOActor* a, SOActor* b) {
 void PhysicsImplementationBullet::UpdateActors(Array<SOActor*>& actors, float dt) {
     const bool ai_on = SettingOn(SETTING_enabled_ai);
     for (int i = 0; i < actors.Count(); i++) {
-        SOActor* actor = actors[i];
+        PhysicsActor* actor = AsPhysicsActor(actors[i]);
         if (!actor) continue;
         const vec3_t v_start = Velocity(actor);
         const PhysicsActorAI& ai = g_physics_actor_ai;
         if (ai.turn_towards_intent && actor->HasFlag(SO_FLAG_ACTIVE) && actor->attributes.hit_points > 0.0f && ai_on) {
-            ai.turn_towards_intent(actor, dt);
+            ai.turn_towards_intent(AsSOActor(actor), dt);
         }
         vec3_t acceleration = {0.0f, 0.0f, 0.0f};
-        if (ai.compute_acceleration && ai.compute_acceleration(actor, dt, &acceleration)) {
+        if (ai.compute_acceleration && ai.compute_acceleration(AsSOActor(actor), dt, &acceleration)) {
             actor->AddLinearVelocityImpulse(Scale(acceleration, dt));
         }
         vec3_t v_end = Velocity(actor);
@@ -196,7 +201,7 @@ void PhysicsImplementationBullet::UpdateActors(Array<SOActor*>& actors, float dt
     }
 }
 
-SOActor* PhysicsImplementationBullet::CastActorAlongSegment(SOActor* actor, const vec3_t& from, const vec3_t& to,
+SOActor* PhysicsImplementationBullet::CastActorAlongSegment(PhysicsActor* actor, const vec3_t& from, const vec3_t& to,
                                                             ActorResultArray* candidates, ActorSegmentHit* hit) {
     hit->hit = false;
     hit->actor = nullptr;
@@ -211,9 +216,9 @@ SOActor* PhysicsImplementationBullet::CastActorAlongSegment(SOActor* actor, cons
     float best = FLT_MAX;
     vec3_t d = Sub(to, from);
     const float length = Length(d);
-    SOActor* closest = nullptr;
+    PhysicsActor* closest = nullptr;
     for (int32_t i = 0; i < array->count; i++) {
-        SOActor* candidate = array->items[i];
+        PhysicsActor* candidate = AsPhysicsActor(array->items[i]);
         if (!candidate || candidate == actor) continue;
         if (!Has(candidate, ACTOR_FLAG_SOLID) || !Has(candidate, ACTOR_FLAG_ALIVE)) continue;
         if (OwnedEitherWay(actor, candidate) || !CanActorsCollide(actor, candidate)) continue;
@@ -225,7 +230,7 @@ SOActor* PhysicsImplementationBullet::CastActorAlongSegment(SOActor* actor, cons
             memcpy(hit->point, overlap.point, sizeof hit->point);
             hit->fraction = 0.0f;
             hit->hit = true;
-            hit->actor = candidate;
+            hit->actor = AsSOActor(candidate);
             closest = nullptr;
             break;
         }
@@ -236,17 +241,17 @@ SOActor* PhysicsImplementationBullet::CastActorAlongSegment(SOActor* actor, cons
             memcpy(hit->point, sweep.point, sizeof hit->point);
             hit->fraction = sweep.hit_fraction;
             hit->hit = true;
-            hit->actor = candidate;
+            hit->actor = AsSOActor(candidate);
             closest = candidate;
             best = length * sweep.hit_fraction;
             d = Scale(d, sweep.hit_fraction);
         }
     }
     if (!candidates) stage->query_service->ReleaseActorResultArray(array);
-    return closest;
+    return AsSOActor(closest);
 }
 
-void PhysicsImplementationBullet::PlaceActorOnGround(SOActor* actor) {
+void PhysicsImplementationBullet::PlaceActorOnGround(PhysicsActor* actor) {
     if (!actor || !stage) return;
     if (Has(actor, ACTOR_FLAG_PROJECTILE)) return;
     if (Has(actor, ACTOR_FLAG_STAYS_ON_GROUND)) {
@@ -257,7 +262,7 @@ void PhysicsImplementationBullet::PlaceActorOnGround(SOActor* actor) {
     if (StageObject* parent = actor->GetParent()) {
         actor->standing_on.Set(parent);
         actor->standing_on_material =
-            parent->type == SO_TYPE_ACTOR ? static_cast<SOActor*>(parent)->attributes.physics_material : nullptr;
+            parent->type == SO_TYPE_ACTOR ? static_cast<PhysicsActor*>(parent)->attributes.physics_material : nullptr;
         actor->on_ground = true;
         return;
     }
@@ -267,13 +272,14 @@ void PhysicsImplementationBullet::PlaceActorOnGround(SOActor* actor) {
         actor->standing_on_material = nullptr;
         ActorSegmentHit hit;
         CastActorAlongSegment(actor, Sub(p, Scale(kDown, 10.0f)), Add(p, Scale(kDown, 10.0f)), nullptr, &hit);
-        if (hit.hit && hit.actor && (IsStairs(hit.actor) || -Dot(kDown, V(hit.normal)) >= 0.65f) &&
+        PhysicsActor* hit_actor = AsPhysicsActor(hit.actor);
+        if (hit.hit && hit_actor && (IsStairs(hit_actor) || -Dot(kDown, V(hit.normal)) >= 0.65f) &&
             hit.point[2] < ground_z) {
-            StandOn(actor, hit.actor);
+            StandOn(actor, hit_actor);
             actor->on_ground = true;
             stage->SetStageObjectPosition(actor, V(hit.point));
             BulletCollisionDetection::CollisionResult contact;
-            if (stage->collision_detection && stage->collision_detection->CollideActors(actor, hit.actor, &contact)) {
+            if (stage->collision_detection && stage->collision_detection->CollideActors(actor, hit_actor, &contact)) {
                 const vec3_t moved = Add(Position(actor), Scale(V(contact.normal), contact.depth * 1.1f));
                 stage->SetStageObjectPosition(actor, moved);
             }
@@ -287,7 +293,7 @@ void PhysicsImplementationBullet::PlaceActorOnGround(SOActor* actor) {
     actor->on_ground = true;
 }
 
-void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, float dx, float dy, float dz) {
+void PhysicsImplementationBullet::MoveActor(PhysicsActor* actor, float* dt_pointer, float dx, float dy, float dz) {
     if (!actor || !stage) return;
     const float dt = dt_pointer ? *dt_pointer : 0.0f;
     const vec3_t d = {dx, dy, dz};
@@ -308,7 +314,7 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
     if (!candidates) return;
     g_physics_statistics.moves_made++;
     const bool was_on_ground = actor->on_ground;
-    SOActor* const stood_on_before = StoodOn(actor);
+    PhysicsActor* const stood_on_before = StoodOn(actor);
 
     // 3.
     vec3_t position = Add(previous, d);
@@ -330,10 +336,11 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
             const vec3_t probe_to = Add(position, Scale(kDown, dz + 10.0f));
             ActorSegmentHit hit;
             CastActorAlongSegment(actor, probe_from, probe_to, candidates, &hit);
-            const bool counts = hit.hit && hit.actor && (IsStairs(hit.actor) || -Dot(kDown, V(hit.normal)) >= 0.65f);
+            PhysicsActor* hit_actor = AsPhysicsActor(hit.actor);
+            const bool counts = hit.hit && hit_actor && (IsStairs(hit_actor) || -Dot(kDown, V(hit.normal)) >= 0.65f);
             const float hit_z = probe_from.z + hit.fraction * (probe_to.z - probe_from.z);
             if (counts && hit_z < ground_z) {
-                StandOn(actor, hit.actor);
+                StandOn(actor, hit_actor);
                 ground_normal = V(hit.normal);
                 position.x = probe_from.x + hit.fraction * (probe_to.x - probe_from.x);
                 position.y = probe_from.y + hit.fraction * (probe_to.y - probe_from.y);
@@ -370,7 +377,7 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
             if (position.z - ground_z < 30.0f || previous.z - ground_z < 30.0f) {
                 position.z = ground_z;
                 if (!was_on_ground && g_physics_actor_ai.on_ground_contact) {
-                    g_physics_actor_ai.on_ground_contact(actor, ground_normal);
+                    g_physics_actor_ai.on_ground_contact(AsSOActor(actor), ground_normal);
                 }
                 if (StoodOn(actor)) position.z += 0.01f;
                 SetPosition(actor, position);
@@ -408,10 +415,10 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
         const vec3_t sweep_from = previous;
         int swept_count = 0;
         vec3_t last_normal = {0, 0, 0};
-        SOActor* stand_candidate = nullptr;
+        PhysicsActor* stand_candidate = nullptr;
         float best_stand_fraction = FLT_MAX;
         for (int32_t i = 0; i < candidates->count; i++) {
-            SOActor* candidate = candidates->items[i];
+            PhysicsActor* candidate = AsPhysicsActor(candidates->items[i]);
             candidates->items[i] = nullptr;
             if (!candidate || candidate == actor || !candidate->HasFlag(SO_FLAG_ACTIVE) ||
                 !candidate->HasFlag(SO_FLAG_ENABLED)) {
@@ -430,7 +437,7 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
             g_physics_statistics.sweeps++;
             const vec3_t sweep_to = Add(previous, e);
             if (Length(Sub(sweep_to, sweep_from)) < 0.000001f) continue;
-            candidates->items[i] = candidate;
+            candidates->items[i] = AsSOActor(candidate);
             float allowed_penetration = 0.0f;
             if (IsStairs(candidate)) allowed_penetration = 1.0f;
             else if (was_on_ground && StoodOn(actor) == stood_on_before) allowed_penetration = 0.005f;
@@ -444,8 +451,8 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
             const vec3_t n = V(sweep.normal);
             const vec3_t allowed = Scale(e, t);
             ActorCollisionInfo info;
-            info.actor = actor;
-            info.other = candidate;
+            info.actor = AsSOActor(actor);
+            info.other = AsSOActor(candidate);
             Store(info.displacement, e);
             info.displacement_length = Length(e);
             Store(info.allowed_displacement, allowed);
@@ -494,10 +501,10 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
                 SetPosition(actor, position);
                 if (actor->state != ACTOR_STATE_DYING) {
                     if (CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate()) {
-                        delegate->OnPhysicsContact(stage, actor, candidate);
+                        delegate->OnPhysicsContact(stage, AsSOActor(actor), AsSOActor(candidate));
                     }
                     if (actor->state != ACTOR_STATE_DYING && g_physics_actor_ai.on_actor_contact &&
-                        g_physics_actor_ai.on_actor_contact(actor, candidate)) {
+                        g_physics_actor_ai.on_actor_contact(AsSOActor(actor), AsSOActor(candidate))) {
                         position = remembered;
                     }
                 }
@@ -521,7 +528,7 @@ void PhysicsImplementationBullet::MoveActor(SOActor* actor, float* dt_pointer, f
         if (swept_count > 1 || StoodOn(actor)) {
             bool blocked = false;
             for (int32_t i = 0; i < candidates->count && !blocked && collision; i++) {
-                SOActor* candidate = candidates->items[i];
+                PhysicsActor* candidate = AsPhysicsActor(candidates->items[i]);
                 if (!candidate || !IsLive(candidate)) continue;
                 BulletCollisionDetection::SweepResult sweep;
                 blocked = collision->SweepActorAgainstActor(actor, sweep_from, probe, candidate, &sweep, 1.0f);

@@ -8,6 +8,7 @@
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
 
+class PhysicsActor;
 class SOActor;
 class Stage;
 
@@ -53,8 +54,8 @@ public:
     virtual void SetStage(Stage* owner) = 0;
     virtual void ClearStage() = 0;
     virtual void UpdateActors(Array<SOActor*>& actors, float dt) = 0;
-    virtual void PlaceActorOnGround(SOActor* actor) = 0;
-    virtual void MoveActor(SOActor* actor, float* dt, float dx, float dy, float dz) = 0;
+    virtual void PlaceActorOnGround(PhysicsActor* actor) = 0;
+    virtual void MoveActor(PhysicsActor* actor, float* dt, float dx, float dy, float dz) = 0;
 };
 
 class PhysicsImplementationDefault : public PhysicsImplementation {
@@ -62,8 +63,8 @@ public:
     void SetStage(Stage* owner) override { stage = owner; }
     void ClearStage() override { stage = nullptr; }
     void UpdateActors(Array<SOActor*>&, float) override {}
-    void PlaceActorOnGround(SOActor*) override {}
-    void MoveActor(SOActor*, float*, float, float, float) override {}
+    void PlaceActorOnGround(PhysicsActor*) override {}
+    void MoveActor(PhysicsActor*, float*, float, float, float) override {}
 
     Stage* stage = nullptr;
 };
@@ -71,19 +72,19 @@ public:
 class PhysicsImplementationBullet : public PhysicsImplementationDefault {
 public:
     void UpdateActors(Array<SOActor*>& actors, float dt) override;
-    void PlaceActorOnGround(SOActor* actor) override;
-    void MoveActor(SOActor* actor, float* dt, float dx, float dy, float dz) override;
+    void PlaceActorOnGround(PhysicsActor* actor) override;
+    void MoveActor(PhysicsActor* actor, float* dt, float dx, float dy, float dz) override;
 
     // Sweeps the actor from from to to against the candidates (queried here when null). The
     // closest actor hit by the sweep, or null; on an overlap at the start it returns null while
     // hit.actor names the overlapped actor, so callers test hit.
-    SOActor* CastActorAlongSegment(SOActor* actor, const vec3_t& from, const vec3_t& to,
+    SOActor* CastActorAlongSegment(PhysicsActor* actor, const vec3_t& from, const vec3_t& to,
                                    struct ActorResultArray* candidates, ActorSegmentHit* hit);
     // Horizontal separation of two overlapping solid actors by velocity impulses; true when
     // both AIs left the contact blocking.
-    bool PushActorsApart(SOActor* a, SOActor* b);
+    bool PushActorsApart(PhysicsActor* a, PhysicsActor* b);
 };
 
 // The share of the separation impulse the second actor of a pair takes: 0.5 when either is
 // STATIC or the masses do not add up to more than 0, else mass(first) / (mass sum).
-float SeparationShare(const SOActor* first, const SOActor* second);
+float SeparationShare(const PhysicsActor* first, const PhysicsActor* second);

@@ -10,10 +10,12 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
-#include "framework/actors/so_actor.h"
+#include "framework/physics/physics_actor.h"
 #include "framework/services/framework_services.h"
 #include "framework/services/particle_effect_service.h"
 #include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/objects/actor_attributes.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
 #include "framework/stage/stage.h"
@@ -24,6 +26,14 @@ namespace {
 // Ground tiles name their material; they find it here, from before any tile is read.
 [[maybe_unused]] const bool kGroundTileLookupRegistered =
     (SetGroundTilePhysicsMaterialLookup(PhysicsMaterial::GetPhysicsMaterial), true);
+
+// Attribute records name their material too, and write its name back.
+[[maybe_unused]] const bool kAttributeLookupRegistered =
+    (GetActorAttributeServices().find_physics_material = PhysicsMaterial::GetPhysicsMaterial,
+     GetActorAttributeServices().physics_material_name = [](const PhysicsMaterial* material) {
+         return material->name.c_str();
+     },
+     true);
 
 // Sound kind and distance mode of reactions and footsteps, and the kind of death sounds.
 const int32_t kReactionSoundKind = 2;
@@ -66,7 +76,7 @@ T* PickRandom(const Array<T*>& items) {
     return items.Count() > 0 ? items[rand() % items.Count()] : nullptr;
 }
 
-Stage* StageOf(const SOActor* actor) { return actor && actor->stage ? actor->stage : Stage::GetActive(); }
+Stage* StageOf(const PhysicsActor* actor) { return actor && actor->stage ? actor->stage : Stage::GetActive(); }
 
 float Length(const vec3_t& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -88,7 +98,7 @@ bool LeaveActorDecals() {
            framework.GetSettingBoolean(SETTING_leave_actor_decals);
 }
 
-void SpawnAt(ParticleEffect* effect, Stage* stage, const vec3_t& position, float angle, SOActor* owner) {
+void SpawnAt(ParticleEffect* effect, Stage* stage, const vec3_t& position, float angle, PhysicsActor* owner) {
     if (!effect || !stage) return;
     const float at[3] = {position.x, position.y, position.z};
     ParticleEffects().SpawnEffectAt(effect, stage->particle_system, at, 0.0f, 0.0f, angle, 0.0f, owner, true);
@@ -229,8 +239,8 @@ const PhysicsMaterialReaction* PhysicsMaterial::FindReaction(const PhysicsMateri
     return nullptr;
 }
 
-void PhysicsMaterial::OnActorContact(PhysicsMaterial* material, SOActor* hit, SOActor* mover, const vec3_t& velocity,
-                                     const vec3_t& point, const vec3_t& normal) {
+void PhysicsMaterial::OnActorContact(PhysicsMaterial* material, PhysicsActor* hit, PhysicsActor* mover,
+                                     const vec3_t& velocity, const vec3_t& point, const vec3_t& normal) {
     if (!material || !hit || !mover) return;
     const PhysicsMaterialReaction* reaction =
         material->FindReaction(mover->attributes.physics_material, Length(velocity));
@@ -252,8 +262,8 @@ void PhysicsMaterial::OnActorContact(PhysicsMaterial* material, SOActor* hit, SO
         // The stage's actor decal marks itself as a run-time object.
         StageEffects& effects = GetStageEffects();
         if (effects.create_actor_decal) {
-            effects.create_actor_decal(stage, type, local_point, local_normal, local_tangent, white, false, hit,
-                                       scale != 0.0f ? 1.0f / scale : 1.0f, 1);
+            effects.create_actor_decal(stage, type, local_point, local_normal, local_tangent, white, false,
+                                       AsSOActor(hit), scale != 0.0f ? 1.0f / scale : 1.0f, 1);
         }
     }
     // 2. The same lookup finds the same, first matching reaction.
@@ -261,7 +271,7 @@ void PhysicsMaterial::OnActorContact(PhysicsMaterial* material, SOActor* hit, SO
 }
 
 void PhysicsMaterial::PlayReaction(PhysicsMaterial* material, const PhysicsMaterial* other, const vec3_t& velocity,
-                                   const vec3_t& point, const vec3_t& normal, SOActor* actor) {
+                                   const vec3_t& point, const vec3_t& normal, PhysicsActor* actor) {
     if (!material) return;
     const float speed = Length(velocity);
     const PhysicsMaterialReaction* reaction = material->FindReaction(other, speed);
@@ -285,7 +295,7 @@ void PhysicsMaterial::PlayReaction(PhysicsMaterial* material, const PhysicsMater
     }
 }
 
-void PhysicsMaterial::PlayFootstep(PhysicsMaterial* material, SOActor* actor, const vec3_t& position, float angle,
+void PhysicsMaterial::PlayFootstep(PhysicsMaterial* material, PhysicsActor* actor, const vec3_t& position, float angle,
                                    float speed_factor) {
     PhysicsMaterial* foot = DefaultFoot();
     if (!material || !foot) return;
@@ -301,7 +311,7 @@ void PhysicsMaterial::PlayFootstep(PhysicsMaterial* material, SOActor* actor, co
     SpawnAt(reaction->hit_effect, stage, position, angle, actor);
 }
 
-void PhysicsMaterial::PlayDeathSound(PhysicsMaterial* material, SOActor* actor) {
+void PhysicsMaterial::PlayDeathSound(PhysicsMaterial* material, PhysicsActor* actor) {
     if (!material || !actor) return;
     Stage* stage = StageOf(actor);
     dr_sound_t* sound = PickRandom(material->sounds_on_death);

@@ -17,7 +17,7 @@ class DMDatabase;
 class DecalType;
 struct ParticleEffect;
 class PhysicsMaterial;
-class SOActor;
+class PhysicsActor;
 class Stage;
 struct dr_sound_t;
 
@@ -71,16 +71,16 @@ public:
 
     // The moving actor hit an actor of material M: a decal on the hit actor when it is STATIC,
     // then the reaction's sounds and hit effect.
-    static void OnActorContact(PhysicsMaterial* material, SOActor* hit, SOActor* mover, const vec3_t& velocity,
-                               const vec3_t& point, const vec3_t& normal);
+    static void OnActorContact(PhysicsMaterial* material, PhysicsActor* hit, PhysicsActor* mover,
+                               const vec3_t& velocity, const vec3_t& point, const vec3_t& normal);
     // The sounds and hit effect of M's reaction to the other material at the velocity.
     static void PlayReaction(PhysicsMaterial* material, const PhysicsMaterial* other, const vec3_t& velocity,
-                             const vec3_t& point, const vec3_t& normal, SOActor* actor);
+                             const vec3_t& point, const vec3_t& normal, PhysicsActor* actor);
     // M's reaction to "FOOT_DEFAULT" at speed factor × 100; nothing without that material.
-    static void PlayFootstep(PhysicsMaterial* material, SOActor* actor, const vec3_t& position, float angle,
+    static void PlayFootstep(PhysicsMaterial* material, PhysicsActor* actor, const vec3_t& position, float angle,
                              float speed_factor);
     // A random death sound at the centre of the actor's collider bounds.
-    static void PlayDeathSound(PhysicsMaterial* material, SOActor* actor);
+    static void PlayDeathSound(PhysicsMaterial* material, PhysicsActor* actor);
 
     String name;
     Tags tags;

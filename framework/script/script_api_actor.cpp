@@ -6,7 +6,7 @@
 
 #include "engine/graphics/models/model_manager.h"
 #include "engine/graphics/models/model_material.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/interaction_instances.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/data/key_value_kinds.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/screens/localization_manager.h"

@@ -8,7 +8,7 @@
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/ai_behavior.h"
 #include "game/modules/affix_trigger_event.h"

@@ -8,7 +8,7 @@
 #include "engine/data/command_words.h"
 #include "engine/data/key_value.h"
 #include "framework/actors/actor_animation.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/damage_info.h"

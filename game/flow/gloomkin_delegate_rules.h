@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/data/tags.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 
 class SOActor;
 

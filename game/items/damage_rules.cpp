@@ -9,7 +9,7 @@
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "framework/actors/actor_combat.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_queries.h"
 #include "framework/actors/damage_info.h"
 #include "framework/actors/damage_sound_settings.h"

@@ -10,7 +10,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/tags.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/interaction_instances.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/array.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/collider_model.h"

@@ -13,7 +13,7 @@
 #include "engine/data/data_manager.h"
 #include "engine/data/key_value_store.h"
 #include "engine/data/profile.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"

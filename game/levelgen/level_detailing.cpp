@@ -10,7 +10,7 @@
 
 #include "engine/core/service_messages.h"
 #include "engine/data/data_manager.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/collider_model.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/stage.h"

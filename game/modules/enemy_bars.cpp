@@ -9,7 +9,7 @@
 #include "engine/graphics/fonts/text_layout.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_combat.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_queries.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/dr_api.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 
 class ActorType;
 class Model;

@@ -7,7 +7,7 @@
 #include "engine/core/string.h"
 #include "engine/graphics/fonts/text_layout.h"
 #include "engine/graphics/services/bitmap.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"

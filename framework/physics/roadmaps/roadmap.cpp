@@ -7,9 +7,8 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/core/mersenne_twister.h"
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/physics_actor.h"
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/chunks/stage_chunk.h"
@@ -323,7 +322,9 @@ void Roadmap::ConnectNode(RoadmapSection* section, RoadmapNode* node) {
         stage->spatial_database->QuerySphere(&query, centre, query_radius);
         for (int32_t i = 0; i < query.count; i++) {
             StageObject* object = query_buffer[static_cast<size_t>(i)];
-            if (object && object->IsType(SO_TYPE_ACTOR)) query_actors.Add(static_cast<SOActor*>(object));
+            if (object && object->IsType(SO_TYPE_ACTOR)) {
+                query_actors.Add(AsSOActor(static_cast<PhysicsActor*>(object)));
+            }
         }
     }
     for (const RoadmapNodeDistance& candidate : candidates) {
@@ -554,7 +555,7 @@ const Array<SOActor*>* Roadmap::GatherSectionActors(int32_t column, int32_t row,
     stage->spatial_database->QueryBox(&query, centre, size);
     for (int32_t i = 0; i < query.count; i++) {
         StageObject* object = query_buffer[static_cast<size_t>(i)];
-        if (object && object->IsType(SO_TYPE_ACTOR)) out->Add(static_cast<SOActor*>(object));
+        if (object && object->IsType(SO_TYPE_ACTOR)) out->Add(AsSOActor(static_cast<PhysicsActor*>(object)));
     }
     return out;
 }
@@ -607,9 +608,9 @@ void Roadmap::UpdateArea(const vec3_t& minimum, const vec3_t& maximum, bool add_
 
 // ---- RoadmapBase: static solid actors against their outlines. ----
 
-bool RoadmapBase::ActorBlocks(SOActor* actor, const vec3_t& from, const vec3_t& to, float r) {
+bool RoadmapBase::ActorBlocks(PhysicsActor* actor, const vec3_t& from, const vec3_t& to, float r) {
     const ColliderModel* collider = actor->collider_bounds.collider;
-    if (!collider && actor->actor_type) collider = &actor->actor_type->collider;
+    if (!collider) collider = actor->GetTypeCollider();
     if (!collider) return false;
     const float* angles = actor->transform.angles;
     const bool tilted = std::fabs(angles[0]) >= 1e-6f || std::fabs(angles[1]) >= 1e-6f;
@@ -665,15 +666,16 @@ bool RoadmapBase::IsEdgeValidAt(const RoadmapNodeData& from, const RoadmapNodeDa
         stage->spatial_database->QuerySweptSegment(&query, a, b, r);
         for (int32_t i = 0; i < query.count; i++) {
             StageObject* object = sweep_buffer[static_cast<size_t>(i)];
-            if (object && object->IsType(SO_TYPE_ACTOR)) queried.Add(static_cast<SOActor*>(object));
+            if (object && object->IsType(SO_TYPE_ACTOR)) queried.Add(AsSOActor(static_cast<PhysicsActor*>(object)));
         }
         actors = &queried;
     }
     const uint32_t obstacle = ActorFlags::STATIC | ActorFlags::SOLID;
-    for (SOActor* actor : *actors) {
+    for (SOActor* listed : *actors) {
+        PhysicsActor* actor = AsPhysicsActor(listed);
         if (!actor || !actor->IsType(SO_TYPE_ACTOR)) continue;
         const ColliderModel* collider = actor->collider_bounds.collider;
-        if (!collider && actor->actor_type) collider = &actor->actor_type->collider;
+        if (!collider) collider = actor->GetTypeCollider();
         if (!collider || collider->type == ColliderModel::TYPE_NONE) continue;
         if ((GetActorFlags(actor) & obstacle) != obstacle) continue;
         if (require_tag && !actor->tags.HasTag(require_tag)) continue;

@@ -15,6 +15,7 @@
 #include "engine/data/tags.h"
 
 class Stage;
+class PhysicsActor;
 class SOActor;
 struct dr_mutex_t;
 
@@ -215,6 +216,6 @@ public:
     int32_t volatile_tag = 0;  // "ROADMAP_VOLATILE"; set by the creator
 
 private:
-    bool ActorBlocks(SOActor* actor, const vec3_t& from, const vec3_t& to, float radius);
+    bool ActorBlocks(PhysicsActor* actor, const vec3_t& from, const vec3_t& to, float radius);
     std::vector<class StageObject*> sweep_buffer;
 };

@@ -5,8 +5,8 @@
 
 #include "engine/core/geometry.h"
 #include "engine/data/tags.h"
-#include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/physics_actor.h"
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/physics/spatial/stage_query_service.h"
@@ -79,7 +79,7 @@ bool IsSphereFree(RoadmapBase* roadmap, const RoadmapNodeData& position, float r
     ActorResultArray* found = stage->query_service->QueryActorsInRadius(centre, radius, true);
     bool free = true;
     for (int32_t i = 0; i < found->count && free; i++) {
-        SOActor* actor = found->items[i];
+        PhysicsActor* actor = AsPhysicsActor(found->items[i]);
         if (!actor || (GetActorFlags(actor) & kObstacleFlags) != kObstacleFlags) continue;
         if (roadmap->volatile_tag && actor->tags.HasTag(roadmap->volatile_tag)) continue;
         BulletCollisionDetection::CollisionResult result;
@@ -130,7 +130,7 @@ bool IsTrapAt(Stage* stage, const float* position, float radius) {
         GetRoadmapTrapServices().get_trap_handles ? GetRoadmapTrapServices().get_trap_handles(stage) : nullptr;
     if (!traps) return false;
     for (const StageObjectHandle& handle : *traps) {
-        SOActor* trap = GetActor(handle);
+        PhysicsActor* trap = AsPhysicsActor(GetActor(handle));
         if (!trap) continue;
         const float reach = radius + trap->GetDamagerThingSize() * 0.5f;
         const float dx = position[0] - trap->transform.stage_position[0];
@@ -151,7 +151,7 @@ bool DoesSegmentCrossTrap(Stage* stage, const float* from, const float* to, floa
     const vec3_t p = {from[0], from[1], 0.0f};
     const vec3_t q = {to[0], to[1], 0.0f};
     for (const StageObjectHandle& handle : *traps) {
-        SOActor* trap = GetActor(handle);
+        PhysicsActor* trap = AsPhysicsActor(GetActor(handle));
         if (!trap) continue;
         const float* at = trap->transform.stage_position;
         if (!trap->HasCircleAreaShape()) {
@@ -332,7 +332,9 @@ void RoadmapDashReachability::ConnectLongLinks(RoadmapNode* node, int candidate_
         stage->spatial_database->QuerySphere(&query, centre, radius + kLongLinkReach);
         for (int32_t i = 0; i < query.count; i++) {
             StageObject* object = query_buffer[static_cast<size_t>(i)];
-            if (object && object->IsType(SO_TYPE_ACTOR)) query_actors.Add(static_cast<SOActor*>(object));
+            if (object && object->IsType(SO_TYPE_ACTOR)) {
+                query_actors.Add(AsSOActor(static_cast<PhysicsActor*>(object)));
+            }
         }
     }
     std::vector<RoadmapNodeDistance> candidates;
@@ -424,14 +426,14 @@ bool RoadmapWallCull::IsEdgeValidAt(const RoadmapNodeData& from, const RoadmapNo
 
 void RoadmapWallCull::GenerateNodes(RoadmapSection* section, const Array<SOActor*>*) {
     // The volatile actors take the ignore tag for this call only; those that had it keep it.
-    Array<SOActor*> tagged;
+    Array<PhysicsActor*> tagged;
     ActorResultArray* actors = nullptr;
     if (stage && stage->query_service && volatile_tag) {
         Tags wanted;
         wanted.SetTag(volatile_tag);
         actors = stage->query_service->QueryActorsWithFlagsAndTags(0, wanted);
         for (int32_t i = 0; i < actors->count; i++) {
-            SOActor* actor = actors->items[i];
+            PhysicsActor* actor = AsPhysicsActor(actors->items[i]);
             if (!actor || actor->tags.HasTag(ignore_tag)) continue;
             actor->tags.SetTag(ignore_tag);
             tagged.Add(actor);
@@ -448,6 +450,6 @@ void RoadmapWallCull::GenerateNodes(RoadmapSection* section, const Array<SOActor
             }
         }
     }
-    for (SOActor* actor : tagged) actor->tags.ClearTag(ignore_tag);
+    for (PhysicsActor* actor : tagged) actor->tags.ClearTag(ignore_tag);
     if (actors) stage->query_service->ReleaseActorResultArray(actors);
 }

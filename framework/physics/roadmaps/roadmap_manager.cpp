@@ -5,7 +5,7 @@
 
 #include "engine/core/dr_api.h"
 #include "engine/data/key_value_store.h"
-#include "framework/actors/so_actor.h"
+#include "framework/physics/physics_actor.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/stage.h"
 
@@ -442,7 +442,7 @@ bool RoadmapManager::FindPath(const char* name, const vec3_t& start, const vec3_
     return ::FindPath(roadmap, start, target, path, radius, cost_bound);
 }
 
-bool RoadmapManager::FindPathForActor(const char* name, SOActor* actor, const vec3_t& target, Array<vec3_t>* path,
+bool RoadmapManager::FindPathForActor(const char* name, PhysicsActor* actor, const vec3_t& target, Array<vec3_t>* path,
                                       float cost_bound) {
     path->Clear();
     if (!actor) return false;

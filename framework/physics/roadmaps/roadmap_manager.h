@@ -25,6 +25,7 @@
 #include "framework/physics/roadmaps/route_cache.h"
 
 class Stage;
+class PhysicsActor;
 class SOActor;
 
 // Name and radius of the roadmap made for streamed stages.
@@ -70,7 +71,7 @@ public:
     bool FindPath(const char* name, const vec3_t& start, const vec3_t& target, Array<vec3_t>* path, float radius,
                   float cost_bound);
     // From the actor's position with its collision radius (XY).
-    bool FindPathForActor(const char* name, SOActor* actor, const vec3_t& target, Array<vec3_t>* path,
+    bool FindPathForActor(const char* name, PhysicsActor* actor, const vec3_t& target, Array<vec3_t>* path,
                           float cost_bound);
     void PlanRoute(const char* name, const vec3_t& start, const vec3_t& target, float cost_bound,
                    Array<vec3_t>* path);

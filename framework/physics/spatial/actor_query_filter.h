@@ -6,19 +6,19 @@
 
 #include "framework/physics/spatial/spatial_database.h"
 
-class SOActor;
+class PhysicsActor;
 
 class ActorQueryFilter {
 public:
     virtual ~ActorQueryFilter() = default;
     // The base keeps every actor.
-    virtual bool Accept(SOActor* actor);
+    virtual bool Accept(PhysicsActor* actor);
 };
 
 // Keeps actors whose flag word holds every required bit.
 class ActorQueryFilterFlags : public ActorQueryFilter {
 public:
-    bool Accept(SOActor* actor) override;
+    bool Accept(PhysicsActor* actor) override;
 
     uint32_t required_flags = 0xFFFFFFFFu;
 };

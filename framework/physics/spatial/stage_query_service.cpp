@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
-#include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/physics_actor.h"
 #include "framework/physics/spatial/actor_query_filter.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/services/framework_services.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/stage/objects/so_light.h"
 #include "framework/stage/stage.h"
 
@@ -166,7 +167,7 @@ ActorResultArray* StageQueryService::QueryActorsInRadius(const vec3_t& centre, c
     if (!skip_exact_test) {
         const float c[3] = {centre.x, centre.y, centre.z};
         for (int32_t i = 0; i < array->count; i++) {
-            const ColliderBounds& b = array->items[i]->collider_bounds;
+            const ColliderBounds& b = AsPhysicsActor(array->items[i])->collider_bounds;
             if (DistanceSquared(b.centre, c) > Square(radius + b.bounding_radius)) DropAt(array->items, array->count, i);
         }
     }
@@ -180,7 +181,7 @@ ActorResultArray* StageQueryService::QueryActorsWithFlagsInRadius(const vec3_t& 
     QueryDatabaseForActors(array, kSphere, centre, centre, radius, 0, false);
     const float c[3] = {centre.x, centre.y, centre.z};
     for (int32_t i = 0; i < array->count; i++) {
-        SOActor* actor = array->items[i];
+        const PhysicsActor* actor = AsPhysicsActor(array->items[i]);
         if ((actor->attributes.actor_flags & required_flags) != required_flags) {
             DropAt(array->items, array->count, i);
             continue;
@@ -201,7 +202,7 @@ ActorResultArray* StageQueryService::QueryActorsInBox(const vec3_t& centre, cons
         const float c[3] = {centre.x, centre.y, centre.z};
         const float h[3] = {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f};
         for (int32_t i = 0; i < array->count; i++) {
-            const ColliderBounds& b = array->items[i]->collider_bounds;
+            const ColliderBounds& b = AsPhysicsActor(array->items[i])->collider_bounds;
             bool overlaps = true;
             for (int axis = 0; axis < 3 && overlaps; axis++) {
                 overlaps = b.centre[axis] - b.half_extents[axis] < c[axis] + h[axis] &&
@@ -226,8 +227,9 @@ ActorResultArray* StageQueryService::QueryActorsWithFlagsAndTags(uint32_t requir
     const int n = stage->GetNumActors();
     for (int i = 0; i < n && array->count < array->capacity; i++) {
         SOActor* actor = stage->GetActorByIndex(i);
-        if (!actor || (actor->attributes.actor_flags & required_flags) != required_flags) continue;
-        if (!actor->tags.ContainsAll(tags)) continue;
+        const PhysicsActor* physics = AsPhysicsActor(actor);
+        if (!physics || (physics->attributes.actor_flags & required_flags) != required_flags) continue;
+        if (!physics->tags.ContainsAll(tags)) continue;
         array->items[array->count++] = actor;
     }
     return array;
@@ -319,7 +321,7 @@ ActorRayCastResult StageQueryService::RayCastActors(const vec3_t& from, const ve
         float best = FLT_MAX;
         vec3_t normal = {1, 0, 0};
         for (int32_t i = 0; i < array->count; i++) {
-            SOActor* actor = array->items[i];
+            PhysicsActor* actor = AsPhysicsActor(array->items[i]);
             if (actor->attributes.actor_flags & excluded_flags) continue;
             const ColliderBounds& b = actor->collider_bounds;
             if (DistanceSquared(f, b.centre) > Square(best + b.bounding_radius)) continue;
@@ -333,7 +335,7 @@ ActorRayCastResult StageQueryService::RayCastActors(const vec3_t& from, const ve
                 best = distance;
                 result.point = {hit.point[0], hit.point[1], hit.point[2]};
                 normal = {hit.normal[0], hit.normal[1], hit.normal[2]};
-                result.actor = actor;
+                result.actor = array->items[i];
             }
         }
         result.hit = result.actor != nullptr;
@@ -368,7 +370,7 @@ int32_t StageQueryService::QueryLightsInRadius(SOLight** out, const vec3_t& poin
     return copied;
 }
 
-int32_t StageQueryService::QueryLightsForActor(SOLight** out, SOActor* actor) {
+int32_t StageQueryService::QueryLightsForActor(SOLight** out, PhysicsActor* actor) {
     g_light_queries++;
     if (!stage || !stage->spatial_database || !actor) return 0;
     const ColliderBounds& b = actor->collider_bounds;

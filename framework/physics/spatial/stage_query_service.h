@@ -9,6 +9,7 @@
 #include "engine/core/geometry.h"
 #include "engine/data/tags.h"
 
+class PhysicsActor;
 class SOActor;
 class SOLight;
 class Stage;
@@ -86,7 +87,7 @@ public:
                                      uint32_t excluded_flags);
     // out has room for 512 lights.
     int32_t QueryLightsInRadius(SOLight** out, const vec3_t& point, float radius);
-    int32_t QueryLightsForActor(SOLight** out, SOActor* actor);
+    int32_t QueryLightsForActor(SOLight** out, PhysicsActor* actor);
 
     StageObject* scratch[8][2048];
     int32_t scratch_index = 0;

@@ -1,5 +1,5 @@
 // The bits of an actor's flag word (the flags of its attributes), which the stage, the physics
-// and the actors all read. Their text form lives with the actors (framework/actors/actor_flags.h).
+// and the actors all read. Their text form lives beside them (actor_flags.h).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/geometry.h"
+#include "framework/stage/objects/actor_attributes.h"
 #include "framework/stage/objects/actor_flag_bits.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/objects/stage_object_transform.h"
@@ -28,6 +29,7 @@ public:
 
     ActorType* GetActorType() const { return actor_type; }
     bool IsAwake() const { return awake_index >= 0; }
+    bool HasActorFlag(uint32_t flag) const { return (attributes.actor_flags & flag) != 0; }
 
     // ---- What the actors' class answers; the defaults are an actor without type or AI. ----
     // The flag word of the actor's attributes (ACTOR_FLAG_*).
@@ -87,6 +89,11 @@ public:
     ActorType* actor_type = nullptr;
     // The index in the stage's awake list, -1 while asleep.
     int32_t awake_index = -1;
+    // The actor's own copy of its type's attributes.
+    ActorAttributes attributes;
+    // Whether the actor rests on the ground, and the actor it stands on (none: the ground).
+    bool on_ground = false;
+    StageObjectHandle standing_on;
     // ---- Terrain building (framework/stage/chunks/terrain_chunk.cpp). ----
     // The terrain chunk's static-actor model holds the actor's geometry: the actor cluster does
     // not draw the actor again, and deleting or moving it rebuilds the terrain under it.

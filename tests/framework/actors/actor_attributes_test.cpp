@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/data/key_value_store.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "tests/framework/actors/actor_test_services.h"
 
 namespace actor_test {

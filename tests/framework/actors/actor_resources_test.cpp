@@ -5,7 +5,7 @@
 #include "framework/render/actor_renderer.h"
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/renderables.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "tests/framework/actors/actor_test_services.h"
 #include "tests/project_resources.h"
 

@@ -19,7 +19,7 @@
 #include "framework/render/renderables.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_type_cache.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 #include "framework/actors/actor_ai.h"
 #include "framework/actors/actor_ai_null.h"
 #include "framework/flow/cobaltfern_framework.h"

@@ -12,7 +12,7 @@
 #include "engine/graphics/models/model_manager.h"
 #include "framework/render/actor_renderer.h"
 #include "framework/render/renderables.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_animation.h"
 #include "tests/framework/actors/actor_test_services.h"
 

@@ -1,5 +1,6 @@
 // The actor stage object: taking a type, its AI shared or cloned, copying, deallocation,
-// flag and debug texts, awake and sleep, thinking steps, ballistic aim and command delivery.
+// flag and debug texts, its physics part, awake and sleep, thinking steps, ballistic aim and
+// command delivery.
 #include <cmath>
 #include <cstring>
 
@@ -127,6 +128,28 @@ TEST_F(SOActorTest, FlagTextsAndFirstFlagNames) {
             EXPECT_EQ(name, nullptr) << c.bits;
         }
     }
+}
+
+// The physics reads actors through their physics part: the same object at the same address,
+// answering for the actor's type.
+TEST_F(SOActorTest, ThePhysicsPartIsTheActorAndAnswersForItsType) {
+    ActorType* type = Type("actors/trap.xml");
+    type->custom_key_values.SetKeyValueFloat("damager_thing_size", 40.0f);
+    SOActor* actor = Spawn(type);
+    ASSERT_NE(actor, nullptr);
+    PhysicsActor* physics = actor;
+    EXPECT_EQ(static_cast<void*>(physics), static_cast<void*>(actor));
+    EXPECT_EQ(AsPhysicsActor(actor), physics);
+    EXPECT_EQ(AsSOActor(physics), actor);
+    EXPECT_EQ(physics->GetTypeCollider(), &type->collider);
+    EXPECT_FLOAT_EQ(physics->GetDamagerThingSize(), 40.0f * actor->transform.GetStageScale());
+
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_ACTOR;
+    PhysicsActor* untyped = static_cast<SOActor*>(stage_.CreateStageObject(info));
+    ASSERT_NE(untyped, nullptr);
+    EXPECT_EQ(untyped->GetTypeCollider(), nullptr);
+    EXPECT_FLOAT_EQ(untyped->GetDamagerThingSize(), 0.0f);
 }
 
 TEST_F(SOActorTest, DebugTextsNameTheTypeAndState) {

@@ -16,7 +16,7 @@
 #include "engine/data/file_system.h"
 #include "engine/graphics/models/model_manager.h"
 #include "engine/data/data_manager.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_interaction.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_ai_null.h"

@@ -14,7 +14,7 @@
 
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/model_manager.h"
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/actor_ai.h"
 #include "framework/actors/actor_ai_null.h"

@@ -7,7 +7,7 @@
 
 #include "engine/data/data_exports.h"
 #include "framework/actors/actor_data_exports.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"

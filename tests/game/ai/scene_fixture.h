@@ -9,7 +9,7 @@
 
 #include "engine/data/data_exports.h"
 #include "framework/actors/actor_data_exports.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 #include "framework/actors/movement.h"
 #include "framework/ai/viz_info.h"
 #include "framework/editor/screen_key_value_store_editor.h"

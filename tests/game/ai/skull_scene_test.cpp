@@ -10,7 +10,7 @@
 
 #include "framework/actors/actor_data_exports.h"
 #include "framework/actors/actor_prop.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 #include "framework/actors/movement.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"

@@ -22,7 +22,7 @@
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/stage/objects/stage_object_handles.h"
 #include "framework/actors/actor_combat.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 #include "framework/physics/roadmaps/grid_pathfinder.h"
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "game/ai/actor_ai_behavioral_obstacle.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/program.h"
-#include "framework/actors/actor_flags.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/actor_flags.h"
+#include "framework/stage/objects/friend_group.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_state.h"
 #include "framework/stage/objects/stage_object_allocator.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/services/script_service.h"

@@ -1,4 +1,4 @@
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "framework/actors/actor_attributes.h"
+#include "framework/stage/objects/actor_attributes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +10,7 @@
 #include "engine/data/key_value_store.h"
 #include "engine/core/clamped_int.h"
 #include "engine/core/string_tokenizer.h"
-#include "framework/actors/actor_flags.h"
-#include "framework/actors/ai_behavior.h"
-#include "framework/physics/physics_materials.h"
+#include "framework/stage/objects/actor_flags.h"
 #include "framework/services/damage_types.h"
 #include "framework/services/framework_services.h"
 
@@ -50,7 +48,19 @@ void WriteFloat(DMArray* array, const char* key, float value) {
     array->GetOrAddNode(key)->SetValueFormat("value", "%g", static_cast<double>(value));
 }
 
+void DeleteBehaviors(Array<AIBehavior*>* behaviors) {
+    void (*destroy)(AIBehavior*) = GetActorAttributeServices().delete_behavior;
+    if (destroy) {
+        for (int i = 0; i < behaviors->Count(); i++) destroy((*behaviors)[i]);
+    }
+}
+
 }  // namespace
+
+ActorAttributeServices& GetActorAttributeServices() {
+    static ActorAttributeServices services;
+    return services;
+}
 
 FlagNames::FlagNames(const char* comma_separated) {
     StringTokenizer tokens(comma_separated, ",");
@@ -118,12 +128,10 @@ String DamageTypeMaskToString(int32_t mask) {
     return String(text.c_str());
 }
 
-ActorAttributes::~ActorAttributes() {
-    for (int i = 0; i < behaviors.Count(); i++) delete behaviors[i];
-}
+ActorAttributes::~ActorAttributes() { DeleteBehaviors(&behaviors); }
 
 void ActorAttributes::Reset() {
-    for (int i = 0; i < behaviors.Count(); i++) delete behaviors[i];
+    DeleteBehaviors(&behaviors);
     behaviors.Clear();
     actor_flags = 0;
     persistency_flags = 0;
@@ -168,8 +176,9 @@ void ActorAttributes::CopyFrom(const ActorAttributes& other, bool with_behaviors
     if (this == &other) return;
     if (with_behaviors) {
         behaviors.Clear();
-        for (int i = 0; i < other.behaviors.Count(); i++) {
-            if (AIBehavior* copy = other.behaviors[i]->Clone()) behaviors.Add(copy);
+        AIBehavior* (*clone)(const AIBehavior*) = GetActorAttributeServices().clone_behavior;
+        for (int i = 0; clone && i < other.behaviors.Count(); i++) {
+            if (AIBehavior* copy = clone(other.behaviors[i])) behaviors.Add(copy);
         }
     }
     actor_flags = other.actor_flags;
@@ -217,7 +226,8 @@ void ActorAttributes::ReadFromArray(const DMArray* array, const char* file_name)
     if (!flags_text) flags_text = NodeValue(array, "initial_flags");
     actor_flags = ActorFlagsFromString(flags_text);
     persistency_flags = PersistencyFlagNames().Parse(NodeValue(array, "persistency_flags"));
-    physics_material = PhysicsMaterial::GetPhysicsMaterial(NodeValue(array, "physics_material"));
+    PhysicsMaterial* (*find_material)(const char*) = GetActorAttributeServices().find_physics_material;
+    physics_material = find_material ? find_material(NodeValue(array, "physics_material")) : nullptr;
     mass = ReadFloat(array, "mass", 100.0f);
     gravity_multiplier = ReadFloat(array, "gravity_multiplier", 1.0f);
     turn_speed = ReadFloat(array, "turn_speed", 1.0f);
@@ -290,7 +300,8 @@ void ActorAttributes::WriteToArray(DMArray* array) const {
         WriteValue(array, "actor_flags", text);
     }
     if (persistency_flags != 0) WriteValue(array, "persistency_flags", PersistencyFlagNames().ToString(persistency_flags).c_str());
-    if (physics_material) WriteValue(array, "physics_material", physics_material->name.c_str());
+    const char* (*material_name)(const PhysicsMaterial*) = GetActorAttributeServices().physics_material_name;
+    if (physics_material && material_name) WriteValue(array, "physics_material", material_name(physics_material));
     WriteFloat(array, "mass", mass);
     WriteFloat(array, "gravity_multiplier", gravity_multiplier);
     WriteFloat(array, "turn_speed", turn_speed);

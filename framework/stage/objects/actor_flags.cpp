@@ -1,4 +1,4 @@
-#include "framework/actors/actor_flags.h"
+#include "framework/stage/objects/actor_flags.h"
 
 #include <cstring>
 #include <string>

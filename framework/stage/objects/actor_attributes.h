@@ -7,7 +7,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
-#include "framework/actors/friend_group.h"
+#include "framework/stage/objects/friend_group.h"
 
 class AIBehavior;
 class DMArray;
@@ -28,6 +28,20 @@ public:
     Array<String> names;
     uint32_t all_bits = 0;
 };
+
+// What the record asks of the areas above the stage objects: the behaviours it owns and the
+// physics material it names. The behaviours' code and the physics materials' code fill their
+// slots as they are loaded; an empty slot answers as if that code were absent (no behaviour or
+// material can exist without it).
+struct ActorAttributeServices {
+    void (*delete_behavior)(AIBehavior* behavior) = nullptr;
+    // A copy of the behaviour for another record; null when it gives none.
+    AIBehavior* (*clone_behavior)(const AIBehavior* behavior) = nullptr;
+    // The material of exactly that name; null for a null or unknown name.
+    PhysicsMaterial* (*find_physics_material)(const char* material_name) = nullptr;
+    const char* (*physics_material_name)(const PhysicsMaterial* material) = nullptr;
+};
+ActorAttributeServices& GetActorAttributeServices();
 
 // PERMANENT_DEATH_STATE (bit 0) .. TEMPORARY_KEY_VALUES (bit 7).
 const FlagNames& PersistencyFlagNames();
