@@ -126,7 +126,9 @@ public:
     // whose type's renderer is of the skinned-model kind, with both its initial ground flag and
     // its ground-refresh flag set, that passes the placement test. The initial ground flag is
     // cleared and the type's renderer places it.
-    void RefreshGround();
+    void RefreshGround() override;
+    // The stage's step of the actor's life (framework/actors/stage_actor_life.cpp).
+    void StepLife(Stage* on, float step_length) override;
     // Whether the ground under the actor is complete: it has no parent, stands in the stage and
     // the terrain chunk holding its cell is ready to build (its own and the touching
     // neighbours' cells are there).
@@ -470,8 +472,6 @@ public:
     ModelSurfaceMaterial* static_shadow_material = nullptr;  // the stage renderer's
     bool static_shadow_retry = false;  // a ground cell the bake needed was not loaded
     // ---- Ground placement (RefreshGround). ----
-    // The ground under the actor may have changed: placement is allowed again.
-    bool ground_refresh_pending = false;
     // The actor waits for its first placement on complete ground.
     bool initial_ground = false;
     // Set by the renderer's placement: the ground height and normal under the actor (up is -z).

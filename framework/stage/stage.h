@@ -441,11 +441,14 @@ public:
     void UpdateVisibleParticleEmitters(float time);
     void ApplyEnvironmentKeyValues();
 
-    // ---- Actor life and delayed commands (stage_actor_life.cpp). ----
-    // The actor's update of a step: its due delayed commands, its animations by the scaled
-    // step, then birth, alive or dying (death animation, sinking, particle fade, removal); an
-    // actor still there, not static and without parent joins the physics move list.
+    // ---- Actor life (framework/actors/stage_actor_life.cpp, the actors' part of the stage) and
+    // delayed commands (stage_delayed_commands.cpp). ----
+    // The actor's update of a step, which the actor runs (StageActor::StepLife).
     void UpdateActor(StageActor* actor, float step_length);
+    // An actor's step: its due delayed commands, its animations by the scaled step, then birth,
+    // alive or dying (death animation, sinking, particle fade, removal); an actor still there,
+    // not static and without parent joins the physics move list.
+    void StepActorLife(SOActor* actor, float step_length);
     void KillActor(SOActor* actor) { KillActorAndStartDeathAnimation(actor, nullptr); }
     // Nothing for null or a dying actor. Child actors die too; the death animation is the
     // named one of the type, else the delegate's.
@@ -465,7 +468,7 @@ public:
     DelayedCommand* SendStageObjectCommandDelayed(StageObject* object, const Command* command, float delay);
     // Queues the actor's delayed commands due before now for their receivers (a command due
     // exactly now waits for the next step); receivers that are no actor any more drop theirs.
-    void RunDueDelayedCommands(SOActor* actor);
+    void RunDueDelayedCommands(StageActor* actor);
     DelayedCommand* FindDelayedCommandByWord(StageObject* object, uint16_t word) const;
     DelayedCommand* FindDelayedCommand(StageObject* object, const Command* command) const;
     void RemoveDelayedCommands(StageObject* object, const Command* command);

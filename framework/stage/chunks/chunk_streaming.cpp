@@ -20,7 +20,7 @@
 #include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/forms/stage_container_writer.h"
 #include "framework/stage/forms/stage_definition.h"
-#include "framework/actors/so_actor.h"
+#include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/objects/stage_object.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_internal.h"
@@ -234,7 +234,7 @@ void StageChunk::FinishLoadedObjects(bool started) {
 void StageChunk::RefreshActorsGround(const Array<StageObject*>& actors) {
     for (StageObject* object : actors) {
         if (!Exists(object) || !object->IsType(SO_TYPE_ACTOR)) continue;
-        SOActor* actor = static_cast<SOActor*>(object);
+        StageActor* actor = static_cast<StageActor*>(object);
         actor->ground_refresh_pending = true;
         actor->RefreshGround();
     }
@@ -257,7 +257,7 @@ void StageChunk::RefreshActorsOnNeighbourTerrain() {
                     const int cell_x = static_cast<int>(object->transform.stage_position[0] / 60.0f);
                     const int cell_y = static_cast<int>(object->transform.stage_position[1] / 60.0f);
                     if (!terrain.HoldsCell(cell_x, cell_y)) continue;
-                    SOActor* actor = static_cast<SOActor*>(object);
+                    StageActor* actor = static_cast<StageActor*>(object);
                     actor->ground_refresh_pending = true;
                     actor->RefreshGround();
                 }
@@ -534,7 +534,7 @@ void StageChunk::LoadPhaseMainThreadThree() {
     pending_definition = nullptr;
     pending_filed = 0;
     for (int i = 0; i < objects[SO_TYPE_ACTOR].Count(); i++) {
-        SOActor* actor = static_cast<SOActor*>(objects[SO_TYPE_ACTOR][i]);
+        StageActor* actor = static_cast<StageActor*>(objects[SO_TYPE_ACTOR][i]);
         if (!Exists(actor) || !actor->HasFlag(SO_FLAG_ACTIVE) || !actor->HasFlag(SO_FLAG_AWAKE)) continue;
         if (actor->awake_index >= 0) continue;
         if (actor->IsGlobal() || IsLoaded()) stage->AddToAwakeList(actor);
@@ -594,7 +594,7 @@ void StageChunk::DeleteObjects() {
                 if (object->IsGlobal()) continue;
                 if (delegate && GameRunning(stage)) delegate->OnStageObjectUnloading(object, this);
                 if (type == SO_TYPE_ACTOR) {
-                    SOActor* actor = static_cast<SOActor*>(object);
+                    StageActor* actor = static_cast<StageActor*>(object);
                     if (actor->awake_index >= 0) stage->RemoveFromAwakeList(actor);
                     actor->SetFlag(SO_FLAG_AWAKE, false);
                 }

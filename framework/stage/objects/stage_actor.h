@@ -58,6 +58,15 @@ public:
         return false;
     }
     virtual void PrepareFirstThink() {}
+    // One step of the actor's life on the stage (Stage::UpdateActor calls it for an awake actor);
+    // an actor without the actors' class has none.
+    virtual void StepLife(Stage* on, float step_length) {
+        (void)on;
+        (void)step_length;
+    }
+    // The ground under the actor may have changed (a chunk beside it came or went): an actor
+    // placed on the ground is placed again when its ground is complete.
+    virtual void RefreshGround() {}
     virtual void Think(float dt) { (void)dt; }
     // The model the actor is drawn with, which picking tests triangle by triangle; null for
     // none.
@@ -94,6 +103,8 @@ public:
     // Whether the actor rests on the ground, and the actor it stands on (none: the ground).
     bool on_ground = false;
     StageObjectHandle standing_on;
+    // The ground under the actor may have changed: its placement on the ground is allowed again.
+    bool ground_refresh_pending = false;
     // ---- Terrain building (framework/stage/chunks/terrain_chunk.cpp). ----
     // The terrain chunk's static-actor model holds the actor's geometry: the actor cluster does
     // not draw the actor again, and deleting or moving it rebuilds the terrain under it.
