@@ -20,6 +20,16 @@ public:
     // The size of the area a trap actor damages, in stage units; 0 for an actor that is none.
     virtual float GetDamagerThingSize() const { return 0.0f; }
 
+    // The stage's queries against the collider (see StageActor).
+    bool GetColliderQueryShape(StageQueryActorShape* shape) const override;
+    bool HasPhysicsCollider() const override;
+    int ColliderRayTest(const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal) override;
+    int ColliderSphereTest(const vec3_t& centre, float radius) override;
+    int ColliderSphereSweep(const vec3_t& from, const vec3_t& to, float radius) override;
+    int ColliderCircleTest(const vec3_t& point, float radius) const override;
+    bool ColliderMeshRayTest(const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal,
+                             int32_t* triangle) const override;
+
     void AddLinearVelocityImpulse(const vec3_t& impulse) {
         linear_velocity[0] += impulse.x;
         linear_velocity[1] += impulse.y;

@@ -581,7 +581,7 @@ public:
                                 float radius, float* rgba);
     void SetListener(const vec3_t& eye, const vec3_t& forward, const vec3_t& up, float distance_offset);
 
-    bool HasLineOfSightBetweenActors(SOActor* a, SOActor* b, uint32_t excluded_flags);
+    bool HasLineOfSightBetweenActors(StageActor* a, StageActor* b, uint32_t excluded_flags);
     bool IsSegmentClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t required_flags,
                                 uint32_t excluded_flags);
     bool IsPathClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t options, bool* passable_met,

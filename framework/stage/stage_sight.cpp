@@ -6,11 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/actors/actor_type.h"
-#include "framework/actors/so_actor.h"
-#include "framework/physics/bullet_collision_detection.h"
+#include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/objects/stage_object_handles.h"
-#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/stage.h"
 #include "framework/stage/stage_query_candidates.h"
 
@@ -30,12 +27,12 @@ vec3_t Normalized(const vec3_t& a) {
 }
 
 // The actors the broad phase finds along the segment (swept by radius).
-std::vector<SOActor*> ActorsNearSegment(Stage* stage, const vec3_t& from, const vec3_t& to, float radius) {
-    std::vector<SOActor*> actors;
+std::vector<StageActor*> ActorsNearSegment(Stage* stage, const vec3_t& from, const vec3_t& to, float radius) {
+    std::vector<StageActor*> actors;
     float box[6];
     SegmentBox(from, to, radius, box);
     for (StageObject* object : QueryStageObjectsInBox(stage, StageObjectLayer(SO_TYPE_ACTOR), box)) {
-        if (object && object->type == SO_TYPE_ACTOR) actors.push_back(static_cast<SOActor*>(object));
+        if (object && object->type == SO_TYPE_ACTOR) actors.push_back(static_cast<StageActor*>(object));
     }
     return actors;
 }
@@ -44,7 +41,7 @@ StageQueryHooks g_default_query_hooks;
 
 StageQueryHooks* HooksOf(Stage* stage) { return stage->query_hooks ? stage->query_hooks : &g_default_query_hooks; }
 
-vec3_t ColliderCentreOf(StageQueryHooks* hooks, SOActor* actor) {
+vec3_t ColliderCentreOf(StageQueryHooks* hooks, StageActor* actor) {
     const float* p = actor->transform.stage_position;
     return {p[0], p[1], p[2] - hooks->GetShape(actor).collider_centre_height};
 }
@@ -52,35 +49,12 @@ vec3_t ColliderCentreOf(StageQueryHooks* hooks, SOActor* actor) {
 }  // namespace
 
 // ---- Default query hooks: the actor's collider bounds, tags and hit points; the precise tests
-// go to the stage's collision detection. An actor without collision object (no type, or a
-// type without collision volume) is its bounds sphere. ----
+// go to the stage's collision detection through the actor (its physics part). An actor without
+// collision volume (no type, or a type without one) is its bounds sphere. ----
 
-namespace {
-
-bool HasCollisionVolume(const SOActor* actor) {
-    return actor->actor_type && actor->collider_bounds.collider &&
-           actor->actor_type->collider.type > ColliderModel::TYPE_NONE;
-}
-
-BulletCollisionDetection* DetectionOf(const StageActor* actor) {
-    return actor->stage ? actor->stage->collision_detection : nullptr;
-}
-
-}  // namespace
-
-StageQueryActorShape StageQueryHooks::GetShape(StageActor* stage_actor) {
-    const SOActor* actor = static_cast<SOActor*>(stage_actor);
+StageQueryActorShape StageQueryHooks::GetShape(StageActor* actor) {
     StageQueryActorShape shape;
-    if (HasCollisionVolume(actor)) {
-        const ColliderBounds& b = actor->collider_bounds;
-        shape.sphere_centre = {b.centre[0], b.centre[1], b.centre[2]};
-        shape.sphere_radius = b.bounding_radius;
-        shape.circle_radius = b.radius_xy;
-        shape.half_height = b.half_height;
-        shape.collider_centre_height = actor->transform.stage_position[2] - b.centre[2];
-        shape.collider_kind = actor->actor_type->collider.type;
-        return shape;
-    }
+    if (actor->GetColliderQueryShape(&shape)) return shape;
     shape.sphere_centre = {actor->bounds[0], actor->bounds[1], actor->bounds[2]};
     shape.sphere_radius = actor->bounds[3];
     shape.circle_radius = actor->bounds[3];
@@ -90,39 +64,28 @@ StageQueryActorShape StageQueryHooks::GetShape(StageActor* stage_actor) {
 }
 
 bool StageQueryHooks::HasTag(StageActor* actor, int32_t tag) { return actor->tags.HasTag(tag); }
-float StageQueryHooks::GetHitPoints(StageActor* actor) { return static_cast<SOActor*>(actor)->attributes.hit_points; }
-bool StageQueryHooks::HasCollider(StageActor* actor) {
-    const btCollisionObject* object = static_cast<SOActor*>(actor)->collider.collision_object;
-    return object && object->getCollisionShape();
-}
+float StageQueryHooks::GetHitPoints(StageActor* actor) { return actor->attributes.hit_points; }
+bool StageQueryHooks::HasCollider(StageActor* actor) { return actor->HasPhysicsCollider(); }
 // Cells carry no wall mark of their own: walls are wall actors standing on them.
 bool StageQueryHooks::CellHasWall(Stage* stage, const StageCell* cell) {
-    if (!stage || !cell || !stage->query_service) return false;
+    if (!stage || !cell) return false;
     const float size = static_cast<float>(kStageCellSize);
     const float x0 = static_cast<float>(cell->x) * size, y0 = static_cast<float>(cell->y) * size;
-    const vec3_t centre = {x0 + size / 2, y0 + size / 2, 0.0f};
-    ActorResultArray* found = stage->query_service->QueryActorsInBox(centre, vec3_t{size, size, 4000.0f}, 1);
-    if (!found) return false;
-    bool wall = false;
-    for (int32_t i = 0; i < found->count && !wall; i++) {
-        SOActor* actor = found->items[i];
-        if (!actor || actor->serial == 0 || !actor->HasActorFlag(ACTOR_FLAG_WALL)) continue;
-        if (actor->attributes.hit_points <= 0.0f) continue;
+    const float box[6] = {x0, y0, -2000.0f, x0 + size, y0 + size, 2000.0f};
+    for (StageObject* object : QuerySpatialDatabaseObjectsInBox(stage, StageObjectLayer(SO_TYPE_ACTOR), box)) {
+        if (!object || object->serial == 0 || object->type != SO_TYPE_ACTOR) continue;
+        const StageActor* actor = static_cast<StageActor*>(object);
+        if (!actor->HasActorFlag(ACTOR_FLAG_WALL) || actor->attributes.hit_points <= 0.0f) continue;
         const float* p = actor->transform.stage_position;
-        wall = p[0] >= x0 && p[0] < x0 + size && p[1] >= y0 && p[1] < y0 + size;
+        if (p[0] >= x0 && p[0] < x0 + size && p[1] >= y0 && p[1] < y0 + size) return true;
     }
-    stage->query_service->ReleaseActorResultArray(found);
-    return wall;
+    return false;
 }
 
 bool StageQueryHooks::RayTest(StageActor* actor, const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal) {
-    BulletCollisionDetection* detection = DetectionOf(actor);
-    if (detection && HasCollider(actor)) {
-        BulletCollisionDetection::RayResult result;
-        if (!detection->RayTestActor(from, to, static_cast<SOActor*>(actor), &result)) return false;
-        if (point) *point = {result.point[0], result.point[1], result.point[2]};
-        if (normal) *normal = {result.normal[0], result.normal[1], result.normal[2]};
-        return true;
+    if (HasCollider(actor)) {
+        const int tested = actor->ColliderRayTest(from, to, point, normal);
+        if (tested >= 0) return tested == 1;
     }
     const StageQueryActorShape shape = GetShape(actor);
     vec3_t hit;
@@ -132,38 +95,28 @@ bool StageQueryHooks::RayTest(StageActor* actor, const vec3_t& from, const vec3_
     return true;
 }
 
-bool StageQueryHooks::CircleTest(StageActor* stage_actor, const vec3_t& point, float radius) {
-    const SOActor* actor = static_cast<SOActor*>(stage_actor);
-    if (HasCollisionVolume(actor)) {
-        // The circle in the collider's own frame: the point through the inverse world matrix,
-        // the radius by the stage scale.
-        const float* m = actor->transform.inverse_world_matrix;
-        const float x = m[0] * point.x + m[1] * point.y + m[2] * point.z + m[3];
-        const float y = m[4] * point.x + m[5] * point.y + m[6] * point.z + m[7];
-        const float scale = actor->transform.GetStageScale();
-        return actor->actor_type->collider.CircleTouches2D(x, y, scale > 0.0f ? radius / scale : radius);
-    }
-    const StageQueryActorShape shape = GetShape(stage_actor);
+bool StageQueryHooks::CircleTest(StageActor* actor, const vec3_t& point, float radius) {
+    const int tested = actor->ColliderCircleTest(point, radius);
+    if (tested >= 0) return tested == 1;
+    const StageQueryActorShape shape = GetShape(actor);
     const float dx = point.x - shape.sphere_centre.x, dy = point.y - shape.sphere_centre.y;
     const float reach = shape.circle_radius + radius;
     return dx * dx + dy * dy <= reach * reach;
 }
 
 bool StageQueryHooks::SphereTest(StageActor* actor, const vec3_t& centre, float radius) {
-    BulletCollisionDetection* detection = DetectionOf(actor);
-    if (detection && HasCollider(actor)) {
-        BulletCollisionDetection::CollisionResult result;
-        return detection->SphereTestActor(centre, static_cast<SOActor*>(actor), &result, radius);
+    if (HasCollider(actor)) {
+        const int tested = actor->ColliderSphereTest(centre, radius);
+        if (tested >= 0) return tested == 1;
     }
     const StageQueryActorShape shape = GetShape(actor);
     return Length(Sub(centre, shape.sphere_centre)) <= shape.sphere_radius + radius;
 }
 
 bool StageQueryHooks::SphereSweep(StageActor* actor, const vec3_t& from, const vec3_t& to, float radius) {
-    BulletCollisionDetection* detection = DetectionOf(actor);
-    if (detection && HasCollider(actor)) {
-        BulletCollisionDetection::SweepResult result;
-        return detection->SweepSphereAgainstActor(from, to, static_cast<SOActor*>(actor), &result, radius, 0.0f);
+    if (HasCollider(actor)) {
+        const int tested = actor->ColliderSphereSweep(from, to, radius);
+        if (tested >= 0) return tested == 1;
     }
     const StageQueryActorShape shape = GetShape(actor);
     return SegmentTouchesSphere(shape.sphere_centre, from, to, shape.sphere_radius + radius);
@@ -171,7 +124,7 @@ bool StageQueryHooks::SphereSweep(StageActor* actor, const vec3_t& from, const v
 
 // ---- Queries. ----
 
-bool Stage::HasLineOfSightBetweenActors(SOActor* a, SOActor* b, uint32_t excluded_flags) {
+bool Stage::HasLineOfSightBetweenActors(StageActor* a, StageActor* b, uint32_t excluded_flags) {
     if (!a || !b) return false;
     StageQueryHooks* hooks = HooksOf(this);
     const vec3_t from = ColliderCentreOf(hooks, a);
@@ -193,7 +146,7 @@ bool Stage::IsSegmentClearOfActors(const vec3_t& from, const vec3_t& to, uint32_
     StageQueryHooks* hooks = HooksOf(this);
     const uint32_t excluded = excluded_flags | kExcludedFromSight;
     const uint32_t required = required_flags | ACTOR_FLAG_SOLID;
-    for (SOActor* actor : ActorsNearSegment(this, from, to, 0.0f)) {
+    for (StageActor* actor : ActorsNearSegment(this, from, to, 0.0f)) {
         const uint32_t flags = actor->attributes.actor_flags;
         if ((flags & excluded) || (flags & required) != required) continue;
         const StageQueryActorShape shape = hooks->GetShape(actor);
@@ -208,10 +161,10 @@ bool Stage::IsSegmentClearOfActors(const vec3_t& from, const vec3_t& to, uint32_
 bool Stage::IsPathClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t options, bool* passable_met,
                                 int32_t excluded_tag, int32_t required_tag, float radius, float z) {
     StageQueryHooks* hooks = HooksOf(this);
-    std::vector<SOActor*> candidates = ActorsNearSegment(this, from, to, radius);
+    std::vector<StageActor*> candidates = ActorsNearSegment(this, from, to, radius);
     if (passable_met) *passable_met = false;
-    std::vector<SOActor*> kept;
-    for (SOActor* actor : candidates) {
+    std::vector<StageActor*> kept;
+    for (StageActor* actor : candidates) {
         if (required_tag && !hooks->HasTag(actor, required_tag)) continue;
         if (excluded_tag && hooks->HasTag(actor, excluded_tag)) continue;
         kept.push_back(actor);
@@ -233,7 +186,7 @@ bool Stage::IsPathClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t o
     for (int j = 0; j < points; j++) {
         const float t = divisor > 0 ? static_cast<float>(j) / static_cast<float>(divisor) : 0.0f;
         const vec3_t point = {from.x + dx * t, from.y + dy * t, z};
-        for (SOActor* actor : kept) {
+        for (StageActor* actor : kept) {
             const uint32_t flags = actor->attributes.actor_flags;
             if ((flags & kStaticSolid) != kStaticSolid) continue;
             if ((flags & kWall) && !(flags & kIndestructible)) {
@@ -254,13 +207,16 @@ bool Stage::IsPathClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t o
 bool Stage::IsSweepClearOfActors(const vec3_t& from, const vec3_t& to, int32_t excluded_tag, int32_t required_tag,
                                  const Array<SOActor*>* candidates, float radius) {
     StageQueryHooks* hooks = HooksOf(this);
-    std::vector<SOActor*> list;
+    std::vector<StageActor*> list;
     if (candidates) {
-        list.assign(candidates->begin(), candidates->end());
+        // The actors' class derives from StageActor alone, through single non-virtual
+        // inheritance, so the caller's pointers are the actors' StageActor parts as they stand.
+        StageActor* const* items = reinterpret_cast<StageActor* const*>(candidates->begin());
+        list.assign(items, items + candidates->Count());
     } else {
         list = ActorsNearSegment(this, from, to, radius);
     }
-    for (SOActor* actor : list) {
+    for (StageActor* actor : list) {
         if (!actor || actor->type != SO_TYPE_ACTOR) continue;
         if ((actor->attributes.actor_flags & kStaticSolid) != kStaticSolid) continue;
         if (required_tag && !hooks->HasTag(actor, required_tag)) continue;
@@ -277,11 +233,11 @@ StageRayHit NearestActorHit(Stage* stage, const vec3_t& from, const vec3_t& to, 
                             uint32_t excluded_flags, const Array<StageObjectHandle>* excluded) {
     StageRayHit result;
     StageQueryHooks* hooks = HooksOf(stage);
-    const std::vector<SOActor*> candidates = ActorsNearSegment(stage, from, to, 0.0f);
+    const std::vector<StageActor*> candidates = ActorsNearSegment(stage, from, to, 0.0f);
     // The query flags name the actor flags a candidate must carry (ray casts add ALIVE).
     const uint32_t required = query_flags;
     float best = FLT_MAX;
-    for (SOActor* actor : candidates) {
+    for (StageActor* actor : candidates) {
         const uint32_t flags = actor->attributes.actor_flags;
         if ((flags & required) != required || (flags & excluded_flags)) continue;
         const StageQueryActorShape shape = hooks->GetShape(actor);
@@ -325,23 +281,19 @@ StageRayHit Stage::RayCastStageObjectMeshes(const vec3_t& from, const vec3_t& to
     // Actors are the objects that carry a collision mesh (a MESH collider of their type).
     if (!(type_mask & (1u << SO_TYPE_ACTOR))) return result;
     float best = FLT_MAX;
-    for (SOActor* actor : ActorsNearSegment(this, from, to, 0.0f)) {
+    for (StageActor* actor : ActorsNearSegment(this, from, to, 0.0f)) {
         if (actor->attributes.actor_flags & excluded_flags) continue;
-        const ActorType* type = actor->actor_type;
-        if (!type || type->collider.type != ColliderModel::TYPE_MESH) continue;
-        ColliderHit hit;
-        if (!type->collider.IntersectSegmentWorld(&hit, nullptr, from, to, actor->transform.world_matrix,
-                                                  actor->transform.inverse_world_matrix)) {
-            continue;
-        }
-        const float distance = Length(Sub(hit.point, from));
+        vec3_t point, normal;
+        int32_t triangle = -1;
+        if (!actor->ColliderMeshRayTest(from, to, &point, &normal, &triangle)) continue;
+        const float distance = Length(Sub(point, from));
         if (distance >= best) continue;
         best = distance;
         result.hit = true;
-        result.point = hit.point;
-        result.normal = Normalized(hit.normal);
+        result.point = point;
+        result.normal = Normalized(normal);
         result.object = actor;
-        result.triangle_index = hit.triangle;
+        result.triangle_index = triangle;
     }
     return result;
 }

@@ -15,6 +15,7 @@ class ActorAnimation;
 class ActorType;
 class Model;
 struct DamageInfo;
+struct StageQueryActorShape;
 
 // Life states (`state`).
 enum SOActorState : int32_t {
@@ -75,6 +76,44 @@ public:
     virtual const ActorAnimation* FindTypeAnimation(const char* id) const {
         (void)id;
         return nullptr;
+    }
+
+    // ---- How the stage's queries meet the actor's collider (the physics' actor answers). ----
+    // The query shape from the actor's collision volume; false for an actor without one (no
+    // type, or a type without collision volume), which queries take as its bounds sphere.
+    virtual bool GetColliderQueryShape(StageQueryActorShape* shape) const {
+        (void)shape;
+        return false;
+    }
+    // Whether the actor has a physics collider (picking tests those by ray first).
+    virtual bool HasPhysicsCollider() const { return false; }
+    // The precise tests against the collider through the stage's collision detection: 1 hit,
+    // 0 miss, -1 when there is no collision detection to ask (the query falls back to the
+    // shape). The ray gives its entry point and normal.
+    virtual int ColliderRayTest(const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal) {
+        (void)from, (void)to, (void)point, (void)normal;
+        return -1;
+    }
+    virtual int ColliderSphereTest(const vec3_t& centre, float radius) {
+        (void)centre, (void)radius;
+        return -1;
+    }
+    virtual int ColliderSphereSweep(const vec3_t& from, const vec3_t& to, float radius) {
+        (void)from, (void)to, (void)radius;
+        return -1;
+    }
+    // A circle of the radius at the point (XY) against the collision volume in its own frame;
+    // -1 without a collision volume.
+    virtual int ColliderCircleTest(const vec3_t& point, float radius) const {
+        (void)point, (void)radius;
+        return -1;
+    }
+    // The segment against the triangles of the type's MESH collider: the hit point, its normal
+    // and triangle; false without such a collider or without a hit.
+    virtual bool ColliderMeshRayTest(const vec3_t& from, const vec3_t& to, vec3_t* point, vec3_t* normal,
+                                     int32_t* triangle) const {
+        (void)from, (void)to, (void)point, (void)normal, (void)triangle;
+        return false;
     }
 
     // ---- Death and damage as the actor's AI and its type's renderer hear of them. ----
