@@ -341,8 +341,15 @@ struct LightIndex {
     std::vector<int> everywhere;
     std::vector<int> found;  // the answer of the latest look-up
 
-    int Column(float x) const { return std::min(columns - 1, std::max(0, static_cast<int>(std::floor(x / cell)))); }
-    int Row(float y) const { return std::min(rows - 1, std::max(0, static_cast<int>(std::floor(y / cell)))); }
+    int Column(float x) const { return Clamped(std::floor(x / cell), columns); }
+    int Row(float y) const { return Clamped(std::floor(y / cell), rows); }
+    // The cell's index within 0..count-1, clamped while still a float: a place far outside the
+    // stage (a stage file may hold any number) is outside what an int holds.
+    static int Clamped(float index, int count) {
+        if (!(index > 0.0f)) return 0;
+        if (index >= static_cast<float>(count - 1)) return count - 1;
+        return static_cast<int>(index);
+    }
 };
 thread_local LightIndex g_light_index;
 

@@ -261,9 +261,9 @@ TEST_F(StageQueriesTest, LightColourAddsWeightedLightsAndClampsEachChannel) {
 }
 
 // While a loaded stage's objects are placed, the light colour comes through the light index:
-// it is the full walk's, bit for bit, for lights near and far, on and off the stage, of no,
-// negative or huge reach, at points with and without a reach of their own, and after lights
-// moved, changed their reach, came and went inside the scope.
+// it is the full walk's, bit for bit, for lights near and far, on and off the stage (also far
+// beyond what an int holds), of no, negative or huge reach, at points with and without a reach
+// of their own, and after lights moved, changed their reach, came and went inside the scope.
 TEST_F(StageQueriesTest, TheLightIndexGivesTheColourOfTheWalkOverEveryLight) {
     stage_.Initialize(40, 40, false, 2);  // 2400 units a side: the index has cells to file in
     std::mt19937 draw(5);
@@ -281,6 +281,9 @@ TEST_F(StageQueriesTest, TheLightIndexGivesTheColourOfTheWalkOverEveryLight) {
     lights[3]->SetRadius(-5.0f);
     lights[4]->SetRadius(1e6f);
     lights[5]->SetRadius(0.0f);
+    // Places far outside the stage, beyond what an int holds.
+    stage_.SetStageObjectPosition(lights[6], vec3_t{-4.5e24f, 3e30f, 0});
+    stage_.SetStageObjectPosition(lights[7], vec3_t{2e20f, -1e12f, 0});
     stage_.SetAmbientLight(0.1f, 0.1f, 0.1f);
     auto colours = [&](bool indexed) {
         std::unique_ptr<StageLightIndexScope> scope(indexed ? new StageLightIndexScope(&stage_) : nullptr);
