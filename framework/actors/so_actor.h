@@ -390,7 +390,6 @@ public:
     void OnStageStartGame() override;
 
     // ---- StageActor operations. ----
-    uint32_t GetActorFlagBits() const override { return attributes.actor_flags; }
     bool GetShadowBonePosition(vec3_t* position) const override;
     const Model* GetPickModel() const override { return model_renderable.model; }
     const ActorAnimation* FindTypeAnimation(const char* id) const override;

@@ -205,7 +205,7 @@ void PUIDManager::RenumberForSave() {
     // Props keep their ids; an index a prop holds goes to nobody else.
     std::vector<uint32_t> kept;
     for (StageObject* object : objects) {
-        if (object->type == SO_TYPE_ACTOR && (static_cast<StageActor*>(object)->GetActorFlagBits() & ACTOR_FLAG_PROP) != 0) {
+        if (object->type == SO_TYPE_ACTOR && (static_cast<StageActor*>(object)->attributes.actor_flags & ACTOR_FLAG_PROP) != 0) {
             kept.push_back(object->puid);
         }
     }
@@ -222,7 +222,7 @@ void PUIDManager::RenumberForSave() {
     uint32_t spare = static_cast<uint32_t>(stage->handle_table.Count());
     uint32_t highest = 0;
     for (StageObject* object : objects) {
-        const bool prop = object->type == SO_TYPE_ACTOR && (static_cast<StageActor*>(object)->GetActorFlagBits() & ACTOR_FLAG_PROP) != 0;
+        const bool prop = object->type == SO_TYPE_ACTOR && (static_cast<StageActor*>(object)->attributes.actor_flags & ACTOR_FLAG_PROP) != 0;
         uint32_t id = object->puid;
         if (!prop) {
             id = static_cast<uint32_t>(object->handle_index);

@@ -281,7 +281,7 @@ void Stage::SendStageObjectCommand(StageObject* object, Command* command) {
 
 void Stage::QueueActorCommand(StageActor* actor, const Command* command) {
     if (!actor || !command || actor->serial == 0) return;
-    if (actor->state == ACTOR_STATE_DYING && !(actor->GetActorFlagBits() & ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH)) {
+    if (actor->state == ACTOR_STATE_DYING && !(actor->attributes.actor_flags & ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH)) {
         const char* name = GetCommandWordName(command->command_word);
         if (!name || strcmp(name, kDeathSlideCommand) != 0) return;
     }
@@ -437,7 +437,7 @@ void Stage::SetStageObjectTransform(StageObject* object, const vec3_t& position,
         }
         // Static geometry and ground decals leave the terrain models at their old place and join
         // them at the new one; until then a static actor draws itself.
-        if (object->type == SO_TYPE_ACTOR && (static_cast<StageActor*>(object)->GetActorFlagBits() & ACTOR_FLAG_STATIC)) {
+        if (object->type == SO_TYPE_ACTOR && (static_cast<StageActor*>(object)->attributes.actor_flags & ACTOR_FLAG_STATIC)) {
             terrain_bits = CHUNK_DIRTY_TERRAIN;
             static_cast<StageActor*>(object)->merged_into_terrain = false;
         } else if (object->type == SO_TYPE_DECAL &&

@@ -218,7 +218,7 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
         for (int i = 0; i < GetNumActors(); i++) {
             StageActor* actor = static_cast<StageActor*>(GetStageObject(SO_TYPE_ACTOR, i));
             if (!actor || !hooks->HasCollider(actor)) continue;
-            if (actor->GetActorFlagBits() & kIgnoreColliderWhenPicking) continue;
+            if (actor->attributes.actor_flags & kIgnoreColliderWhenPicking) continue;
             vec3_t point, normal;
             if (!hooks->RayTest(actor, eye, far_point, &point, &normal)) continue;
             const float distance = Length(Sub(point, eye));
@@ -266,7 +266,7 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
                 margin = 0.01f;
             } else if (type == SO_TYPE_ACTOR) {
                 StageActor* actor = static_cast<StageActor*>(object);
-                const bool picked_by_collider = !(actor->GetActorFlagBits() & kIgnoreColliderWhenPicking);
+                const bool picked_by_collider = !(actor->attributes.actor_flags & kIgnoreColliderWhenPicking);
                 if (hooks->HasCollider(actor) && picked_by_collider) continue;
                 // A model larger than 5 units is tested triangle by triangle in the actor's own
                 // frame; anything else by its bounding box.
@@ -294,7 +294,7 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
         float nearest = FLT_MAX;
         for (int i = 0; i < GetNumActors(); i++) {
             StageActor* actor = static_cast<StageActor*>(GetStageObject(SO_TYPE_ACTOR, i));
-            if (!actor || !(actor->GetActorFlagBits() & ACTOR_FLAG_ALIVE)) continue;
+            if (!actor || !(actor->attributes.actor_flags & ACTOR_FLAG_ALIVE)) continue;
             vec3_t point, normal;
             if (!hooks->RayTest(actor, eye, far_point, &point, &normal)) continue;
             const float distance = Length(Sub(point, eye));

@@ -47,7 +47,7 @@ bool Stage::IsSpawnPointFree(float x, float y, float z) {
     for (StageObject* object : QueryActorsSphere(this, point, 1.0f)) {
         if (!object || object->type != SO_TYPE_ACTOR) continue;
         StageActor* actor = static_cast<StageActor*>(object);
-        if (!(actor->GetActorFlagBits() & ACTOR_FLAG_SOLID)) continue;
+        if (!(actor->attributes.actor_flags & ACTOR_FLAG_SOLID)) continue;
         if (!spawn_blocking_tag || !hooks->HasTag(actor, spawn_blocking_tag)) continue;
         if (hooks->SphereTest(actor, point, 1.0f)) return false;
     }

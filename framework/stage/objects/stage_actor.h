@@ -33,8 +33,6 @@ public:
     bool HasActorFlag(uint32_t flag) const { return (attributes.actor_flags & flag) != 0; }
 
     // ---- What the actors' class answers; the defaults are an actor without type or AI. ----
-    // The flag word of the actor's attributes (ACTOR_FLAG_*).
-    virtual uint32_t GetActorFlagBits() const { return 0; }
     // The stage position of the bone the actor's type chooses for its shadow; false when it
     // chooses none or the actor has no pose.
     virtual bool GetShadowBonePosition(vec3_t* position) const {
