@@ -41,7 +41,11 @@
 // went (one setWorldTransform, as the attacks' and sweeps' collision tests read the units where
 // they are), its animation (its own walk clip sampled into a pose of its model's skeleton and the
 // pose's bone and skinning matrices computed under its world matrix) and its bounds for culling
-// (its model's box turned by the world matrix round its root bone).
+// (its model's box turned by the world matrix round its root bone); the ground under it (its
+// cell's height and normal interpolated from the cell's vertices, as every move on the ground
+// reads them), and, ten times a second as the target finder thinks, a line of sight to the
+// nearest player within its attack reach (the segment tested against the circles of the units
+// binned in the grid cells along it, as the crowd blocks a unit's sight).
 #define main gloomkin_program_main
 #include "game/flow/program_entry.cpp"
 #undef main
@@ -69,6 +73,7 @@
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/skeleton_pose.h"
 #include "framework/actors/actor_animation.h"
+#include "framework/actors/actor_combat.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior_base.h"
@@ -77,6 +82,7 @@
 #include "framework/actors/actor_model_renderable.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/render/stage_renderer.h"
+#include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -431,7 +437,7 @@ BENCHMARK(BM_SkinnedInstancesDrawnDirectly)
 
 struct FloorUnit {
     float x, y, vx, vy, angle;
-    float speed, acceleration, dampening, turn_speed, aggro_radius, avoid_radius, radius;
+    float speed, acceleration, dampening, turn_speed, aggro_radius, avoid_radius, radius, attack_reach;
     const SkeletonAnimation* walk = nullptr;
     int wrap_mode = 0;
     float clip_time = 0.0f, clip_length = 1.0f;
@@ -482,6 +488,77 @@ struct UnitGrid {
     }
 };
 
+// The ground of the field in a plain array: each cell's nine vertex heights and normals, and
+// whether it is flat, copied from the stage's cells.
+struct FloorGround {
+    struct Cell {
+        float z[9], normal[9][3];
+        bool flat;
+    };
+    std::vector<Cell> cells;
+    float size = 0.0f;
+
+    void Copy(const Stage* stage) {
+        size = static_cast<float>(kStageCellSize);
+        cells.assign(kCells * kCells, Cell{});
+        for (int y = 0; y < kCells; y++) {
+            for (int x = 0; x < kCells; x++) {
+                const StageCell* cell = stage->GetCell(x, y);
+                Cell& c = cells[y * kCells + x];
+                c.flat = !cell || cell->flat;
+                for (int v = 0; v < 9; v++) {
+                    c.z[v] = cell ? cell->vertices[v].z : 0.0f;
+                    c.normal[v][0] = cell ? cell->vertices[v].normal_x : 0.0f;
+                    c.normal[v][1] = cell ? cell->vertices[v].normal_y : 0.0f;
+                    c.normal[v][2] = cell ? cell->vertices[v].normal_z : -1.0f;
+                }
+            }
+        }
+    }
+    // The height and the normal at (x, y): the four vertices round it in its cell, weighted.
+    void At(float x, float y, float* z, float* normal) const {
+        const int cx = std::min(kCells - 1, std::max(0, static_cast<int>(x / size)));
+        const int cy = std::min(kCells - 1, std::max(0, static_cast<int>(y / size)));
+        const Cell& c = cells[cy * kCells + cx];
+        const float u = std::min(1.9999f, std::max(0.0f, (x - cx * size) * 2.0f / size));
+        const float v = std::min(1.9999f, std::max(0.0f, (y - cy * size) * 2.0f / size));
+        const int iu = static_cast<int>(u), iv = static_cast<int>(v), a = iv * 3 + iu;
+        const float fu = u - iu, fv = v - iv;
+        const float w[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+        const int q[4] = {a, a + 1, a + 3, a + 4};
+        *z = c.flat ? c.z[0] : 0.0f;
+        for (int k = 0; k < 3; k++) normal[k] = 0.0f;
+        for (int i = 0; i < 4; i++) {
+            if (!c.flat) *z += c.z[q[i]] * w[i];
+            for (int k = 0; k < 3; k++) normal[k] += c.normal[q[i]][k] * w[i];
+        }
+        const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        if (length > 0.0f) {
+            for (int k = 0; k < 3; k++) normal[k] /= length;
+        }
+    }
+};
+
+// Whether the segment from (ax, ay) to (bx, by) passes clear of every unit binned along it but
+// the two at its ends: each unit's circle against the segment.
+bool FloorSightClear(const UnitGrid& grid, const std::vector<FloorUnit>& units, int self, float ax, float ay,
+                     float bx, float by) {
+    const float dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+    const float cx = 0.5f * (ax + bx), cy = 0.5f * (ay + by);
+    const float half = 0.5f * std::sqrt(length2) + 16.0f;
+    bool clear = true;
+    grid.Around(cx, cy, half, [&](int j) {
+        if (!clear || j == self) return;
+        const FloorUnit& o = units[j];
+        float t = length2 > 0.0f ? ((o.x - ax) * dx + (o.y - ay) * dy) / length2 : 0.0f;
+        t = std::min(1.0f, std::max(0.0f, t));
+        const float px = ax + t * dx - o.x, py = ay + t * dy - o.y;
+        // The player at the far end stands on no unit's spot; a unit touching the line blocks it.
+        if (px * px + py * py < o.radius * o.radius && t > 0.0f && t < 1.0f) clear = false;
+    });
+    return clear;
+}
+
 void BM_UnitWorkFloor(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int biome = static_cast<int>(state.range(1));
@@ -507,6 +584,8 @@ void BM_UnitWorkFloor(benchmark::State& state) {
         u.aggro_radius = a.aggro_radius;
         u.avoid_radius = a.friend_avoidance_radius;
         u.radius = 16.0f;
+        u.attack_reach = ActorCombat::GetAttackRangeWithReach(actor, 0) + ActorCombat::GetHitArea(actor, 0) +
+                         actor->collider_bounds.radius_xy;
         const Model* model = actor->actor_type->model;
         u.model = model;
         u.body = new btCollisionObject();
@@ -527,6 +606,9 @@ void BM_UnitWorkFloor(benchmark::State& state) {
     for (FloorUnit& u : units) u.body->setCollisionShape(&sphere);
     UnitGrid grid;
     grid.cell = static_cast<float>(kStageCellSize);
+    FloorGround ground;
+    ground.Copy(scene.stage);
+    int frame = 0, sighted = 0;
     int posed = 0;
     for (const FloorUnit& u : units) posed += u.pose ? 1 : 0;
     double total = 0.0;
@@ -540,6 +622,19 @@ void BM_UnitWorkFloor(benchmark::State& state) {
             for (const vec3_t& p : players) {
                 const float d = (p.x - u.x) * (p.x - u.x) + (p.y - u.y) * (p.y - u.y);
                 if (d < best) best = d, tx = p.x, ty = p.y;
+            }
+            // Ten times a second (each unit in its own frame of six), the sight of the nearest
+            // player within its attack reach.
+            if ((frame + static_cast<int>(i)) % 6 == 0) {
+                float nearest = u.attack_reach * u.attack_reach;
+                const vec3_t* target = nullptr;
+                for (const vec3_t& p : players) {
+                    const float d = (p.x - u.x) * (p.x - u.x) + (p.y - u.y) * (p.y - u.y);
+                    if (d < nearest) nearest = d, target = &p;
+                }
+                if (target && FloorSightClear(grid, units, static_cast<int>(i), u.x, u.y, target->x, target->y)) {
+                    sighted++;
+                }
             }
             // Steering toward it and away from the friends within the avoidance radius; the
             // overlapping colliders pushed apart.
@@ -568,6 +663,11 @@ void BM_UnitWorkFloor(benchmark::State& state) {
             u.vx *= damp, u.vy *= damp;
             u.x += u.vx * kStep + push_x;
             u.y += u.vy * kStep + push_y;
+            // The ground where it went: its height to stand on, its normal for the friction.
+            float ground_z, ground_normal[3];
+            ground.At(u.x, u.y, &ground_z, ground_normal);
+            benchmark::DoNotOptimize(ground_z);
+            benchmark::DoNotOptimize(ground_normal);
             if (v > 1.0f) {
                 float turn = std::atan2(u.vy, u.vx) - u.angle;
                 turn = std::remainder(turn, 6.2831853f);
@@ -607,6 +707,7 @@ void BM_UnitWorkFloor(benchmark::State& state) {
                 benchmark::DoNotOptimize(box);
             }
         }
+        frame++;
         benchmark::ClobberMemory();
         const double seconds = Seconds(start, std::chrono::steady_clock::now());
         state.SetIterationTime(seconds);
@@ -614,6 +715,7 @@ void BM_UnitWorkFloor(benchmark::State& state) {
     }
     state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
     state.counters["posed"] = posed;
+    state.counters["sight_tests_clear"] = sighted;
     for (FloorUnit& u : units) {
         delete u.pose;
         delete u.body;
