@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figure_ratios.h"
 #include "framework/flow/loading_screens.h"
 
 extern char** environ;
@@ -178,6 +179,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(run.arrivals.back());
+        FigureRatios::Instance().Record("game_first_menu_frame_s", run.arrivals.back());
         double previous = 0.0;
         for (size_t i = 0; i < run.arrivals.size(); i++) {
             if (run.arrivals[i] < 0.0) continue;
@@ -204,9 +206,18 @@ void BM_BareSdlEglFirstFrame(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(run.arrivals.back());
+        FigureRatios::Instance().Record("bare_first_frame_s", run.arrivals.back());
     }
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_BareSdlEglFirstFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The game's first menu frame against the bare program's, wall time from spawning each.
+const bool ratios_added = [] {
+    FigureRatios::Instance().AddRatio("first menu frame / the bare program's frame", "game_first_menu_frame_s",
+                                      "bare_first_frame_s");
+    return true;
+}();
+FigureRatiosPrintedAtExit print_ratios;
 
 }  // namespace

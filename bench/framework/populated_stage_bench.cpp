@@ -68,6 +68,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figure_ratios.h"
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/frame_steps.h"
 #include "engine/graphics/models/model.h"
@@ -317,8 +318,14 @@ int AggroedUnits(const Scene& scene) {
 
 // The mean and the median frame's time per unit. The median too: on a software rasteriser a
 // few frames can take far longer than the rest, and the median shows what the others cost.
-void CountPerUnit(benchmark::State& state, double total, std::vector<double> frames, int n) {
+// The key a figure of the benchmark of this kind, biome and unit count is recorded under.
+std::string FigureKey(const char* kind, int biome, int n) {
+    return std::string(kind) + "/" + kBiomes[biome] + "/" + std::to_string(n);
+}
+
+void CountPerUnit(benchmark::State& state, double total, std::vector<double> frames, int n, const char* kind) {
     state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
+    FigureRatios::Instance().Record(FigureKey(kind, static_cast<int>(state.range(1)), n), state.counters["per_unit_us"]);
     std::sort(frames.begin(), frames.end());
     if (!frames.empty()) state.counters["median_per_unit_us"] = frames[frames.size() / 2] * 1e6 / n;
 }
@@ -353,7 +360,7 @@ void RunWindow(benchmark::State& state, bool time_draw) {
         total += seconds;
         frames.push_back(seconds);
     }
-    CountPerUnit(state, total, frames, n);
+    CountPerUnit(state, total, frames, n, time_draw ? "draw" : "step");
     state.counters["alive"] = LivingUnits(scene);
     state.counters["aggroed"] = aggroed_at_start;
     if (time_draw) state.counters["drawn_pixels"] = drawn;
@@ -426,7 +433,7 @@ void BM_SkinnedInstancesDrawnDirectly(benchmark::State& state) {
         total += seconds;
         frames.push_back(seconds);
     }
-    CountPerUnit(state, total, frames, n);
+    CountPerUnit(state, total, frames, n, "draw_floor");
     state.counters["skinned"] = skinned;
     state.counters["drawn_pixels"] = drawn;
 }
@@ -714,6 +721,7 @@ void BM_UnitWorkFloor(benchmark::State& state) {
         total += seconds;
     }
     state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
+    FigureRatios::Instance().Record(FigureKey("step_floor", biome, n), state.counters["per_unit_us"]);
     state.counters["posed"] = posed;
     state.counters["sight_tests_clear"] = sighted;
     for (FloorUnit& u : units) {
@@ -733,7 +741,26 @@ bool FrameworkReady() {
 void BenchUpdate(float dt) {
     if (!benchmarks_ran && FrameworkReady() && ++frames_since_started > 10) {
         benchmarks_ran = true;
+        // Each biome's step and draw against their floors at every count, and the cost per unit
+        // at 50 units against 400.
+        FigureRatios& ratios = FigureRatios::Instance();
+        for (int biome = 0; biome < kBiomeCount; biome++) {
+            for (int n : {50, 100, 200, 400}) {
+                const std::string where = std::string(kBiomes[biome]) + ", " + std::to_string(n) + " units";
+                ratios.AddRatio("step / its floor, " + where, FigureKey("step", biome, n),
+                                FigureKey("step_floor", biome, n));
+                ratios.AddRatio("draw / its floor, " + where, FigureKey("draw", biome, n),
+                                FigureKey("draw_floor", biome, n));
+            }
+            ratios.AddRatio(std::string("step per unit, 50 / 400 units, ") + kBiomes[biome],
+                            FigureKey("step", biome, 50), FigureKey("step", biome, 400));
+            ratios.AddRatio(std::string("draw per unit, 50 / 400 units, ") + kBiomes[biome],
+                            FigureKey("draw", biome, 50), FigureKey("draw", biome, 400));
+            ratios.AddRatio(std::string("draw's floor per unit, 50 / 400 units, ") + kBiomes[biome],
+                            FigureKey("draw_floor", biome, 50), FigureKey("draw_floor", biome, 400));
+        }
         benchmark::RunSpecifiedBenchmarks();
+        ratios.Print(stdout);
         benchmark::Shutdown();
         // The figures are out: the run's directory goes and the process ends here, without the
         // program's shutdown, which has nothing left to keep.

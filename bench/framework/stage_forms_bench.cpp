@@ -4,8 +4,10 @@
 // the XML form, the DataManager's parsing of the same text. All in the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 
+#include "bench/figure_ratios.h"
 #include "bench/framework/quiet_framework_services.h"
 #include "framework/render/actor_renderer.h"
 #include "engine/data/binary_container.h"
@@ -86,13 +88,24 @@ Fixture& TheFixture() {
     return *fixture;
 }
 
+// Seconds per iteration of the loop that began at start, recorded for the run's ratios.
+void RecordPerIteration(const char* key, const benchmark::State& state, std::chrono::steady_clock::time_point start) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (state.iterations() > 0) {
+        FigureRatios::Instance().Record(key, seconds / static_cast<double>(state.iterations()),
+                                        static_cast<long>(state.iterations()));
+    }
+}
+
 void BM_StageLoadFromContainer(benchmark::State& state) {
     Fixture& f = TheFixture();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         StageDefinition definition(f.stage);
         definition.LoadFromContainerBuffer(f.compressed, "bench.stage");
         benchmark::DoNotOptimize(f.stage->GetNumStageObjects());
     }
+    RecordPerIteration("stage_load_from_container_s", state, start);
     state.counters["objects"] = static_cast<double>(f.stage->GetNumStageObjects());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * f.compressed->length);
 }
@@ -101,11 +114,13 @@ BENCHMARK(BM_StageLoadFromContainer)->Unit(benchmark::kMillisecond);
 // Floor: reading and inflating the same compressed bytes into a container.
 void BM_ContainerReadAndInflateFloor(benchmark::State& state) {
     Fixture& f = TheFixture();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         BinaryContainer container;
         f.compressed->read_position = 0;
         benchmark::DoNotOptimize(container.LoadFromBuffer(f.compressed, 0));
     }
+    RecordPerIteration("container_read_and_inflate_s", state, start);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * f.compressed->length);
 }
 BENCHMARK(BM_ContainerReadAndInflateFloor)->Unit(benchmark::kMillisecond);
@@ -132,5 +147,12 @@ void BM_XmlParseFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * f.xml->length);
 }
 BENCHMARK(BM_XmlParseFloor)->Unit(benchmark::kMillisecond);
+
+const bool ratios_added = [] {
+    FigureRatios::Instance().AddRatio("stage load / reading and inflating its bytes", "stage_load_from_container_s",
+                                      "container_read_and_inflate_s");
+    return true;
+}();
+FigureRatiosPrintedAtExit print_ratios;
 
 }  // namespace
