@@ -202,9 +202,9 @@ namespace {
 bool KeysEveryBone(const Array<SkeletonAnimationKey>& keys, int count, int bone_count) {
     if (count < bone_count) return false;
     // Mostly the keys are in the skeleton's order.
-    int j = 0;
-    while (j < bone_count && keys[j].bone_index == j) j++;
-    if (j == bone_count) return true;
+    int in_order = 0;
+    while (in_order < bone_count && keys[in_order].bone_index == in_order) in_order++;
+    if (in_order == bone_count) return true;
     uint64_t seen[4] = {0, 0, 0, 0};
     if (bone_count > 256) return false;
     int found = 0;
