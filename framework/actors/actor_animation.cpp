@@ -922,7 +922,25 @@ void SOActor::ApplyAnimationTracks() {
         }
     }
     animation_tracks[base].blend_weight = 1.0f;
-    for (int i = base; i < animation_tracks.Count(); i++) {
+    // A track above the base that sets every bone anew (a walk at full weight over the idle)
+    // leaves nothing of what the tracks under it wrote to the pose; when those only write the
+    // pose, they are not applied.
+    int first = base;
+    for (int i = count - 1; i > base; i--) {
+        const ActorAnimationTrack& track = animation_tracks[i];
+        if (track.controller && track.IsPlaying() && track.controller->OverwritesWholePose(&track)) {
+            first = i;
+            break;
+        }
+    }
+    for (int i = base; i < first; i++) {
+        const ActorAnimationTrack& track = animation_tracks[i];
+        if (track.controller && track.IsPlaying() && !track.controller->OnlyWritesPose()) {
+            first = base;
+            break;
+        }
+    }
+    for (int i = first; i < animation_tracks.Count(); i++) {
         ActorAnimationTrack& track = animation_tracks[i];
         if (track.controller && track.IsPlaying()) track.controller->Apply(&track);
     }

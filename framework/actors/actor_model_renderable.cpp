@@ -92,7 +92,10 @@ void ActorModelRenderable::SetModel(Model* new_model, bool receive) {
     point_lights.Clear();
     light_parameters_valid = false;
     ground_tile_tag = TagRegistry::GetTagById("GROUND_TILE");
-    if (new_model == model) return;
+    if (new_model == model) {
+        FindGroundTileSurfaces();
+        return;
+    }
     if (model) {
         Clear();
         receive_shadows = receive;
@@ -100,6 +103,7 @@ void ActorModelRenderable::SetModel(Model* new_model, bool receive) {
     model = new_model;
     if (!model) {
         enabled = false;
+        FindGroundTileSurfaces();
         return;
     }
     memcpy(transform, kIdentity, sizeof transform);
@@ -143,6 +147,7 @@ void ActorModelRenderable::SetModel(Model* new_model, bool receive) {
                                                      model->name.IsEmpty() ? "NULL" : model->name.c_str(),
                                                      depth->name.c_str());
     }
+    FindGroundTileSurfaces();
 }
 
 void ActorModelRenderable::Clear() {
@@ -170,6 +175,7 @@ void ActorModelRenderable::Clear() {
     instance.Init(nullptr, nullptr);
     point_lights.Clear();
     Reset();
+    ground_tile_surfaces = false;
 }
 
 void ActorModelRenderable::SetTransform(const float* matrix) {
@@ -338,11 +344,20 @@ void ActorModelRenderable::SetColorForTaggedMaterials(int tag, const float* colo
 }
 
 bool ActorModelRenderable::HasMaterialWithTag(int tag) const {
+    if (tag == ground_tile_tag) return ground_tile_surfaces;
     for (int i = 0; i < instance.record_count; i++) {
         const ModelSurfaceMaterial* material = instance.records[i].material;
         if (material && material->tags.HasTag(tag)) return true;
     }
     return false;
+}
+
+void ActorModelRenderable::FindGroundTileSurfaces() {
+    ground_tile_surfaces = false;
+    for (int i = 0; i < instance.record_count && !ground_tile_surfaces; i++) {
+        const ModelSurfaceMaterial* material = instance.records[i].material;
+        ground_tile_surfaces = material && material->tags.HasTag(ground_tile_tag);
+    }
 }
 
 void ActorModelRenderable::BorrowMaterialForTaggedSurfaces(int tag, ModelSurfaceMaterial* material) {
@@ -355,6 +370,7 @@ void ActorModelRenderable::BorrowMaterialForTaggedSurfaces(int tag, ModelSurface
         o.borrowed = true;
         record.material = material;
     }
+    FindGroundTileSurfaces();
 }
 
 bool ActorModelRenderable::OverrideMaterialTexture(const char* material_id, int slot, dr_bitmap_t* bitmap) {
@@ -371,6 +387,7 @@ bool ActorModelRenderable::OverrideMaterialTexture(const char* material_id, int 
             o.override_material = copy;
             o.borrowed = false;
             instance.records[i].material = copy;
+            FindGroundTileSurfaces();
         }
         ModelSurfaceMaterialTexture& texture = o.override_material->textures[slot];
         if (texture.bitmap == bitmap) return true;

@@ -82,6 +82,10 @@ public:
     // The id of the "GROUND_TILE" tag (surfaces drawn in the material of the ground tile under
     // the actor), looked up each time a model is bound rather than on every move.
     int ground_tile_tag = 0;
+    // Whether a surface's material in use carries that tag, found again whenever the renderable
+    // binds a model or changes a surface's material, so that the bounds on every move do not
+    // walk the materials.
+    bool ground_tile_surfaces = false;
 
     // Surfaces whose depth shader takes a vertex format the depth pass handles slowly were
     // reported this many times (a statistic for the warning).
@@ -90,6 +94,7 @@ public:
 private:
     void PickEffects();
     void PrepareBuffers();
+    void FindGroundTileSurfaces();
     void BuildLightParameters();
 };
 

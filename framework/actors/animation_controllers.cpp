@@ -100,6 +100,8 @@ float ActorAnimationController::GetLength(const ActorAnimation* animation) const
 
 bool ActorAnimationController::CoversWholePose(const ActorAnimationTrack*) const { return false; }
 
+bool ActorAnimationController::OverwritesWholePose(const ActorAnimationTrack*) const { return false; }
+
 void ActorAnimationController::Update(ActorAnimationTrack* track, float) {
     track->blend_weight = track->GetFadeWeight(track->GetPlaybackPosition());
 }
@@ -410,6 +412,15 @@ void ActorAnimationControllerEnemyMove::Apply(ActorAnimationTrack* track) {
     if (!track->animation) return;
     BlendWithMask(track, track->animation->skeleton_animation, track->wrap_mode, track->GetPlaybackPosition(),
                   track->blend_weight);
+}
+
+// Apply at full weight without a bone group is ApplyAnimation with every bone weight at 1.
+bool ActorAnimationControllerEnemyMove::OverwritesWholePose(const ActorAnimationTrack* track) const {
+    const SkeletonAnimation* animation = track->animation ? track->animation->skeleton_animation : nullptr;
+    const SOActor* actor = OwnerOf(track);
+    const SkeletonPose* pose = actor ? actor->GetPose() : nullptr;
+    return pose && animation && !track->bone_group && track->blend_weight >= 1.0f &&
+           pose->SamplesEveryBone(animation, track->wrap_mode, track->GetPlaybackPosition());
 }
 
 void ActorAnimationControllerEnemyMoveWithPause::Update(ActorAnimationTrack* track, float dt) {

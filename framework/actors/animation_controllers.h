@@ -23,6 +23,11 @@ public:
     virtual bool IsPlaying(const ActorAnimationTrack* track) const;
     virtual float GetLength(const ActorAnimation* animation) const;
     virtual bool CoversWholePose(const ActorAnimationTrack* track) const;
+    // Whether Apply only writes the owner's pose (its bones, weights and changed mark), and
+    // whether Apply sets every bone of the pose anew this frame, so that the pose-only tracks
+    // under it need not be applied.
+    virtual bool OnlyWritesPose() const { return false; }
+    virtual bool OverwritesWholePose(const ActorAnimationTrack* track) const;
     virtual void Update(ActorAnimationTrack* track, float dt);
     virtual void Apply(ActorAnimationTrack* track);
     virtual void OnStart(ActorAnimationTrack* track);
@@ -52,6 +57,7 @@ public:
         : ActorAnimationController(controller_name) {}
     bool ValidateAnimation(const ActorAnimation* animation) const override;
     bool CoversWholePose(const ActorAnimationTrack* track) const override;
+    bool OnlyWritesPose() const override { return true; }
     void Apply(ActorAnimationTrack* track) override;
     void OnStart(ActorAnimationTrack* track) override;
 
@@ -70,6 +76,7 @@ class ActorAnimationControllerPlaybackSequenceRootTransform : public ActorAnimat
 public:
     ActorAnimationControllerPlaybackSequenceRootTransform()
         : ActorAnimationControllerPlaybackSequence("PlaybackRootTransform") {}
+    bool OnlyWritesPose() const override { return false; }  // it moves the actor
     void Apply(ActorAnimationTrack* track) override;
     void OnStart(ActorAnimationTrack* track) override;
 };
@@ -108,6 +115,8 @@ class ActorAnimationControllerEnemyMove : public ActorAnimationController {
 public:
     explicit ActorAnimationControllerEnemyMove(const char* controller_name = "EnemyMove")
         : ActorAnimationController(controller_name) {}
+    bool OnlyWritesPose() const override { return true; }
+    bool OverwritesWholePose(const ActorAnimationTrack* track) const override;
     void Update(ActorAnimationTrack* track, float dt) override;
     void Apply(ActorAnimationTrack* track) override;
 };

@@ -126,9 +126,13 @@ void QuaternionSlerp(float* out, const float* p, const float* q, float t) {
     float d = p[0] * q[0] + p[1] * q[1] + p[2] * q[2] + p[3] * q[3];
     float sign = d < 0.0f ? -1.0f : 1.0f;
     float a = std::fabs(d);
-    if (a > 1.0f) a = 1.0f;
-    float theta = std::acos(a);
-    float s = std::sin(theta);
+    // At a dot product of 1 (and above, clamped) the angle and its sine are 0 and the blend is
+    // linear: the arc functions are not needed for it.
+    float theta = 0.0f, s = 0.0f;
+    if (!(a >= 1.0f)) {
+        theta = std::acos(a);
+        s = std::sin(theta);
+    }
     float wp, wq;
     if (s > 1e-6f) {
         wp = std::sin((1.0f - t) * theta) / s;

@@ -1,7 +1,11 @@
 #include "engine/graphics/models/skeleton_pose.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/graphics/models/skeleton.h"
 
@@ -10,20 +14,34 @@ namespace {
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The affine product a o b: the upper three rows of a times b as an affine matrix; the bottom
-// row is 0 0 0 1.
+// row is 0 0 0 1. out must not be a or b. Each element is summed in the same order either way,
+// (((0 + a0 b0) + a1 b1) + a2 b2) + a3 for the last column, so both forms give the same bits:
+// the sum starting from +0 is never -0, and adding +0 to the first three columns changes
+// nothing.
 void AffineMultiply(float* out, const float* a, const float* b) {
-    float r[16];
+#if defined(__SSE__)
+    const __m128 b0 = _mm_loadu_ps(b), b1 = _mm_loadu_ps(b + 4), b2 = _mm_loadu_ps(b + 8);
+    for (int row = 0; row < 3; row++) {
+        const float* r = a + row * 4;
+        __m128 sum = _mm_setzero_ps();
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[0]), b0));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[1]), b1));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r[2]), b2));
+        sum = _mm_add_ps(sum, _mm_set_ps(r[3], 0.0f, 0.0f, 0.0f));
+        _mm_storeu_ps(out + row * 4, sum);
+    }
+#else
     for (int row = 0; row < 3; row++) {
         for (int c = 0; c < 4; c++) {
             float sum = 0.0f;
             for (int k = 0; k < 3; k++) sum += a[row * 4 + k] * b[k * 4 + c];
             if (c == 3) sum += a[row * 4 + 3];
-            r[row * 4 + c] = sum;
+            out[row * 4 + c] = sum;
         }
     }
-    r[12] = r[13] = r[14] = 0.0f;
-    r[15] = 1.0f;
-    memcpy(out, r, sizeof(r));
+#endif
+    out[12] = out[13] = out[14] = 0.0f;
+    out[15] = 1.0f;
 }
 
 void LocalMatrix(float* m, const SkeletonPoseBone* bone) {
@@ -176,6 +194,42 @@ void SkeletonPose::ApplyAnimation(const SkeletonAnimation* animation, int wrap_m
         SkeletonPoseBone* bone = BoneOf(keys_a[j]);
         if (bone) AddKey(bone, SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u), 1.0f);
     }
+}
+
+namespace {
+
+// Whether the first count keys name each index below bone_count; at most 256 bones are checked.
+bool KeysEveryBone(const Array<SkeletonAnimationKey>& keys, int count, int bone_count) {
+    if (count < bone_count) return false;
+    // Mostly the keys are in the skeleton's order.
+    int in_order = 0;
+    while (in_order < bone_count && keys[in_order].bone_index == in_order) in_order++;
+    if (in_order == bone_count) return true;
+    uint64_t seen[4] = {0, 0, 0, 0};
+    if (bone_count > 256) return false;
+    int found = 0;
+    for (int j = 0; j < count; j++) {
+        const int index = keys[j].bone_index;
+        if (index < 0 || index >= bone_count) continue;
+        const uint64_t bit = uint64_t(1) << (index % 64);
+        if (seen[index / 64] & bit) continue;
+        seen[index / 64] |= bit;
+        found++;
+    }
+    return found == bone_count;
+}
+
+}  // namespace
+
+bool SkeletonPose::SamplesEveryBone(const SkeletonAnimation* animation, int wrap_mode, float time) const {
+    if (!animation || animation->additive || animation->frames.Count() == 0) return false;
+    int a, b;
+    float u;
+    animation->MapTime(wrap_mode, time, &a, &b, &u);
+    const Array<SkeletonAnimationKey>& keys_a = animation->frames[a]->keys;
+    const Array<SkeletonAnimationKey>& keys_b = animation->frames[b]->keys;
+    const int count = keys_a.Count() < keys_b.Count() ? keys_a.Count() : keys_b.Count();
+    return KeysEveryBone(keys_a, count, bones.Count());
 }
 
 void SkeletonPose::BlendAnimation(const SkeletonAnimation* animation, int wrap_mode, float time, float v) {

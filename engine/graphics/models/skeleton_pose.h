@@ -34,6 +34,10 @@ public:
     void ApplyKeys(const Array<SkeletonAnimationKey>& keys);
     void ApplyAnimation(const SkeletonAnimation* animation, int wrap_mode, float time);
     void BlendAnimation(const SkeletonAnimation* animation, int wrap_mode, float time, float blend_weight);
+    // Whether ApplyAnimation of this non-additive animation at this time, with every bone weight
+    // at 1, sets each bone of the pose anew: the two frames it reads key every bone. What the
+    // pose held before then does not reach the result.
+    bool SamplesEveryBone(const SkeletonAnimation* animation, int wrap_mode, float time) const;
 
     const Skeleton* skeleton = nullptr;
     Array<SkeletonPoseBone*> bones;

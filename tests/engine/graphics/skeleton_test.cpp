@@ -593,4 +593,64 @@ TEST(SkeletonPoseBlending, WeightsAndBlendWeights) {
     SkeletonAnimation::Free(animation);
 }
 
+// A pose is told when an animation at a time sets every bone anew: then what the pose held
+// before does not reach the result.
+TEST(SkeletonPoseBlending, SamplesEveryBoneOnlyWhenBothFramesKeyEachBone) {
+    Model model("strip");
+    model_fixtures::BuildSkinnedStrip(&model);
+    SkeletonAnimation* full = StripAnimation();
+    full->BindToSkeleton(model.skeleton);
+    SkeletonAnimation* gap = StripAnimation();  // frame 2 keys the root twice and not the tip
+    gap->BindToSkeleton(model.skeleton);
+    gap->frames[2]->keys[1].bone_index = 0;
+    SkeletonAnimation* stray = StripAnimation();  // frame 1 keys a bone the skeleton lacks
+    stray->BindToSkeleton(model.skeleton);
+    stray->frames[1]->keys[1].bone_index = 7;
+    SkeletonAnimation* additive = StripAnimation();
+    additive->BindToSkeleton(model.skeleton);
+    additive->MakeAdditive();
+    SkeletonAnimation empty;
+    SkeletonPose* pose = SkeletonPose::Create(model.skeleton);
+    struct Case {
+        const SkeletonAnimation* animation;
+        int wrap_mode;
+        float time;
+        bool every_bone;
+    } const cases[] = {
+        {full, SkeletonAnimation::kLoop, 0.1f, true},
+        {full, SkeletonAnimation::kLoop, 0.9f, true},      // frames 3 and 0
+        {full, SkeletonAnimation::kPlayOnce, 5.0f, true},  // the last frame twice
+        {gap, SkeletonAnimation::kLoop, 0.1f, true},       // frames 0 and 1
+        {gap, SkeletonAnimation::kLoop, 0.6f, false},      // frame 2 first
+        {stray, SkeletonAnimation::kLoop, 0.3f, false},
+        {stray, SkeletonAnimation::kLoop, 0.6f, true},
+        {additive, SkeletonAnimation::kLoop, 0.1f, false},
+        {&empty, SkeletonAnimation::kLoop, 0.1f, false},
+        {nullptr, SkeletonAnimation::kLoop, 0.1f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "time " << c.time << " wrap " << c.wrap_mode);
+        EXPECT_EQ(c.every_bone, pose->SamplesEveryBone(c.animation, c.wrap_mode, c.time));
+        if (!c.every_bone) continue;
+        // Two poses that held different values end equal to the bit.
+        SkeletonPose* other = SkeletonPose::Create(model.skeleton);
+        for (SkeletonPoseBone* bone : other->bones) {
+            bone->position[1] = 3.0f;
+            bone->rotation[0] = 0.6f, bone->rotation[1] = 0.8f;
+            bone->scale = 2.0f;
+        }
+        pose->ResetBoneWeights();
+        pose->ApplyAnimation(c.animation, c.wrap_mode, c.time);
+        other->ApplyAnimation(c.animation, c.wrap_mode, c.time);
+        for (int i = 0; i < pose->bones.Count(); i++) {
+            EXPECT_EQ(0, memcmp(other->bones[i]->position, pose->bones[i]->position, 12));
+            EXPECT_EQ(0, memcmp(other->bones[i]->rotation, pose->bones[i]->rotation, 16));
+            EXPECT_EQ(other->bones[i]->scale, pose->bones[i]->scale);
+        }
+        delete other;
+    }
+    delete pose;
+    for (SkeletonAnimation* animation : {full, gap, stray, additive}) SkeletonAnimation::Free(animation);
+}
+
 }  // namespace

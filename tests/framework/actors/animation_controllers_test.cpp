@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/models/model.h"
 #include "engine/graphics/models/skeleton.h"
+#include "engine/graphics/models/skeleton_animation.h"
 #include "engine/graphics/models/skeleton_pose.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/actors/actor_animation.h"
@@ -20,6 +22,7 @@
 #include "framework/render/actors/actor_renderers_model.h"
 #include "framework/render/particles/particle_system.h"
 #include "tests/framework/actors/actor_stage_fixture.h"
+#include "tools/modelgen/model_fixtures.h"
 
 namespace actor_test {
 namespace {
@@ -247,6 +250,67 @@ TEST_F(AnimationControllerTest, BoneScalesSetOnTheBottomTrackAndMultiplyAbove) {
     EXPECT_FLOAT_EQ(actor->GetPose()->bones[1]->scale, 2.0f);
     actor->ApplyAnimationTracks();
     EXPECT_FLOAT_EQ(actor->GetPose()->bones[0]->scale, 0.5f);
+    actor->StopAllAnimations();
+}
+
+// A walk at full weight that keys every bone leaves nothing of the idle under it in the pose; a
+// walk frame that leaves a bone out leaves that bone to the idle, and a walk below full weight
+// blends over it.
+TEST_F(AnimationControllerTest, AWalkAtFullWeightSetsThePoseOverTheIdle) {
+    model_fixtures::BuildSkinnedStrip(&model_);
+    GetActorRendererRegistry().Register(new ActorRendererModelSkinned());
+    type_->model = &model_;
+    type_->renderer = GetActorRendererRegistry().Get("ModelSkinned");
+    ActorAnimation* idle = Define("idle", "Playback");
+    ActorAnimation* walk = Define("walk", "EnemyMove");
+    idle->skeleton_animation = new SkeletonAnimation;
+    model_fixtures::BuildStripAnimation(idle->skeleton_animation);
+    walk->skeleton_animation = new SkeletonAnimation;
+    model_fixtures::BuildStripAnimation(walk->skeleton_animation);
+    for (SkeletonAnimationFrame* frame : walk->skeleton_animation->frames) {
+        frame->keys[0].position[1] = 2.0f;
+        frame->keys[1].scale = 1.5f;
+    }
+    idle->skeleton_animation->BindToSkeleton(model_.skeleton);
+    walk->skeleton_animation->BindToSkeleton(model_.skeleton);
+    SOActor* actor = Spawn(type_);
+    ASSERT_NE(actor->GetPose(), nullptr);
+    actor->PlayAnimation("idle");
+    actor->PlayAnimation("walk");
+    ASSERT_EQ(2, actor->animation_tracks.Count());
+    const struct {
+        float position;
+        float walk_weight;
+        bool walk_keys_tip;  // in frame 1
+    } cases[] = {
+        {0.3f, 1.0f, true},
+        {0.3f, 1.0f, false},
+        {0.6f, 1.0f, false},  // frame 2 keys the tip again
+        {0.3f, 0.5f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position << " " << c.walk_weight << " " << c.walk_keys_tip);
+        walk->skeleton_animation->frames[1]->keys[1].bone_index = c.walk_keys_tip ? 1 : -1;
+        for (ActorAnimationTrack& track : actor->animation_tracks) track.position = c.position;
+        actor->animation_tracks[1].blend_weight = c.walk_weight;
+        // The pose the two tracks give applied in turn, from a pose that held other values.
+        SkeletonPose* expected = SkeletonPose::Create(model_.skeleton);
+        expected->ApplyAnimation(idle->skeleton_animation, ACTOR_ANIMATION_LOOP, c.position);
+        expected->BlendAnimation(walk->skeleton_animation, ACTOR_ANIMATION_LOOP, c.position, c.walk_weight);
+        for (SkeletonPoseBone* bone : actor->GetPose()->bones) {
+            bone->position[2] = 7.0f;
+            bone->rotation[0] = 0.6f, bone->rotation[3] = 0.8f;
+            bone->scale = 3.0f;
+        }
+        actor->ApplyAnimationTracks();
+        for (int i = 0; i < expected->bones.Count(); i++) {
+            const SkeletonPoseBone* bone = actor->GetPose()->bones[i];
+            EXPECT_EQ(0, memcmp(expected->bones[i]->position, bone->position, sizeof bone->position)) << i;
+            EXPECT_EQ(0, memcmp(expected->bones[i]->rotation, bone->rotation, sizeof bone->rotation)) << i;
+            EXPECT_EQ(expected->bones[i]->scale, bone->scale) << i;
+        }
+        delete expected;
+    }
     actor->StopAllAnimations();
 }
 

@@ -127,6 +127,43 @@ TEST_F(ActorModelTest, TextureOverridesCopyOnlyForANewBitmap) {
     EXPECT_EQ(r.surfaces[0].override_material, copy);
 }
 
+// The surfaces tagged GROUND_TILE are known from the materials in use: a bound model with one,
+// a borrowed material without the tag in its place, a texture copy of a tagged material, and
+// no model at all. Other tags are looked up in the materials each time.
+TEST_F(ActorModelTest, GroundTileSurfacesFollowTheMaterialsInUse) {
+    ActorModelRenderable& r = actor_.model_renderable;
+    const int ground = TagRegistry::GetTagById("GROUND_TILE");
+    const int colorable = TagRegistry::GetTagById("COLORABLE");
+    ModelSurfaceMaterial* body = model_.surfaces[0]->material;
+    r.SetModel(&model_, true);
+    EXPECT_FALSE(r.HasMaterialWithTag(ground));
+    EXPECT_TRUE(r.HasMaterialWithTag(colorable));
+    r.Clear();
+    body->tags.AddTag("GROUND_TILE");
+    r.SetModel(&model_, true);
+    EXPECT_TRUE(r.HasMaterialWithTag(ground));
+    // A copy for a new texture keeps the tag.
+    EXPECT_TRUE(r.OverrideMaterialTexture("body", ModelSurfaceMaterial::DIFFUSE, &other_));
+    EXPECT_TRUE(r.HasMaterialWithTag(ground));
+    // The tile's material drawn on the tagged surface carries no tag itself.
+    ModelSurfaceMaterial tile;
+    tile.Init();
+    r.BorrowMaterialForTaggedSurfaces(ground, &tile);
+    EXPECT_EQ(r.instance.records[0].material, &tile);
+    EXPECT_NE(r.instance.records[1].material, &tile);
+    EXPECT_FALSE(r.HasMaterialWithTag(ground));
+    // Binding the model again keeps what is drawn; binding none leaves nothing tagged.
+    r.SetModel(&model_, true);
+    EXPECT_FALSE(r.HasMaterialWithTag(ground));
+    r.SetModel(nullptr, true);
+    EXPECT_FALSE(r.HasMaterialWithTag(ground));
+    EXPECT_FALSE(r.HasMaterialWithTag(colorable));
+    r.SetModel(&model_, true);
+    EXPECT_TRUE(r.HasMaterialWithTag(ground));
+    r.Clear();
+    EXPECT_FALSE(r.HasMaterialWithTag(ground));
+}
+
 TEST_F(ActorModelTest, TheNinthLightIsLeftOutAndSmallMovesChangeNothing) {
     ActorModelRenderable& r = actor_.model_renderable;
     r.SetModel(&model_, true);
