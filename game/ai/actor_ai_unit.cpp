@@ -4,7 +4,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/core/cached_cast.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_path.h"
@@ -273,8 +272,7 @@ void ActorAIUnit::ApplyBehaviorPermissions(SOActor* actor) {
     const int32_t bits = state ? static_cast<int32_t>(state->flags) : 0;
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
-        // Asked of every behaviour of every unit on each think: the cast is kept per class.
-        AIBehaviorBase* behavior = CachedDowncast<AIBehaviorBase>(actor->attributes.behaviors[i]);
+        AIBehaviorBase* behavior = GameBehaviorAt(actor, i);
         SetBehaviorEnabled(actor, i, behavior ? behavior->IsAllowed(actor, bits) : true);
     }
 }
@@ -517,7 +515,7 @@ void ActorAIUnit::DebugDraw(SOActor* actor) {
     ActorAIBase::DebugDraw(actor);
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
-        if (AIBehaviorBase* behavior = dynamic_cast<AIBehaviorBase*>(actor->attributes.behaviors[i])) {
+        if (AIBehaviorBase* behavior = GameBehaviorAt(actor, i)) {
             behavior->DebugDraw(actor);
         }
     }
