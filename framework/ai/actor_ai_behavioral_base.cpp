@@ -45,13 +45,16 @@ int ActorAIBehavioralBase::SlottedCount(const SOActor* actor) const {
     return std::min(std::min(BehaviorCount(actor), kMaxBehaviorSlots), static_cast<int>(slot_count));
 }
 
+void ActorAIBehavioralBase::ResolveBehavior(int index, AIBehavior* behavior) {
+    resolved_behaviors[index] = behavior;
+    game_behaviors[index] = dynamic_cast<AIBehaviorBase*>(behavior);
+    behavior_flags[index] = behavior ? behavior->flags : 0;
+}
+
 AIBehaviorBase* ActorAIBehavioralBase::GameBehaviorAt(const SOActor* actor, int index) {
     if (index < 0 || index >= kMaxBehaviorSlots || index >= BehaviorCount(actor)) return nullptr;
     AIBehavior* behavior = actor->attributes.behaviors[index];
-    if (resolved_behaviors[index] != behavior) {
-        resolved_behaviors[index] = behavior;
-        game_behaviors[index] = dynamic_cast<AIBehaviorBase*>(behavior);
-    }
+    if (resolved_behaviors[index] != behavior) ResolveBehavior(index, behavior);
     return game_behaviors[index];
 }
 
@@ -130,7 +133,7 @@ void ActorAIBehavioralBase::RunBehaviors(SOActor* actor, ActorIntent* intent, fl
             behavior->Think(actor, frame_time);
             actor->previous_transform = saved;
         }
-        if (!steering_off && (behavior->flags & AI_BEHAVIOR_STEERING) && intent) {
+        if (!steering_off && (BehaviorFlagsAt(i, behavior) & AI_BEHAVIOR_STEERING) && intent) {
             const vec3_t steering = behavior->GetSteering(actor);
             intent->direction[0] += slot.weight * steering.x;
             intent->direction[1] += slot.weight * steering.y;
@@ -154,7 +157,9 @@ void ActorAIBehavioralBase::OnCommand(SOActor* actor, Command* command) {
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
         AIBehavior* behavior = actor->attributes.behaviors[i];
-        if (slots[i].enabled && (behavior->flags & AI_BEHAVIOR_RECEIVES_COMMANDS)) behavior->OnCommand(actor, command);
+        if (slots[i].enabled && (BehaviorFlagsAt(i, behavior) & AI_BEHAVIOR_RECEIVES_COMMANDS)) {
+            behavior->OnCommand(actor, command);
+        }
     }
 }
 

@@ -67,6 +67,17 @@ protected:
     int SlottedCount(const SOActor* actor) const;
 
 private:
+    // The behaviour at the slot (index below kMaxBehaviorSlots), its flags and its cast to a
+    // game behaviour, kept while the slot holds it: a behaviour's flags are fixed when it is
+    // made, and the command and steering checks then read the slots instead of every
+    // behaviour.
+    int32_t BehaviorFlagsAt(int index, AIBehavior* behavior) {
+        if (resolved_behaviors[index] != behavior) ResolveBehavior(index, behavior);
+        return behavior_flags[index];
+    }
+    void ResolveBehavior(int index, AIBehavior* behavior);
+
     const AIBehavior* resolved_behaviors[kMaxBehaviorSlots] = {};
     AIBehaviorBase* game_behaviors[kMaxBehaviorSlots] = {};
+    int32_t behavior_flags[kMaxBehaviorSlots] = {};
 };
