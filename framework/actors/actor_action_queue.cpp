@@ -516,7 +516,9 @@ float GetDistanceCandidateAngle(float straight_angle, int k) {
 
 void SOActor::HandleActionQueueCommand(Command* command) {
     if (!command || !command->command_word) return;
-    if (command->command_word == QueueActionWord()) {
+    // Every command an actor takes passes here: its word's name is compared, which costs less
+    // than looking the queue word's id up by its name.
+    if (IsCommandWord(command, "queue_action")) {
         const std::vector<std::string> parts = SplitText(command->text.c_str());
         if (Is(kActionSetLastAsCurrent, Part(parts, 0))) {
             if (actions.Count() > 1) {

@@ -698,9 +698,12 @@ ActorAnimationTrack* SOActor::FindPlayingAnimationByCategory(const char* categor
 }
 
 ActorAnimationTrack* SOActor::FindPlayingAnimationWithTag(const char* tag) {
-    if (!tag) return nullptr;
+    if (!tag || animation_tracks.Count() == 0) return nullptr;
+    // The tag's id is looked up once (each lookup takes the registry's lock), not per track.
+    const int id = TagRegistry::FindTagId(tag);
+    if (id < 0) return nullptr;
     for (ActorAnimationTrack& track : animation_tracks) {
-        if (track.animation && track.animation->tags.ContainsTag(tag)) return &track;
+        if (track.animation && track.animation->tags.HasTag(id)) return &track;
     }
     return nullptr;
 }

@@ -81,9 +81,54 @@ const KeyValueStore* TypeKeys(SOActor* actor) {
     return actor && actor->GetActorType() ? &actor->GetActorType()->custom_key_values : nullptr;
 }
 
-float TypeFloat(SOActor* actor, const String& key, float default_value) {
+float TypeFloat(SOActor* actor, const char* key, float default_value) {
     const KeyValueStore* keys = TypeKeys(actor);
-    return keys ? keys->GetKeyValueFloat(key.c_str(), default_value) : default_value;
+    return keys ? keys->GetKeyValueFloat(key, default_value) : default_value;
+}
+
+// The keys "<prefix><n>" of the numbered attacks: those of 1 to 99 are made once per prefix,
+// since the attacks' keys are read on every think of every unit; others are formatted.
+class IndexedKeys {
+public:
+    explicit IndexedKeys(const char* key_prefix) : prefix(key_prefix) {
+        for (int i = 1; i < kCount; i++) names[i] = String::Format("%s%d", key_prefix, i);
+    }
+    // The key of the index; one outside the made names is formatted into the spill.
+    const char* Get(int32_t index, String* spill) const {
+        if (index >= 1 && index < kCount) return names[index].c_str();
+        *spill = String::Format("%s%d", prefix.c_str(), index);
+        return spill->c_str();
+    }
+
+private:
+    static const int kCount = 100;
+    String prefix;
+    String names[kCount];
+};
+
+const IndexedKeys& RangeKeys() {
+    static const IndexedKeys keys("range_");
+    return keys;
+}
+
+const IndexedKeys& HitAreaKeys() {
+    static const IndexedKeys keys("hit_area_");
+    return keys;
+}
+
+const IndexedKeys& DamageKeys() {
+    static const IndexedKeys keys("damage_");
+    return keys;
+}
+
+const IndexedKeys& DamageTypeKeys() {
+    static const IndexedKeys keys("damage_type_");
+    return keys;
+}
+
+// The float of the value, 0 for a value of another kind (as the store's float reading gives).
+float FloatOrZero(const KeyValue* value) {
+    return value && value->GetType() == KEY_VALUE_TYPE_FLOAT ? static_cast<const KeyValueFloat*>(value)->value : 0.0f;
 }
 
 bool IsTypeFile(SOActor* actor, const char* file_name) {
@@ -120,7 +165,8 @@ CombatServices& GetCombatServices() {
 float ActorCombat::GetAttackRange(SOActor* actor, int32_t index) {
     if (!actor) return 0.0f;
     if (index < 1) return actor->attributes.range;
-    return TypeFloat(actor, String::Format("range_%d", index), 0.0f);
+    String spill;
+    return TypeFloat(actor, RangeKeys().Get(index, &spill), 0.0f);
 }
 
 float ActorCombat::GetAttackRangeWithRadius(SOActor* actor, int32_t index) {
@@ -136,13 +182,14 @@ float ActorCombat::GetAttackRangeWithReach(SOActor* actor, int32_t index) {
 float ActorCombat::GetHitArea(SOActor* actor, int32_t index) {
     const KeyValueStore* keys = TypeKeys(actor);
     if (!keys) return 0.0f;
-    if (index >= 1) return keys->GetKeyValueFloat(String::Format("hit_area_%d", index).c_str(), 0.0f);
-    if (keys->FindKeyValue("hit_area")) return keys->GetKeyValueFloat("hit_area", 0.0f);
+    String spill;
+    if (index >= 1) return keys->GetKeyValueFloat(HitAreaKeys().Get(index, &spill), 0.0f);
+    if (const KeyValue* single = keys->FindKeyValue("hit_area")) return FloatOrZero(single);
     float largest = 0.0f;
     for (int i = 1; i <= 98; i++) {
-        const String key = String::Format("hit_area_%d", i);
-        if (!keys->FindKeyValue(key.c_str())) break;
-        const float area = keys->GetKeyValueFloat(key.c_str(), 0.0f);
+        const KeyValue* value = keys->FindKeyValue(HitAreaKeys().Get(i, &spill));
+        if (!value) break;
+        const float area = FloatOrZero(value);
         if (area > largest) largest = area;
     }
     return largest;
@@ -151,14 +198,16 @@ float ActorCombat::GetHitArea(SOActor* actor, int32_t index) {
 float ActorCombat::GetAttackDamage(SOActor* actor, int32_t index) {
     if (!actor) return 0.0f;
     if (index < 1) return actor->attributes.damage;
-    return TypeFloat(actor, String::Format("damage_%d", index), 0.0f);
+    String spill;
+    return TypeFloat(actor, DamageKeys().Get(index, &spill), 0.0f);
 }
 
 int32_t ActorCombat::GetAttackDamageType(SOActor* actor, int32_t index) {
     if (!actor || !actor->GetActorType()) return 0;
     if (index >= 1) {
-        const String key = String::Format("damage_type_%d", index);
-        if (const KeyValue* value = actor->GetActorType()->custom_key_values.FindKeyValue(key.c_str())) {
+        String spill;
+        const char* key = DamageTypeKeys().Get(index, &spill);
+        if (const KeyValue* value = actor->GetActorType()->custom_key_values.FindKeyValue(key)) {
             const String text = value->ToString();
             return DamageTypeOfName(text.c_str());
         }

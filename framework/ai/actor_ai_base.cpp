@@ -192,7 +192,8 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
     // The word's name is looked up once (each lookup takes the registry's lock), then compared.
     const char* word = GetCommandWordName(command->command_word);
     auto Is = [word](const char* name) { return word && strcmp(word, name) == 0; };
-    GloomkinAIState* state = GetState(actor);
+    // The state is read only by the words that use it: most commands an actor takes are none
+    // of these, and its state is not in the cache while the commands are handled.
     Stage* stage = actor->stage;
     if (Is("create_decal")) {
         const char* decal = command->parameters ? command->parameters->GetKeyValueString("decal", "") : "";
@@ -203,6 +204,7 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
             CreateDecal(stage, type, StagePosition(actor), white, 0, angle, CommandFloat(command, "scale", 1.0f));
         }
     } else if (Is("flash")) {
+        GloomkinAIState* state = GetState(actor);
         if (!state) return;
         state->flash_time = CommandFloat(command, "flash_length", 1.0f) * 6.0f;
         const color_t white = {1, 1, 1, 1};
@@ -225,6 +227,7 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
                                                     CommandFloat(command, "damage", 0.0f),
                                                     CommandFloat(command, "duration", 0.0f)));
     } else if (Is("set_immunities")) {
+        GloomkinAIState* state = GetState(actor);
         if (!state) return;
         state->damage_immunities.Clear();
         for (int type = 0; type < GetDamageTypeCount(); type++) {
@@ -234,6 +237,7 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
             }
         }
     } else if (Is("reset_or_add_status_effect")) {
+        GloomkinAIState* state = GetState(actor);
         if (!state || !stage || actor->attributes.hit_points <= 0.0f) return;
         if (state->actor_kind != ACTOR_KIND_PLAYER && state->actor_kind != ACTOR_KIND_UNIT) return;
         KeyValueStore* values = command->parameters;

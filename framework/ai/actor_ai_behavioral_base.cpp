@@ -18,8 +18,6 @@ namespace {
 
 int BehaviorCount(const SOActor* actor) { return actor ? actor->attributes.behaviors.Count() : 0; }
 
-AIBehaviorBase* GameBehavior(AIBehavior* behavior) { return dynamic_cast<AIBehaviorBase*>(behavior); }
-
 }  // namespace
 
 ActorAIBehavioralBase::ActorAIBehavioralBase(const char* ai_name) : ActorAIBase(ai_name) {}
@@ -47,12 +45,25 @@ int ActorAIBehavioralBase::SlottedCount(const SOActor* actor) const {
     return std::min(std::min(BehaviorCount(actor), kMaxBehaviorSlots), static_cast<int>(slot_count));
 }
 
+void ActorAIBehavioralBase::ResolveBehavior(int index, AIBehavior* behavior) {
+    resolved_behaviors[index] = behavior;
+    game_behaviors[index] = dynamic_cast<AIBehaviorBase*>(behavior);
+    behavior_flags[index] = behavior ? behavior->flags : 0;
+}
+
+AIBehaviorBase* ActorAIBehavioralBase::GameBehaviorAt(const SOActor* actor, int index) {
+    if (index < 0 || index >= kMaxBehaviorSlots || index >= BehaviorCount(actor)) return nullptr;
+    AIBehavior* behavior = actor->attributes.behaviors[index];
+    if (resolved_behaviors[index] != behavior) ResolveBehavior(index, behavior);
+    return game_behaviors[index];
+}
+
 void ActorAIBehavioralBase::SetBehaviorEnabled(SOActor* actor, int index, bool enabled) {
     if (index < 0 || index >= kMaxBehaviorSlots) return;
     const bool was_enabled = slots[index].enabled != 0;
     slots[index].enabled = enabled ? 1 : 0;
     if (was_enabled && !enabled && index < BehaviorCount(actor)) {
-        if (AIBehaviorBase* behavior = GameBehavior(actor->attributes.behaviors[index])) behavior->OnDisabled(actor);
+        if (AIBehaviorBase* behavior = GameBehaviorAt(actor, index)) behavior->OnDisabled(actor);
     }
 }
 
@@ -122,7 +133,7 @@ void ActorAIBehavioralBase::RunBehaviors(SOActor* actor, ActorIntent* intent, fl
             behavior->Think(actor, frame_time);
             actor->previous_transform = saved;
         }
-        if (!steering_off && (behavior->flags & AI_BEHAVIOR_STEERING) && intent) {
+        if (!steering_off && (BehaviorFlagsAt(i, behavior) & AI_BEHAVIOR_STEERING) && intent) {
             const vec3_t steering = behavior->GetSteering(actor);
             intent->direction[0] += slot.weight * steering.x;
             intent->direction[1] += slot.weight * steering.y;
@@ -146,7 +157,9 @@ void ActorAIBehavioralBase::OnCommand(SOActor* actor, Command* command) {
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
         AIBehavior* behavior = actor->attributes.behaviors[i];
-        if (slots[i].enabled && (behavior->flags & AI_BEHAVIOR_RECEIVES_COMMANDS)) behavior->OnCommand(actor, command);
+        if (slots[i].enabled && (BehaviorFlagsAt(i, behavior) & AI_BEHAVIOR_RECEIVES_COMMANDS)) {
+            behavior->OnCommand(actor, command);
+        }
     }
 }
 
@@ -181,7 +194,7 @@ void ActorAIBehavioralBase::DrawEffects(SOActor* actor) {
     if (!actor->stage || actor->stage->stage_editor_open) return;
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
-        AIBehaviorBase* behavior = GameBehavior(actor->attributes.behaviors[i]);
+        AIBehaviorBase* behavior = GameBehaviorAt(actor, i);
         if (slots[i].enabled && behavior) behavior->DrawEffects(actor);
     }
 }
@@ -190,7 +203,7 @@ void ActorAIBehavioralBase::DrawLayer(SOActor* actor, int32_t pass, int32_t argu
     if (!actor->stage || actor->stage->stage_editor_open) return;
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
-        AIBehaviorBase* behavior = GameBehavior(actor->attributes.behaviors[i]);
+        AIBehaviorBase* behavior = GameBehaviorAt(actor, i);
         if (slots[i].enabled && behavior) behavior->DrawLayer(actor, pass, argument);
     }
 }

@@ -8,6 +8,7 @@
 #include "framework/ai/actor_ai_base.h"
 
 class AIBehavior;
+class AIBehaviorBase;
 
 // One behaviour's slot (12 bytes).
 struct AIBehaviorSlot {
@@ -34,6 +35,10 @@ public:
     void SetBehaviorEnabledByName(SOActor* actor, const char* behavior_name, bool enabled);
     void SetBehaviorEnabled(SOActor* actor, int index, bool enabled);
     void SetAllBehaviorsEnabled(SOActor* actor, bool enabled);
+    // The actor's behaviour at a slot as a game behaviour, null when it is none (or the index
+    // has no slot or behaviour). The answer is kept per slot while the slot holds the same
+    // behaviour, so the hooks asked on every think cast nothing.
+    AIBehaviorBase* GameBehaviorAt(const SOActor* actor, int index);
     // Thinks the due behaviours and adds the weighted steering of the steering ones.
     void RunBehaviors(SOActor* actor, ActorIntent* intent, float frame_time);
 
@@ -60,4 +65,19 @@ public:
 protected:
     // The behaviours that have a slot and whose slot is enabled, in order.
     int SlottedCount(const SOActor* actor) const;
+
+private:
+    // The behaviour at the slot (index below kMaxBehaviorSlots), its flags and its cast to a
+    // game behaviour, kept while the slot holds it: a behaviour's flags are fixed when it is
+    // made, and the command and steering checks then read the slots instead of every
+    // behaviour.
+    int32_t BehaviorFlagsAt(int index, AIBehavior* behavior) {
+        if (resolved_behaviors[index] != behavior) ResolveBehavior(index, behavior);
+        return behavior_flags[index];
+    }
+    void ResolveBehavior(int index, AIBehavior* behavior);
+
+    const AIBehavior* resolved_behaviors[kMaxBehaviorSlots] = {};
+    AIBehaviorBase* game_behaviors[kMaxBehaviorSlots] = {};
+    int32_t behavior_flags[kMaxBehaviorSlots] = {};
 };

@@ -5,6 +5,7 @@
 #include "engine/core/dr_api.h"
 #include "framework/actors/actor_type.h"
 #include "framework/actors/so_actor.h"
+#include "framework/ai/actor_ai_base.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 
@@ -64,11 +65,15 @@ void AIBehaviorBase::AddStatusEffectCapability(SOActor* actor, const char* statu
 
 bool AIBehaviorBase::IsAllowed(SOActor* actor, int32_t state_bits) {
     if ((required_states & ~state_bits) != 0 || (state_bits & forbidden_states) != 0) return false;
+    // An actor without status effects (most of them on most thinks) has no blocking one and
+    // lacks every required one: the lists need no walk.
+    const GloomkinAIState* state = ActorAIBase::GetState(actor);
+    if (!state || state->status_effects.Count() == 0) return required_status_effects.Count() == 0;
     for (int32_t kind : blocking_status_effects) {
-        if (SOActor::HasStatusEffect(actor, kind)) return false;
+        if (state->status_effects.Has(kind)) return false;
     }
     for (int32_t kind : required_status_effects) {
-        if (!SOActor::HasStatusEffect(actor, kind)) return false;
+        if (!state->status_effects.Has(kind)) return false;
     }
     return true;
 }

@@ -1,6 +1,5 @@
 #include "framework/ai/ai_state.h"
 
-#include "engine/core/cached_cast.h"
 #include "framework/actors/so_actor.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/ai/pathfinding_stand_in.h"
@@ -10,9 +9,8 @@ namespace {
 // The game state of the actor, or null for a missing state, another family's state or a
 // state without the tag.
 GloomkinAIState* GameStateOf(const SOActor* actor) {
-    if (!actor) return nullptr;
-    // Asked many times a frame for every actor: the cast is kept per state class.
-    GloomkinAIState* state = CachedDowncast<GloomkinAIState>(actor->ai_state);
+    if (!actor || !actor->ai_state) return nullptr;
+    GloomkinAIState* state = actor->ai_state->game_state;
     return state && state->tag == kGloomkinAIStateTag ? state : nullptr;
 }
 
@@ -52,6 +50,7 @@ void InstallAICombatServices() { GetCombatServices().get_ai_state = GetCombatAIS
 GloomkinAIState::~GloomkinAIState() {
     ReleaseAIRouteCache(route_cache);
     route_cache = nullptr;
+    game_state = nullptr;
 }
 
 // ---- The actor's view of its game state. ----

@@ -11,7 +11,9 @@
 #include "framework/actors/actor_kind.h"
 #include "framework/actors/status_effects.h"
 
+class GloomkinAIState;
 class RouteCache;
+class UnitAIState;
 
 // Root of every per-actor AI state; the AI creates it at allocation and deletes it at
 // deallocation.
@@ -21,6 +23,12 @@ public:
     ActorAIState(const ActorAIState&) = delete;
     ActorAIState& operator=(const ActorAIState&) = delete;
     virtual ~ActorAIState();
+
+    // This state as the game's state and as a unit's state (null when it is not one), set by
+    // those states while they exist: every actor is asked for them many times a frame, and a
+    // pointer read costs less than a cast of the dynamic type.
+    GloomkinAIState* game_state = nullptr;
+    UnitAIState* unit_state = nullptr;
 };
 
 // Marks every GloomkinAIState; nothing else carries it at that place.
@@ -28,7 +36,7 @@ const int32_t kGloomkinAIStateTag = 3840933;
 
 class GloomkinAIState : public ActorAIState {
 public:
-    GloomkinAIState() = default;
+    GloomkinAIState() { game_state = this; }
     // Frees the lists and the effects. The route cache goes back to its roadmap, so the
     // roadmaps stop advancing caches of actors that are gone.
     ~GloomkinAIState() override;

@@ -1,7 +1,6 @@
 #include "framework/ai/unit_ai_state.h"
 
 #include "engine/audio_input_services/audio/audio_manager.h"
-#include "engine/core/cached_cast.h"
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/so_actor.h"
 #include "framework/ai/ai_behavior_base.h"
@@ -11,7 +10,12 @@ const char kUnitBossMusic[] = "music/boss-theme";
 
 void AttackingAIState::Update(float dt) { time_since_last_attack += dt; }
 
-UnitAIState::UnitAIState() { actor_kind = ACTOR_KIND_UNIT; }
+UnitAIState::UnitAIState() {
+    actor_kind = ACTOR_KIND_UNIT;
+    unit_state = this;
+}
+
+UnitAIState::~UnitAIState() { unit_state = nullptr; }
 
 void UnitAIState::Update(float dt) {
     time_since_last_attack += dt;
@@ -63,7 +67,7 @@ float UnitAIState::NextUniform() { return static_cast<float>(random.Next() * (1.
 
 UnitAIState* SOActor::GetUnitAIState(const SOActor* actor) {
     if (SOActor::GetActorKind(actor) != ACTOR_KIND_UNIT) return nullptr;
-    return CachedDowncast<UnitAIState>(actor->ai_state);
+    return actor->ai_state->unit_state;
 }
 
 namespace {

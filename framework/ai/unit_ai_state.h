@@ -30,6 +30,7 @@ public:
 class UnitAIState : public AttackingAIState {
 public:
     UnitAIState();
+    ~UnitAIState() override;
 
     // The time since the last attack grows; the aggro cooldown runs down and becomes -1 once
     // it is no longer above 0.

@@ -35,7 +35,7 @@ void SetUnitBehaviorGated(ActorAIUnit* ai, SOActor* actor, const char* behavior_
     if (index < 0) return;
     const UnitAIState* state = SOActor::GetUnitAIState(actor);
     const int32_t bits = state ? static_cast<int32_t>(state->flags) : 0;
-    AIBehaviorBase* behavior = dynamic_cast<AIBehaviorBase*>(actor->attributes.behaviors[index]);
+    AIBehaviorBase* behavior = ai->GameBehaviorAt(actor, index);
     const bool allowed = behavior ? behavior->IsAllowed(actor, bits) : true;
     ai->SetBehaviorEnabled(actor, index, condition && allowed);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/audio_input_services/input/controller_buttons.h"
+#include "engine/core/cached_cast.h"
 #include "engine/core/root_services.h"
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_path.h"
@@ -135,7 +136,8 @@ int32_t GetPlayerDashMaxChargesSetting() {
 
 PlayerAIState* GetPlayerAIState(const SOActor* actor) {
     if (SOActor::GetActorKind(actor) != ACTOR_KIND_PLAYER) return nullptr;
-    return dynamic_cast<PlayerAIState*>(actor->ai_state);
+    // Asked for each player by every unit's target search: the cast is kept per state class.
+    return CachedDowncast<PlayerAIState>(actor->ai_state);
 }
 
 SOActor* GetPlayerThrownSkull(const SOActor* actor) {

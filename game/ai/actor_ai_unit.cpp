@@ -4,7 +4,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/core/cached_cast.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_path.h"
@@ -273,8 +272,7 @@ void ActorAIUnit::ApplyBehaviorPermissions(SOActor* actor) {
     const int32_t bits = state ? static_cast<int32_t>(state->flags) : 0;
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
-        // Asked of every behaviour of every unit on each think: the cast is kept per class.
-        AIBehaviorBase* behavior = CachedDowncast<AIBehaviorBase>(actor->attributes.behaviors[i]);
+        AIBehaviorBase* behavior = GameBehaviorAt(actor, i);
         SetBehaviorEnabled(actor, i, behavior ? behavior->IsAllowed(actor, bits) : true);
     }
 }
@@ -454,7 +452,8 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
     // The word's name is looked up once (each lookup takes the registry's lock), then compared.
     const char* word = GetCommandWordName(command->command_word);
     auto Is = [word](const char* name) { return word && strcmp(word, name) == 0; };
-    UnitAIState* state = SOActor::GetUnitAIState(actor);
+    // The unit state is read only by the words that use it (it is not in the cache while the
+    // commands are handled, and most words need none).
     if (Is("birth_timer")) {
         if (command->boolean_value) {
             actor->SetActorFlag(ACTOR_FLAG_SOLID, false);
@@ -470,7 +469,7 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
         KeyValuePath* path = value ? dynamic_cast<KeyValuePath*>(value) : nullptr;
         if (!path) return;
         follow_path = command->boolean_value != 0;
-        if (state) state->path_nodes = &path->path;
+        if (UnitAIState* state = SOActor::GetUnitAIState(actor)) state->path_nodes = &path->path;
         path_speed_mul = actor->key_values.GetKeyValueFloat("path_speed_mul", 1.0f);
         path_speed_mul_increase = actor->key_values.GetKeyValueFloat("path_speed_mul_increase", 0.0f);
         if (follow_path) path_follower.SetFromPathNodes(path->path);
@@ -479,12 +478,13 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
         StageObject* object = static_cast<StageObject*>(command->object.Get());
         if (object && object->type == SO_TYPE_ACTOR) TryAggro(actor, static_cast<SOActor*>(object), 160000.0f);
     } else if (Is("player_started_hold_interaction") && aggro_on_player_hold_interaction) {
-        if (state) state->aggro_cooldown = -1.0f;
+        if (UnitAIState* state = SOActor::GetUnitAIState(actor)) state->aggro_cooldown = -1.0f;
         StageObject* object = static_cast<StageObject*>(command->object.Get());
         if (object && object->type == SO_TYPE_ACTOR) TryAggro(actor, static_cast<SOActor*>(object), 160000.0f);
     } else if (Is("override_time_since_last_attack")) {
-        if (state) state->time_since_last_attack = command->float_value;
+        if (UnitAIState* state = SOActor::GetUnitAIState(actor)) state->time_since_last_attack = command->float_value;
     } else if (Is("repair_armor")) {
+        UnitAIState* state = SOActor::GetUnitAIState(actor);
         if (!state || static_cast<int32_t>(state->shield_points) < 1) return;
         const float old_points = state->shield_points;
         const KeyValueStore* p = command->parameters;
@@ -517,7 +517,7 @@ void ActorAIUnit::DebugDraw(SOActor* actor) {
     ActorAIBase::DebugDraw(actor);
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
-        if (AIBehaviorBase* behavior = dynamic_cast<AIBehaviorBase*>(actor->attributes.behaviors[i])) {
+        if (AIBehaviorBase* behavior = GameBehaviorAt(actor, i)) {
             behavior->DebugDraw(actor);
         }
     }

@@ -114,8 +114,12 @@ void AIBehaviorTargetFriend::Think(SOActor* actor, float) {
             const ActorAttributes& a = candidate->attributes;
             if (!(a.hit_points > 0.0f) || !(a.hit_points < a.max_hit_points)) continue;
             if (!a.friend_group.IsFriendOf(actor->attributes.friend_group)) continue;
-            if (!stage->HasLineOfSightBetweenActors(actor, candidate, kSightFilter)) continue;
+            // The nearest friend in sight is the target only within reach, so one out of reach
+            // (were it the nearest seen, every friend seen is as far) or farther than the
+            // nearest seen so far changes nothing and needs no sight test.
             const float d = UnitPlanarDistanceSquared(position, UnitPosition(candidate));
+            if (d >= reach * reach || (nearest && d > best)) continue;
+            if (!stage->HasLineOfSightBetweenActors(actor, candidate, kSightFilter)) continue;
             if (!nearest || d <= best) {
                 nearest = candidate;
                 best = d;

@@ -1,5 +1,6 @@
 #include "game/ai/player_ai_services.h"
 
+#include "engine/core/cached_cast.h"
 #include "framework/actors/so_actor.h"
 #include "game/ai/actor_ai_player.h"
 #include "game/ai/actor_ai_thrown_skull.h"
@@ -17,7 +18,8 @@ bool GetFlags(SOActor* player, PlayerAIFlags* flags) {
     flags->birth = state->birth_pending;
     flags->blocking = state->celebrating;
     flags->inactive = IsAlternativePlayerType(player);
-    const ActorAIPlayer* ai = dynamic_cast<const ActorAIPlayer*>(player->GetAI());
+    // Read for each player by every unit that looks for one: the cast is kept per AI class.
+    const ActorAIPlayer* ai = CachedDowncast<ActorAIPlayer>(player->GetAI());
     flags->charge_fraction = ai && ai->complete_hold_duration > 0.0f
                                  ? ai->complete_hold_time / ai->complete_hold_duration
                                  : 0.0f;

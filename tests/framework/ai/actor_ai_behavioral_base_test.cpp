@@ -1,5 +1,7 @@
 // The behavioural AI: slots, the too-many warning, phased think intervals, summed steering,
 // "adjust_ai_behavior", the developer switches, state overrides and IsAllowed.
+#include <utility>
+
 #include "framework/ai/actor_ai_behavioral_base.h"
 #include "framework/ai/ai_behavior_base.h"
 #include "framework/services/game_settings.h"
@@ -119,6 +121,23 @@ TEST_F(BehavioralTest, AdjustingABehaviourChangesOnlyTheFirstOfItsNameElseTheCom
     Send(actor, "adjust_ai_behavior", [](Command* command) { command->text = "Nope"; });
     // Only the enabled behaviours that take commands hear it.
     EXPECT_EQ(Calls(), std::vector<std::string>{"command Seek adjust_ai_behavior"});
+}
+
+TEST_F(BehavioralTest, ASlotAnswersForTheBehaviourItHoldsNow) {
+    AIBehavior::RegisterAIBehavior(new RecordingBehavior("Hears", AI_BEHAVIOR_RECEIVES_COMMANDS, 0.0f));
+    AIBehavior::RegisterAIBehavior(new RecordingBehavior("Deaf", 0, 0.0f));
+    SOActor* actor = Behaving("actors/swap.xml", "<node id=\"Hears\"/><node id=\"Deaf\"/>");
+    Send(actor, "adjust_ai_behavior", [](Command* command) { command->text = "Nope"; });
+    EXPECT_EQ(Calls(), std::vector<std::string>{"command Hears adjust_ai_behavior"});
+
+    // The two behaviours change slots: the command and the disabling follow the behaviours.
+    Array<AIBehavior*>& behaviors = actor->attributes.behaviors;
+    std::swap(behaviors[0], behaviors[1]);
+    Calls().clear();
+    Send(actor, "adjust_ai_behavior", [](Command* command) { command->text = "Nope"; });
+    AI(actor)->SetBehaviorEnabled(actor, 0, false);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"command Hears adjust_ai_behavior", "disabled Deaf"}));
+    std::swap(behaviors[0], behaviors[1]);
 }
 
 TEST_F(BehavioralTest, DisablingTellsTheBehaviourOnceAndDeveloperSwitchesKeepItOff) {
