@@ -594,8 +594,6 @@ void HighLevelRenderer::SetBlend(int32_t mode) {
 
 void HighLevelRenderer::SetRenderState(int32_t index, int32_t value) {
     if (index < 0 || index >= DRI_RENDER_STATE_COUNT) return;
-    // A value already applied leaves the batch as it is: setting it again changes nothing.
-    if (render_states[index] == value && render_state_applied[index]) return;
     render_states[index] = value;
     render_state_applied[index] = false;
     in_sync = false;
