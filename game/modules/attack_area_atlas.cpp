@@ -14,6 +14,11 @@ namespace {
 
 const char kAtlasName[] = "attack_area_atlas";
 const int kTextureFormat = 7;  // 8-bit RGBA, the format of the loaded images
+// The loaded images packed (filled, outline), then the white part's index and side; filtering
+// anywhere inside the white part and its border reads white.
+const int kImages = 2;
+const int kWhite = 2;
+const int kWhiteSide = 4;
 
 int NextPowerOfTwo(int value) {
     int power = 1;
@@ -25,7 +30,7 @@ int NextPowerOfTwo(int value) {
 // draw the images' parts (the atlas's texture with each part's texture coordinates).
 struct Packed {
     dr_bitmap_t* atlas = nullptr;
-    dr_bitmap_t* loaded[AttackAreaAtlasLayout::kMaxParts] = {};
+    dr_bitmap_t* loaded[kImages] = {};
     dr_bitmap_t part[AttackAreaAtlasLayout::kMaxParts] = {};
 };
 
@@ -107,12 +112,19 @@ void PackAttackAreaBitmaps(dr_bitmap_t* filled, dr_bitmap_t* outline) {
     if (!filled || !outline || filled == outline || !dr || !dr->graphics || !dr->graphics->DR_Graphics_CreateBitmap ||
         !DRI_GetRendererObjects().implementation)
         return;
-    dr_bitmap_t copies[2];
-    const bool decoded = DecodeCopy(filled, &copies[0]) & DecodeCopy(outline, &copies[1]);
-    const int sizes[2][2] = {{copies[0].pixel_width, copies[0].pixel_height},
-                             {copies[1].pixel_width, copies[1].pixel_height}};
+    dr_bitmap_t copies[kImages];
+    bool decoded = true;
+    for (int i = 0; i < kImages; i++) decoded &= DecodeCopy(state.loaded[i], &copies[i]);
+    int sizes[AttackAreaAtlasLayout::kMaxParts][2] = {};
+    for (int i = 0; i < kImages; i++) {
+        sizes[i][0] = copies[i].pixel_width;
+        sizes[i][1] = copies[i].pixel_height;
+    }
+    sizes[kWhite][0] = sizes[kWhite][1] = kWhiteSide;
+    uint32_t white[kWhiteSide * kWhiteSide];
+    for (uint32_t& pixel : white) pixel = 0xFFFFFFFFu;
     AttackAreaAtlasLayout layout;
-    if (decoded && LayOutAttackAreaAtlas(sizes, 2, &layout)) {
+    if (decoded && LayOutAttackAreaAtlas(sizes, AttackAreaAtlasLayout::kMaxParts, &layout)) {
         dr_bitmap_params_t params = {};
         params.format = kTextureFormat;
         params.type = 1;
@@ -123,7 +135,7 @@ void PackAttackAreaBitmaps(dr_bitmap_t* filled, dr_bitmap_t* outline) {
         dr_bitmap_t* atlas = DR_Graphics_GetBitmapWithCacheMode(kAtlasName, DR_CACHE_LOOKUP_ONLY);
         if (!atlas) atlas = dr->graphics->DR_Graphics_CreateBitmap(kAtlasName, &params);
         if (atlas && atlas->pixels && atlas->pixel_width == layout.width && atlas->pixel_height == layout.height) {
-            const uint32_t* images[2] = {copies[0].pixels, copies[1].pixels};
+            const uint32_t* images[AttackAreaAtlasLayout::kMaxParts] = {copies[0].pixels, copies[1].pixels, white};
             FillAttackAreaAtlas(layout, images, atlas->pixels);
             if (DRI_RefreshBitmapPixels(atlas)) {
                 state.atlas = atlas;
@@ -132,7 +144,7 @@ void PackAttackAreaBitmaps(dr_bitmap_t* filled, dr_bitmap_t* outline) {
                 const float* s = atlas->source;
                 auto u = [&](int x) { return s[0] + (s[2] - s[0]) * (float)x / (float)layout.width; };
                 auto v = [&](int y) { return s[1] + (s[3] - s[1]) * (float)y / (float)layout.height; };
-                for (int i = 0; i < 2; i++) {
+                for (int i = 0; i < AttackAreaAtlasLayout::kMaxParts; i++) {
                     dr_bitmap_t& part = state.part[i];
                     memset(&part, 0, sizeof part);
                     part.kind = 1;
@@ -146,26 +158,26 @@ void PackAttackAreaBitmaps(dr_bitmap_t* filled, dr_bitmap_t* outline) {
                     part.source[2] = u(layout.part[i][0] + layout.part[i][2]);
                     part.source[3] = v(layout.part[i][1] + layout.part[i][3]);
                 }
+                // The white part is drawn from its middle only, one pixel wide.
+                dr_bitmap_t& middle = state.part[kWhite];
+                middle.width = middle.height = 1;
+                middle.source[0] = middle.source[2] = u(layout.part[kWhite][0] + kWhiteSide / 2);
+                middle.source[1] = middle.source[3] = v(layout.part[kWhite][1] + kWhiteSide / 2);
             }
         }
     }
-    FreeCopy(&copies[0]);
-    FreeCopy(&copies[1]);
+    for (dr_bitmap_t& copy : copies) FreeCopy(&copy);
 }
 
-dr_bitmap_t* AttackAreaBitmap(int which) {
-    if (which < 0 || which >= AttackAreaAtlasLayout::kMaxParts) return nullptr;
+namespace {
+
+// The part of the atlas with the atlas's texture as the renderer has it now (it may have made
+// it again); null while the atlas cannot be drawn.
+dr_bitmap_t* DrawablePart(int which) {
     Packed& state = State();
-    dr_bitmap_t* loaded = state.loaded[which];
     const dr_bitmap_t* atlas = state.atlas;
-    // The atlas stands in for a loaded image only where the image itself would draw, and as
-    // the image does: a single texture level, like the atlas.
-    if (!atlas || !loaded || __atomic_load_n(&loaded->state, __ATOMIC_ACQUIRE) != DRI_BITMAP_READY ||
-        !loaded->has_texture || !loaded->texture || loaded->levels != 1)
-        return loaded;
-    if (atlas->state != DRI_BITMAP_READY || !atlas->has_texture || !atlas->texture) return loaded;
+    if (!atlas || atlas->state != DRI_BITMAP_READY || !atlas->has_texture || !atlas->texture) return nullptr;
     dr_bitmap_t& part = state.part[which];
-    // The renderer may have made the atlas's texture again.
     part.texture = atlas->texture;
     part.texture_width = atlas->texture_width;
     part.texture_height = atlas->texture_height;
@@ -174,9 +186,26 @@ dr_bitmap_t* AttackAreaBitmap(int which) {
     return &part;
 }
 
+}  // namespace
+
+dr_bitmap_t* AttackAreaBitmap(int which) {
+    if (which < 0 || which >= kImages) return nullptr;
+    Packed& state = State();
+    dr_bitmap_t* loaded = state.loaded[which];
+    // The atlas stands in for a loaded image only where the image itself would draw, and as
+    // the image does: a single texture level, like the atlas.
+    if (!state.atlas || !loaded || __atomic_load_n(&loaded->state, __ATOMIC_ACQUIRE) != DRI_BITMAP_READY ||
+        !loaded->has_texture || !loaded->texture || loaded->levels != 1)
+        return loaded;
+    dr_bitmap_t* part = DrawablePart(which);
+    return part ? part : loaded;
+}
+
+dr_bitmap_t* AttackAreaWhite() { return DrawablePart(kWhite); }
+
 dr_bitmap_t* AttackAreaBitmapFor(dr_bitmap_t* image) {
     Packed& state = State();
-    for (int i = 0; image && i < AttackAreaAtlasLayout::kMaxParts; i++) {
+    for (int i = 0; image && i < kImages; i++) {
         if (state.loaded[i] == image) return AttackAreaBitmap(i);
     }
     return image;

@@ -85,7 +85,8 @@ void AttackVisualizer::Init() {
     dr_bitmap_t* outline = FindBitmap("core_game_gfx/grey.png");
     filled_.SetBitmap(filled);
     outline_.SetBitmap(outline);
-    // Both images in one texture, so that a shape's fill and outline share a batch.
+    // Both images (and a white part for the filled rectangles) in one texture, so that a shape's
+    // fill and outline share a batch.
     PackAttackAreaBitmaps(filled, outline);
     CombatServices& combat = GetCombatServices();
     combat.set_ground_warnings_paused = PauseWarnings;

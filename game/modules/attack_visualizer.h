@@ -95,4 +95,6 @@ private:
 
     ShapeDrawer filled_;   // "core_game_gfx/grey_filled.png"
     ShapeDrawer outline_;  // "core_game_gfx/grey.png"
+    // The blend the drawing found, for the shapes other than circles (set while Draw runs).
+    int32_t drawn_blend_ = 1;
 };

@@ -53,6 +53,20 @@ void FillRect(float x, float y, float w, float h) {
     if (G()->DR_Graphics_DrawRect) G()->DR_Graphics_DrawRect(&x, &y, &w, &h);
 }
 
+// A filled rectangle as FillRect draws it (the same corners, colour and depth), read from the
+// atlas's white part so that it stays in the atlas's batch; from the renderer's white while the
+// atlas cannot be drawn. Like FillRect, nothing for no alpha.
+void FillWhite(float x, float y, float w, float h) {
+    dr_bitmap_t* white = AttackAreaWhite();
+    if (!white || !G()->DR_Graphics_DrawSubBitmap || !G()->DR_Graphics_GetAlpha) {
+        FillRect(x, y, w, h);
+        return;
+    }
+    if (!(G()->DR_Graphics_GetAlpha() > 0.0f)) return;
+    const float zero = 0.0f;
+    G()->DR_Graphics_DrawSubBitmap(white, &x, &y, &zero, &zero, &w, &h);
+}
+
 void PlainLine(float x0, float y0, float x1, float y1) {
     if (G()->DR_Graphics_DrawLine) G()->DR_Graphics_DrawLine(&x0, &y0, &x1, &y1);
 }
@@ -96,6 +110,9 @@ dr_matrix4_t TurnAndMove(float angle, float x, float y) {
 void AttackVisualizer::Draw(bool developer_pass) {
     dr_graphics_api_t* g = G();
     if (!g || entries.Count() == 0) return;
+    // The blend every shape but a circle's draws with; a circle sets its own and the next shape
+    // that needs this one sets it back, so that circles in a row keep one batch.
+    drawn_blend_ = g->DR_Graphics_GetBlend ? g->DR_Graphics_GetBlend() : 1;
     // The images' parts of one texture while it can be drawn, so that the shapes batch.
     filled_.SetBitmap(AttackAreaBitmap(0));
     outline_.SetBitmap(AttackAreaBitmap(1));
@@ -114,6 +131,7 @@ void AttackVisualizer::Draw(bool developer_pass) {
     for (const Telegraph& entry : entries) {
         if (entry.area.size > 0.0f && (entry.area.flag != 0) == developer_pass) DrawEntry(entry, developer_pass);
     }
+    SetBlend(drawn_blend_);
     SetColour(1.0f, 1.0f, 1.0f);
     SetAlpha(1.0f);
     SetDepth(saved_depth);
@@ -130,6 +148,7 @@ void AttackVisualizer::DrawEntry(const Telegraph& entry, bool developer_pass) {
     SetColour(area.color[0], area.color[1], area.color[2]);
     SetAlpha(area.color[3] * Rises(p));
     SetDepth(kDepth);
+    if (developer_pass || area.shape != ATTACK_SHAPE_CIRCLE) SetBlend(drawn_blend_);
     if (developer_pass) {
         DrawDeveloperShape(entry, p);
         return;
@@ -150,14 +169,12 @@ void AttackVisualizer::DrawCircle(const Telegraph& entry, float p) {
     float fill[4], ring[4];
     Colour(area, alpha * kFillShare, fill);
     Colour(area, alpha, ring);
-    const int previous_blend = G()->DR_Graphics_GetBlend ? G()->DR_Graphics_GetBlend() : 1;
     SetBlend(area.value_a);
     filled_.DrawDisc(Whole(area.size), fill, nullptr, x, y, kFillDepth, 1.0f);
     if (area.ring_bm && area.ring_bm->width > 0 && G()->DR_Graphics_DrawBitmapRS) {
         const float angle = 0.0f;
         const float scale = Grows(p) * 2.0f * area.size / static_cast<float>(area.ring_bm->width);
         G()->DR_Graphics_DrawBitmapRS(area.ring_bm, &x, &y, &angle, &scale);
-        SetBlend(previous_blend);
         return;
     }
     const int width = Whole(area.stroke_thickness);
@@ -169,7 +186,6 @@ void AttackVisualizer::DrawCircle(const Telegraph& entry, float p) {
         filled_.DrawCircle(Whole(area.size), ring, x, y, kDepth, area.stroke_thickness, 0.0f);
         outline_.DrawCircle(Whole(area.size * Grows(p)), ring, x, y, kDepth, area.stroke_thickness, 0.0f);
     }
-    SetBlend(previous_blend);
 }
 
 void AttackVisualizer::DrawSquare(const Telegraph& entry, float p) {
@@ -178,7 +194,7 @@ void AttackVisualizer::DrawSquare(const Telegraph& entry, float p) {
     const float x = area.start[0], y = area.start[1];
     const float alpha = area.color[3] * Rises(p);
     SetAlpha(alpha * kFillShare);
-    FillRect(x - h, y - h, s, s);
+    FillWhite(x - h, y - h, s, s);
     SetAlpha(alpha);
     float edge[4];
     Colour(area, alpha, edge);
@@ -221,7 +237,7 @@ void AttackVisualizer::DrawSweep(const Telegraph& entry, float p) {
     if (G()->DR_Graphics_PushWorldTransform && G()->DR_Graphics_PopWorldTransform) {
         const dr_matrix4_t turn = TurnAndMove(theta, corner[0], corner[1]);
         G()->DR_Graphics_PushWorldTransform(&turn);
-        FillRect(0.0f, 0.0f, length, 2.0f * r);
+        FillWhite(0.0f, 0.0f, length, 2.0f * r);
         G()->DR_Graphics_PopWorldTransform();
     }
     const float end[2] = {area.start[0] + area.sweep[0], area.start[1] + area.sweep[1]};

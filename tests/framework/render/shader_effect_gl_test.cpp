@@ -396,6 +396,30 @@ TEST_F(CubeGLTest, PointLightLightsTheFrontFaceByDistance) {
     EXPECT_NEAR(245, centre[2], 1);
 }
 
+TEST_F(CubeGLTest, EachPointLightUpToEightAddsItsShare) {
+    // Dim lights four units from the face's centre, each a tenth of full light there less
+    // 4 / 100 for the distance, so that the sum stays below white: every light counts, the
+    // last slot too, and none more.
+    const struct {
+        int count;
+        float expected;
+    } cases[] = {{0, 0.0f}, {1, 24.5f}, {3, 73.4f}, {8, 195.8f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        BuildCube(false);
+        graphics_->DR_Graphics_Clear(0, 0, 0, 1, 1);
+        StageLightSet& lights = instance_->lighting;
+        lights.point_count = c.count;
+        for (int i = 0; i < c.count; i++) {
+            const float position_radius[4] = {0, 0, -5, 100}, color[4] = {0.1f, 0.1f, 0.1f, 1};
+            memcpy(lights.point[i].position_radius, position_radius, sizeof position_radius);
+            memcpy(lights.point[i].color, color, sizeof color);
+        }
+        DrawWith("Lit");
+        EXPECT_NEAR(c.expected, Centre()[0], 1.5f);
+    }
+}
+
 TEST_F(CubeGLTest, ShadowMappedDirectionalLightIsBlockedWhereTheMapIsNearer) {
     BuildCube(false);
     // The shadow matrix maps the cube's x, y in -2..2 over the map; depth z * 0.05 + 0.5.

@@ -23,12 +23,13 @@ int Clamp(int value, int low, int high) { return value < low ? low : value > hig
 TEST(AttackAreaAtlasTest, PartsHoldTheirImagesWithTheEdgesCopiedIntoTheirBorders) {
     struct Case {
         const char* name;
-        int sizes[2][2];
+        int sizes[AttackAreaAtlasLayout::kMaxParts][2];
         int count;
         int width, height;  // the texture: the smallest powers of two holding the parts and borders
     };
     const Case cases[] = {
         {"the game's two images (8x8 filled, 4x4 outline)", {{8, 8}, {4, 4}}, 2, 32, 16},
+        {"the game's two images and the 4x4 white part", {{8, 8}, {4, 4}, {4, 4}}, 3, 32, 16},
         {"one image", {{8, 8}, {0, 0}}, 1, 16, 16},
         {"uneven sizes", {{5, 3}, {7, 13}}, 2, 32, 32},
     };
@@ -75,13 +76,13 @@ TEST(AttackAreaAtlasTest, PartsHoldTheirImagesWithTheEdgesCopiedIntoTheirBorders
 
 TEST(AttackAreaAtlasTest, RefusesLayoutsItCannotHold) {
     const int empty[1][2] = {{0, 4}};
-    const int three[3][2] = {{4, 4}, {4, 4}, {4, 4}};
+    const int four[4][2] = {{4, 4}, {4, 4}, {4, 4}, {4, 4}};
     const int huge[1][2] = {{4, 2048}};
     AttackAreaAtlasLayout layout;
     EXPECT_FALSE(LayOutAttackAreaAtlas(empty, 1, &layout));
-    EXPECT_FALSE(LayOutAttackAreaAtlas(three, 3, &layout));
+    EXPECT_FALSE(LayOutAttackAreaAtlas(four, 4, &layout));
     EXPECT_FALSE(LayOutAttackAreaAtlas(huge, 1, &layout));
-    EXPECT_FALSE(LayOutAttackAreaAtlas(three, 0, &layout));
+    EXPECT_FALSE(LayOutAttackAreaAtlas(four, 0, &layout));
 }
 
 }  // namespace
