@@ -18,19 +18,27 @@
 // - the game's unit AI hunts players only (at most four), so the other side is four arena
 //   runners (res/actors/test-arena/runner.xml) in the player slots, each at the centre of a
 //   quarter of the field with a quarter of the units on a grid round it, nearest first, at one
-//   fixed spacing: the crowd density is the same for every N, and every unit is within its
-//   aggro radius of its player (a unit whose sight of it the crowd blocks aggroes later). The
-//   runners are given hit points enough to outlast the run and do not strike back, so the
-//   units live ("alive" counts the living actors of the biome's types at the end, those a
-//   unit summoned included, less those that blew themselves up); "aggroed" counts the units
-//   aggroed at the window's start;
-// - a top-down camera sees the whole field, so every unit is drawn and may aggro.
+//   fixed spacing: the crowd density is the same for every N. Every unit is aggroed once the
+//   stage has started, so each sets out for its player at every count (left to aggro by
+//   sight, most of a large crowd would stand unaggroed behind the others). The runners are
+//   given hit points enough to outlast the run and do not strike back, so the units live
+//   ("alive" counts the living actors of the biome's types at the end, those a unit summoned
+//   included, less those that blew themselves up); "aggroed" counts the units aggroed at the
+//   window's start;
+// - a top-down camera sees the whole field, so every unit is drawn.
 // Each benchmark loads its stage afresh and draws it twice (the camera's set-up), runs 120
-// steps of warm-up (the units aggro, plan and set out), then a fixed window of frames over which
-// the units crowd round the players and attack. The step benchmark's 240 frames are steps of
-// 1/60 s, each timed; the draw benchmark's 60 frames are a step and a draw (the game's stage
-// drawing, the renderer's EndFrame and glFinish), the draw timed.
-// per_unit_us is the mean time per frame over N, median_per_unit_us the median frame's.
+// steps of warm-up (the units plan and set out; the draw's warm-up also draws while the ground's
+// terrain chunks are being built, one a frame), then a fixed window of frames over which the
+// units crowd round the players and attack. Each frame gets a fresh budget of heavy work
+// (terrain chunks, roadmap refreshes), as each of the program's frames does. The step
+// benchmark's 240 frames are steps of 1/60 s, each timed; the draw benchmark's 60 frames are a
+// step and a draw (the game's stage drawing, the renderer's EndFrame and glFinish), the draw
+// timed; the draw also runs on the empty stage (units:0, the four players alone), whose frame
+// is the draw's work that does not grow with the units (the ground, post-processing).
+// per_unit_us is the mean time per frame over N, median_per_unit_us the median frame's,
+// frame_ms the mean frame. After the run the ratios of each path to its floor, of the cost per
+// unit at 50 units to that at 400, and of the draw's cost per unit above the empty stage's
+// frame print from the medians of the repetitions.
 //
 // The floor (BM_UnitWorkFloor): the same stage loaded, then a plain loop over its N units doing
 // the work a step must do for each: the units binned into a uniform grid of the stage; per unit
@@ -84,6 +92,8 @@
 #include "framework/stage/objects/so_camera.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/stage_cell.h"
+#include "framework/stage/chunks/stage_chunk.h"
+#include "framework/stage/chunks/terrain_chunk.h"
 #include "framework/stage/stage.h"
 #include "game/modules/gloomkin_game.h"
 
@@ -204,7 +214,26 @@ std::string StageXml(int n, int biome) {
     return xml.str();
 }
 
-void StepFrame(Stage* stage) { stage->Update(kStep); }
+// One frame's step. The program's frame hands every frame a fresh budget of heavy work (the
+// terrain chunks built, the roadmaps refreshed) after its stage update; the benchmarks run
+// inside one program frame, so each of their frames does the same, or after the first frame
+// no chunk would be built and no roadmap refreshed again.
+void StepFrame(Stage* stage) {
+    stage->Update(kStep);
+    CobaltfernFramework::Instance().heavy_frame_budget = 0.0f;
+}
+
+// Whether a terrain chunk of the stage waits to be built (one is built a frame, as its budget
+// allows, while the stage is drawn).
+bool TerrainPending(const Stage* stage) {
+    for (int c = 0; c < stage->GetChunkCount(); c++) {
+        const StageChunk* chunk = stage->GetChunk(c);
+        for (int t = 0; chunk && t < chunk->terrain_chunk_count; t++) {
+            if (chunk->terrain_chunks[t].NeedsUpdate()) return true;
+        }
+    }
+    return false;
+}
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -287,10 +316,15 @@ bool LoadScene(int n, int biome, Scene* scene) {
     camera->LookAt(vec3_t{centre, centre, -3200.0f}, vec3_t{centre, centre, 0.0f}, vec3_t{0, -1, 0});
     camera->SetPerspective(10.0f, 8000.0f, 0.8f, 4.0f / 3.0f);
     DrawFrame();
+    // Every unit is aggroed from the start: each one sets out for its player, so that a frame's
+    // work per unit is alike at every count (left to aggro by sight, most units of a large crowd
+    // would stand behind the others unaggroed, their thinks and draws far cheaper).
     scene->units = 0;
     for (int i = 0; i < stage->GetNumActors(); i++) {
         SOActor* actor = stage->GetActorByIndex(i);
-        if (IsBiomeUnit(actor, biome)) scene->units++;
+        if (!IsBiomeUnit(actor, biome)) continue;
+        scene->units++;
+        if (UnitAIState* state = SOActor::GetUnitAIState(actor)) state->Aggro(actor);
     }
     return scene->units == n;
 }
@@ -323,7 +357,13 @@ std::string FigureKey(const char* kind, int biome, int n) {
     return std::string(kind) + "/" + kBiomes[biome] + "/" + std::to_string(n);
 }
 
+// With no units (the empty stage's draw), only the mean frame is counted and recorded.
 void CountPerUnit(benchmark::State& state, double total, std::vector<double> frames, int n, const char* kind) {
+    const double frame_ms = total * 1e3 / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame_ms;
+    FigureRatios::Instance().Record(FigureKey((std::string(kind) + "_frame_ms").c_str(), static_cast<int>(state.range(1)), n),
+                                    frame_ms);
+    if (n == 0) return;
     state.counters["per_unit_us"] = total * 1e6 / (static_cast<double>(state.iterations()) * n);
     FigureRatios::Instance().Record(FigureKey(kind, static_cast<int>(state.range(1)), n), state.counters["per_unit_us"]);
     std::sort(frames.begin(), frames.end());
@@ -339,7 +379,12 @@ void RunWindow(benchmark::State& state, bool time_draw) {
         state.SkipWithError("the populated stage did not load");
         return;
     }
-    for (int f = 0; f < kWarmUp; f++) StepFrame(scene.stage);
+    // The draw's warm-up also draws while the ground is being built, so that the window draws
+    // the whole field's ground and builds none of it.
+    for (int f = 0; f < kWarmUp; f++) {
+        StepFrame(scene.stage);
+        if (time_draw && TerrainPending(scene.stage)) DrawFrame();
+    }
     const int aggroed_at_start = AggroedUnits(scene);
     double total = 0.0;
     std::vector<double> frames;
@@ -374,13 +419,22 @@ void UnitsAndBiomes(benchmark::internal::Benchmark* benchmark) {
     }
 }
 
+// The draw's counts and the empty stage (the four players alone): the frame's work that does
+// not grow with the units (the ground, the post-processing) is that frame's.
+void DrawCountsAndBiomes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"units", "biome"});
+    for (int biome = 0; biome < kBiomeCount; biome++) {
+        for (int n : {0, 50, 100, 200, 400}) benchmark->Args({n, biome});
+    }
+}
+
 void BM_PopulatedStageStep(benchmark::State& state) { RunWindow(state, false); }
 BENCHMARK(BM_PopulatedStageStep)
     ->Apply(UnitsAndBiomes)->Iterations(kWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PopulatedStageDraw(benchmark::State& state) { RunWindow(state, true); }
 BENCHMARK(BM_PopulatedStageDraw)
-    ->Apply(UnitsAndBiomes)->Iterations(kDrawWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Apply(DrawCountsAndBiomes)->Iterations(kDrawWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The draw's floor (BM_SkinnedInstancesDrawnDirectly): the same stage, warm-up and window, each
 // frame a step (not timed), then a clear of colour and depth and the units' skinned model
@@ -731,6 +785,28 @@ void BM_UnitWorkFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_UnitWorkFloor)->Apply(UnitsAndBiomes)->Iterations(kWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The draw's cost a unit above the empty stage's frame, at 50 units against 400: the part of
+// the frame that grows with the units, per unit.
+void PrintDrawAboveEmptyFrame(const FigureRatios& ratios) {
+    bool any = false;
+    for (int biome = 0; biome < kBiomeCount; biome++) {
+        double empty = 0.0, at50 = 0.0, at400 = 0.0;
+        if (!ratios.Median(FigureKey("draw_frame_ms", biome, 0), &empty) ||
+            !ratios.Median(FigureKey("draw_frame_ms", biome, 50), &at50) ||
+            !ratios.Median(FigureKey("draw_frame_ms", biome, 400), &at400)) {
+            continue;
+        }
+        const double per50 = (at50 - empty) / 50.0, per400 = (at400 - empty) / 400.0;
+        if (per400 <= 0.0) continue;
+        if (!any) printf("\nThe draw above the empty stage's frame (medians of the repetitions):\n");
+        any = true;
+        printf("  %-8s per unit, 50 / 400 units  %5.2fx   (empty %.2f ms; 50 units %.2f ms, %.0f us a unit; "
+               "400 units %.2f ms, %.0f us a unit)\n",
+               kBiomes[biome], per50 / per400, empty, at50, per50 * 1e3, at400, per400 * 1e3);
+    }
+    fflush(stdout);
+}
+
 // The framework has started and its loader ended: the benchmarks run, once, inside this update.
 bool FrameworkReady() {
     const CobaltfernFramework& framework = CobaltfernFramework::Instance();
@@ -761,6 +837,7 @@ void BenchUpdate(float dt) {
         }
         benchmark::RunSpecifiedBenchmarks();
         ratios.Print(stdout);
+        PrintDrawAboveEmptyFrame(ratios);
         benchmark::Shutdown();
         // The figures are out: the run's directory goes and the process ends here, without the
         // program's shutdown, which has nothing left to keep.
@@ -811,7 +888,7 @@ int main(int argc, char** argv) {
             fs::remove_all(base, error);
             return 1;
         }
-        for (int n : {50, 100, 200, 400}) {
+        for (int n : {0, 50, 100, 200, 400}) {
             std::ofstream(res / StagePath(n, biome), std::ios::binary) << StageXml(n, biome);
         }
     }
