@@ -26,8 +26,10 @@
 //   included, less those that blew themselves up); "aggroed" counts the units aggroed at the
 //   window's start;
 // - a top-down camera sees the whole field, so every unit is drawn.
-// Each benchmark loads its stage afresh and draws it twice (the camera's set-up), runs 120
-// steps of warm-up (the units plan and set out; the draw's warm-up also draws while the ground's
+// Each benchmark loads its stage afresh and draws it twice (the camera's set-up), builds the
+// stage's roadmaps (a level builds them a few nodes a frame over its first seconds; here the
+// units stand still meanwhile, "roadmap_updates" counts the updates), runs 120 steps of
+// warm-up (the units plan and set out; the draw's warm-up also draws while the ground's
 // terrain chunks are being built, one a frame), then a fixed window of frames over which the
 // units crowd round the players and attack. Each frame gets a fresh budget of heavy work
 // (terrain chunks, roadmap refreshes), as each of the program's frames does. The step
@@ -90,6 +92,8 @@
 #include "framework/flow/game_manager.h"
 #include "framework/actors/actor_model_renderable.h"
 #include "framework/stage/objects/so_camera.h"
+#include "framework/physics/roadmaps/roadmap.h"
+#include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/render/stage_renderer.h"
 #include "framework/stage/chunks/stage_cell.h"
 #include "framework/stage/chunks/stage_chunk.h"
@@ -222,6 +226,17 @@ void StepFrame(Stage* stage) {
     stage->Update(kStep);
     CobaltfernFramework::Instance().heavy_frame_budget = 0.0f;
 }
+
+// Whether the stage's roadmaps are built: every section made and every node connected.
+bool RoadmapsBuilt(const Stage* stage) {
+    if (!stage->roadmaps) return true;
+    for (const Roadmap* roadmap : stage->roadmaps->roadmaps) {
+        if (roadmap && (roadmap->sections_missing || roadmap->updating || !roadmap->connected.load())) return false;
+    }
+    return true;
+}
+
+const int kMostRoadmapUpdates = 5000;  // roadmap updates a stage may take to build its roadmaps
 
 // Whether a terrain chunk of the stage waits to be built (one is built a frame, as its budget
 // allows, while the stage is drawn).
@@ -379,12 +394,21 @@ void RunWindow(benchmark::State& state, bool time_draw) {
         state.SkipWithError("the populated stage did not load");
         return;
     }
-    // The draw's warm-up also draws while the ground is being built, so that the window draws
-    // the whole field's ground and builds none of it.
+    // The roadmaps are built first, the units standing where they were placed: a level builds
+    // them a few nodes a frame over its first seconds, and the window is to measure the frames
+    // after that. The draw's warm-up also draws while the ground is being built, so that the
+    // window draws the whole field's ground and builds none of it.
+    int built_after = 0;
+    while (scene.stage->roadmaps && !RoadmapsBuilt(scene.stage) && built_after < kMostRoadmapUpdates) {
+        scene.stage->roadmaps->Update();
+        CobaltfernFramework::Instance().heavy_frame_budget = 0.0f;
+        built_after++;
+    }
     for (int f = 0; f < kWarmUp; f++) {
         StepFrame(scene.stage);
         if (time_draw && TerrainPending(scene.stage)) DrawFrame();
     }
+    state.counters["roadmap_updates"] = built_after;
     const int aggroed_at_start = AggroedUnits(scene);
     double total = 0.0;
     std::vector<double> frames;
