@@ -1,16 +1,20 @@
-// The child-process compile check. A forked checker child is kept running: it reads texts from a
-// socket, compiles each with a machine of its own and answers one byte. A fork of a large program
-// costs many milliseconds, so the child is made once and made again only after a text has ended
-// it; when it dies on a text, how it ended and what it wrote to its error output are the refusal.
+// The child-process compile check. A checker child is kept running: it reads texts from a
+// socket, compiles each with a machine of its own and answers one byte. The child is this same
+// program started again in its checking mode (the program has threads, so a fork of it may do
+// nothing but start a program before the child's state is sound); starting it costs many
+// milliseconds, so the child is made once and made again only after a text has ended it; when
+// it dies on a text, how it ended and what it wrote to its error output are the refusal.
 #include "framework/script/script_compile_check.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include <squirrel.h>
 
@@ -35,6 +40,13 @@ const int kCompileMilliseconds = 20000;
 // Texts one child compiles before a fresh one takes over (what the compiles leave behind stays
 // small).
 const int kTextsPerChild = 4096;
+// The environment entry that starts the program in its checking mode, and the child's
+// descriptor of the socket (its error output is its descriptor 2, the errors pipe).
+const char kCheckerVariable[] = "GLOOMKIN_SCRIPT_CHECKER";
+const char kCheckerEntry[] = "GLOOMKIN_SCRIPT_CHECKER=1";
+constexpr int kChildSocket = 3;
+// The signals the child meets with their default action: no crash reporter runs in it.
+const int kChildSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE, SIGINT, SIGTERM};
 
 // "ScriptCompileCheck verdicts": guards Verdicts(). Taken alone; never held while checking.
 std::mutex& VerdictsLock() {
@@ -101,29 +113,12 @@ bool SendAll(int descriptor, const void* data, size_t size) {
     return true;
 }
 
-// The child: default handling of the fatal signals (no crash reporter of the parent runs), no
-// core file, its error output into the errors pipe; then texts until the socket closes, and out
-// without running any exit code.
-[[noreturn]] void RunChild(int socket, int errors) {
-    // Only its own two ends stay open: a pipe of the program's (a child program's output, say)
-    // must reach its end when the program closes it, however long this child lives.
-    const int high_socket = fcntl(socket, F_DUPFD, 10);
-    const int high_errors = errors >= 0 ? fcntl(errors, F_DUPFD, 10) : -1;
-    if (high_socket < 0 || dup2(high_socket, 3) < 0) _exit(0);
-    socket = 3;
-    errors = high_errors >= 0 ? dup2(high_errors, 4) : -1;
-    close_range(errors >= 0 ? 5 : 4, ~0u, 0);
-    for (int number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE, SIGINT, SIGTERM}) signal(number, SIG_DFL);
+// The child, started in the checking mode: default handling of the fatal signals, no core
+// file; then texts from the socket until it closes, and out without running any exit code.
+[[noreturn]] void RunChild(int socket) {
+    for (int number : kChildSignals) signal(number, SIG_DFL);
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    if (errors >= 0) {
-        dup2(errors, STDERR_FILENO);
-        // The program's error stream may write elsewhere (into its log): the child's goes to the pipe.
-        if (FILE* pipe_stream = fdopen(dup(errors), "w")) {
-            setvbuf(pipe_stream, nullptr, _IONBF, 0);
-            stderr = pipe_stream;
-        }
-    }
     std::string text;
     for (;;) {
         uint64_t size = 0;
@@ -138,6 +133,17 @@ bool SendAll(int descriptor, const void* data, size_t size) {
         const char done = 'k';
         if (!SendAll(socket, &done, 1)) _exit(0);
     }
+}
+
+// The checking mode: a program started with the checker's environment entry and a socket as
+// its descriptor 3 is a checker child and never reaches main. This runs before the program's
+// own static objects are made (the check needs none of them, and a checker makes none).
+__attribute__((constructor(101))) void EnterCheckingMode() {
+    const char* mode = getenv(kCheckerVariable);
+    if (!mode || strcmp(mode, "1") != 0) return;
+    struct stat socket_state;
+    if (fstat(kChildSocket, &socket_state) != 0 || !S_ISSOCK(socket_state.st_mode)) return;
+    RunChild(kChildSocket);
 }
 
 // Ends the child (when asked, by force) and closes its ends; the child's status when it was
@@ -176,6 +182,10 @@ std::string DrainErrors(Checker* checker) {
     return output;
 }
 
+// Starts the program again in its checking mode: the socket becomes its descriptor 3, the
+// errors pipe its error output, and nothing else of this program's descriptors stays open in it
+// (a pipe of the program's, a child program's output say, must reach its end when the program
+// closes it, however long the checker lives).
 bool StartChild(Checker* checker, int* error) {
     int sockets[2] = {-1, -1};
     int errors[2] = {-1, -1};
@@ -186,16 +196,50 @@ bool StartChild(Checker* checker, int* error) {
     if (pipe2(errors, O_CLOEXEC) != 0) errors[0] = errors[1] = -1;
     // Read without waiting: the child's error output is taken as far as it goes.
     if (errors[0] >= 0) fcntl(errors[0], F_SETFL, O_NONBLOCK);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(sockets[0]);
-        if (errors[0] >= 0) close(errors[0]);
-        RunChild(sockets[1], errors[1]);
-    }
-    *error = errno;
+    // The ends handed over are copied to the child's numbers from above them: a descriptor
+    // copied onto its own number would keep its close-on-exec mark.
+    const int high_socket = fcntl(sockets[1], F_DUPFD_CLOEXEC, 10);
+    const int copy_error = errno;
+    const int high_errors = errors[1] >= 0 ? fcntl(errors[1], F_DUPFD_CLOEXEC, 10) : -1;
     close(sockets[1]);
     if (errors[1] >= 0) close(errors[1]);
-    if (child < 0) {
+
+    std::vector<char*> environment;
+    const size_t name_length = strlen(kCheckerVariable);
+    for (char** entry = environ; entry && *entry; entry++) {
+        if (strncmp(*entry, kCheckerVariable, name_length) == 0 && (*entry)[name_length] == '=') continue;
+        environment.push_back(*entry);
+    }
+    environment.push_back(const_cast<char*>(kCheckerEntry));
+    environment.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char name[] = "script-checker";
+    char* arguments[] = {name, nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, unblocked;
+    sigemptyset(&defaults);
+    for (int number : kChildSignals) sigaddset(&defaults, number);
+    sigemptyset(&unblocked);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &unblocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    if (high_socket >= 0) posix_spawn_file_actions_adddup2(&actions, high_socket, kChildSocket);
+    if (high_errors >= 0) posix_spawn_file_actions_adddup2(&actions, high_errors, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kChildSocket + 1);
+    pid_t child = -1;
+    const int result = high_socket < 0 ? copy_error
+                                       : posix_spawn(&child, program, &actions, &attributes, arguments,
+                                                     environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (high_socket >= 0) close(high_socket);
+    if (high_errors >= 0) close(high_errors);
+    if (result != 0) {
+        *error = result;
         close(sockets[0]);
         if (errors[0] >= 0) close(errors[0]);
         return false;

@@ -1,4 +1,4 @@
-// A throw-away compile of script text in a forked child process before the program compiles it:
+// A throw-away compile of script text in a child process before the program compiles it:
 // the scripting library's compiler stops the whole process (an assertion) on some texts, so a
 // text from outside the game's own package is compiled first where only the child can die of it.
 // One checker child is kept for the texts one after another; a text it dies on is refused and

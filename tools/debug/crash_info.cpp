@@ -4,10 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <mutex>
+
 #include "engine/core/buffer.h"
 #include "engine/core/dr_api.h"
 #include "engine/core/program.h"
 #include "engine/core/service_messages.h"
+#include "engine/core/threading.h"
 #include "engine/data/data_manager.h"
 #include "engine/data/database_writer.h"
 #include "engine/data/file_system.h"
@@ -186,6 +189,33 @@ int32_t SeedValue(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+// A context set on another of the engine's threads (a level is generated on the stage-loading
+// task's thread) waits here for the main thread's next Update: only the main thread touches the
+// record's fields, which it reads to save them. Lock: "CrashInfo pending context", taken alone.
+struct PendingContext {
+    std::mutex lock;
+    const CrashInfo* record = nullptr;  // the record the context is for
+    bool waiting = false;
+    bool null_text = false;
+    String text;
+};
+
+PendingContext& Pending() {
+    static PendingContext* pending = new PendingContext;
+    return *pending;
+}
+
+// Another thread than the main one, made by the threading service (without the service every
+// caller counts as the main thread).
+bool OnOtherEngineThread() { return DR_Threading_GetCurrentThreadId() > 1; }
+
+void ApplyContext(CrashInfo* record, const char* text) {
+    if (!record->enabled || !record->tracking) return;
+    if (text && strcmp(text, record->context.c_str()) == 0) return;
+    record->context = text;
+    record->dirty = true;
+}
+
 const CrashInfoSource& DefaultSource() {
     static CrashInfoSource source;
     return source;
@@ -325,6 +355,14 @@ void CrashInfo::OnExitButton(const char*, void* user_pointer) {
 }
 
 void CrashInfo::Update() {
+    if (!OnOtherEngineThread()) {
+        PendingContext& pending = Pending();
+        std::lock_guard<std::mutex> hold(pending.lock);
+        if (pending.waiting && pending.record == this) {
+            pending.waiting = false;
+            ApplyContext(this, pending.null_text ? nullptr : pending.text.c_str());
+        }
+    }
     if (!enabled || !tracking) return;
     clean_exit = false;
     Refresh(false);
@@ -334,10 +372,18 @@ void CrashInfo::Update() {
 }
 
 void CrashInfo::SetContext(const char* text) {
-    if (!enabled || !tracking) return;
-    if (text && strcmp(text, context.c_str()) == 0) return;
-    context = text;
-    dirty = true;
+    PendingContext& pending = Pending();
+    std::lock_guard<std::mutex> hold(pending.lock);
+    if (OnOtherEngineThread()) {
+        pending.waiting = true;
+        pending.record = this;
+        pending.null_text = text == nullptr;
+        pending.text = text ? text : "";
+        return;
+    }
+    // Set on the main thread: newer than a context still waiting.
+    if (pending.record == this) pending.waiting = false;
+    ApplyContext(this, text);
 }
 
 void CrashInfo::SetLastGeneration(const CrashInfoGeneration& generation) {

@@ -61,6 +61,8 @@ public:
     bool CheckPreviousSession();
     // The per-frame step: saves what changed.
     void Update();
+    // Set on another of the engine's threads, the context is taken up by the main thread's
+    // next Update.
     void SetContext(const char* text);
     void SetLastGeneration(const CrashInfoGeneration& generation);
     // Writes the file with clean_exit="1" on the calling thread, after every earlier write,

@@ -73,8 +73,8 @@ int ControllerButtons::HandleEvent(const dr_event_t* event) {
     if (found.player >= 0 &&
         (gamepad || (hooks_.HasControlInterface && hooks_.HasControlInterface(kInterfaceGroupMouseKeyboard)))) {
         Player* p = MutablePlayer(found.player);
-        p->last_control_type = gamepad ? GAMEPAD : WASDMOUSE;
         p->last_device_slot = gamepad ? (code - kFirstGamepadCode) / GAMEPAD_STRIDE : 0;
+        p->last_control_type = gamepad ? GAMEPAD : WASDMOUSE;
     }
     if (!hooks_.IsGameStarted || !hooks_.IsGameStarted()) return 0;
     // Codes outside the state table are reported handled but change and send nothing.

@@ -136,8 +136,8 @@ ControllerButtons::Player* ControllerButtons::MutablePlayer(int player) {
 
 void ControllerButtons::ChooseLastDevice(Player* player) {
     if (player->devices.Count() == 0) {
-        player->last_control_type = CONTROL_TYPE_NONE;
         player->last_device_slot = -1;
+        player->last_control_type = CONTROL_TYPE_NONE;
         return;
     }
     const int primary = hooks_.GetPrimaryControlInterface ? hooks_.GetPrimaryControlInterface() : 0;
@@ -158,8 +158,8 @@ void ControllerButtons::ChooseLastDevice(Player* player) {
             break;
         }
     }
-    player->last_control_type = chosen->type;
     player->last_device_slot = chosen->slot;
+    player->last_control_type = chosen->type;
 }
 
 void ControllerButtons::AssignDefaultDevices(int player) {
@@ -206,8 +206,8 @@ bool ControllerButtons::IsButtonDown(int player, int button) {
     for (const Device& device : p->devices) {
         if (device.type == TOUCH) {
             if (hooks_.IsVirtualButtonDown && hooks_.IsVirtualButtonDown(buttons_[button].name.c_str())) {
-                p->last_control_type = TOUCH;
                 p->last_device_slot = 0;
+                p->last_control_type = TOUCH;
                 return true;
             }
             continue;
@@ -216,8 +216,8 @@ bool ControllerButtons::IsButtonDown(int player, int button) {
         if (!keys) continue;
         for (int32_t key : *keys) {
             if (DR_GetKeyStatei(key) != 0) {
-                p->last_control_type = device.type;
                 p->last_device_slot = device.slot;
+                p->last_control_type = device.type;
                 return true;
             }
         }
@@ -258,8 +258,8 @@ dr_vector2_t ControllerButtons::GetMoveAxis(int player) {
             if (std::sqrt(stick.x * stick.x + stick.y * stick.y) > touch_stick_dead_zone_) {
                 sum.x += stick.x;
                 sum.y += stick.y;
-                p->last_control_type = TOUCH;
                 p->last_device_slot = 0;
+                p->last_control_type = TOUCH;
             }
         } else if (device.type == GAMEPAD) {
             const float x = DR_GetKeyStatef(kLeftStickX + GAMEPAD_STRIDE * device.slot);
@@ -268,15 +268,15 @@ dr_vector2_t ControllerButtons::GetMoveAxis(int player) {
             if (std::sqrt(x * x + y * y) > gamepad_dead_zone_) {
                 sum.x += x;
                 sum.y += y;
-                p->last_control_type = GAMEPAD;
                 p->last_device_slot = device.slot;
+                p->last_control_type = GAMEPAD;
             }
         } else if (device.type == WASDMOUSE) {
             const int v = SpecialButtonKeyCount(down_button_, device) - SpecialButtonKeyCount(up_button_, device);
             const int h = SpecialButtonKeyCount(right_button_, device) - SpecialButtonKeyCount(left_button_, device);
             if (h == 0 && v == 0) continue;
-            p->last_control_type = WASDMOUSE;
             p->last_device_slot = 0;
+            p->last_control_type = WASDMOUSE;
             const float length = std::sqrt(static_cast<float>(h * h + v * v));
             sum.x += static_cast<float>(h) / length;
             sum.y += static_cast<float>(v) / length;
@@ -287,12 +287,14 @@ dr_vector2_t ControllerButtons::GetMoveAxis(int player) {
 
 int ControllerButtons::GetLastControlType(int player) const {
     const Player* p = GetPlayer(player);
-    return p ? p->last_control_type : CONTROL_TYPE_NONE;
+    if (!p) return CONTROL_TYPE_NONE;
+    return p->last_control_type;
 }
 
 int ControllerButtons::GetLastDeviceSlot(int player) const {
     const Player* p = GetPlayer(player);
-    return p ? p->last_device_slot : -1;
+    if (!p) return -1;
+    return p->last_device_slot;
 }
 
 bool ControllerButtons::IsTouchInUse() const {

@@ -2,6 +2,7 @@
 // devices, the key bindings per device with their stored settings, and button pictures in text.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/array.h"
@@ -85,10 +86,29 @@ public:
         int32_t type;
         int32_t slot;
     };
+    // A player's last device is chosen again when a level's start binds the player's actor,
+    // which runs on the loading thread while the main thread goes on reading it: each of the
+    // two fields is kept whole in an atomic. Writers store the slot first and the type last
+    // (release), readers load the type first (acquire), so a reader that sees a type just
+    // chosen also sees the slot chosen with it (or one chosen later).
+    class SharedInt32 {
+    public:
+        SharedInt32(int32_t value) : value_(value) {}
+        SharedInt32(const SharedInt32& other) : value_(static_cast<int32_t>(other)) {}
+        SharedInt32& operator=(const SharedInt32& other) { return *this = static_cast<int32_t>(other); }
+        SharedInt32& operator=(int32_t value) {
+            value_.store(value, std::memory_order_release);
+            return *this;
+        }
+        operator int32_t() const { return value_.load(std::memory_order_acquire); }
+
+    private:
+        std::atomic<int32_t> value_;
+    };
     struct Player {
         StageObjectHandle actor;
-        int32_t last_control_type = CONTROL_TYPE_NONE;
-        int32_t last_device_slot = -1;
+        SharedInt32 last_control_type = CONTROL_TYPE_NONE;
+        SharedInt32 last_device_slot = -1;
         uint8_t gamepad_connected = 0;
         Array<Device> devices;
     };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/program.h"
+#include "engine/core/threading.h"
 #include "framework/stage/stage.h"
 #include "tests/engine/data/file_system_test_support.h"
 
@@ -277,6 +278,31 @@ TEST_F(CrashInfoTest, ContextAndGenerationChangeOnlyWhileTracking) {
         EXPECT_STREQ(c.layout, record_.last_gen_layout.c_str());
         EXPECT_STREQ(c.generation.biome, record_.last_gen_biome.c_str());
     }
+}
+
+// A level's generation on the stage-loading thread sets the context while the main thread's
+// frames go on saving the record: the context set there is taken up by a main-thread Update,
+// the last one set wins, and the saved file names it.
+struct ContextSetter {
+    CrashInfo* record;
+    std::atomic<bool> done{false};
+    static void Run(void* data) {
+        ContextSetter* setter = static_cast<ContextSetter*>(data);
+        for (int i = 0; i < 200; i++) setter->record->SetContext(String::Format("generating %d", i).c_str());
+        setter->done = true;
+    }
+};
+
+TEST_F(CrashInfoTest, AContextSetOnTheLoadingThreadIsSavedByTheMainThread) {
+    record_.tracking = true;
+    record_.SetContext("playing");
+    ContextSetter setter{&record_};
+    ASSERT_NE(0, DR_Threading_CreateThread("Loader", ContextSetter::Run, &setter, 0));
+    while (!setter.done) record_.Update();
+    record_.Update();
+    EXPECT_STREQ("generating 199", record_.context.c_str());
+    record_.MarkCleanExit();
+    EXPECT_NE(std::string::npos, Saved().find("context=\"generating 199\"")) << Saved();
 }
 
 // Writes seen by the test writer: overlaps counted, the texts kept in order.

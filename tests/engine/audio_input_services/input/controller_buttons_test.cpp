@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine_state.h"
@@ -23,6 +25,14 @@ int primary_interface = 0;
 int PrimaryInterface() { return primary_interface; }
 bool HasKeyboardAndMouse(int kind) {
     return kind == ControllerButtons::INTERFACE_KEYBOARD || kind == ControllerButtons::INTERFACE_MOUSE;
+}
+
+// Every other call: gamepad 2's A button confirmed the last selection (source 3 + 2).
+std::atomic<int> confirm_calls{0};
+bool PadTwoConfirmsEveryOtherCall(int* source) {
+    if (confirm_calls.fetch_add(1) % 2 != 0) return false;
+    *source = 5;
+    return true;
 }
 
 class ControllerButtonsTest : public testing::Test {
@@ -146,6 +156,36 @@ TEST_F(ControllerButtonsTest, DefaultDevicesAndLastDeviceChoice) {
     EXPECT_EQ(buttons_.GetLastControlType(0), ControllerButtons::GAMEPAD);
     EXPECT_EQ(buttons_.GetLastDeviceSlot(0), 0);
     EXPECT_EQ(buttons_.GetPlayer(1)->devices.Count(), 0);  // every other player lost its devices
+}
+
+// A level's start binds the players' actors on the loading thread, which chooses their last
+// devices again while the main thread goes on reading them: every read gets a type and a slot
+// that were chosen, and the last choice holds once the loading thread is done.
+TEST_F(ControllerButtonsTest, ALastDeviceChosenOnTheLoadingThreadIsReadWhole) {
+    controller_buttons_hooks_t hooks = buttons_.GetHooks();
+    hooks.GetActivePointerLastConfirm = PadTwoConfirmsEveryOtherCall;
+    buttons_.SetHooks(hooks);
+    confirm_calls = 0;
+    const int kChoices = 2001;  // odd: gamepad 2 is chosen last
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        for (int i = 0; i < kChoices; i++) buttons_.SetPlayerActor(0, nullptr);
+        done = true;
+    });
+    int reads = 0;
+    int strange_reads = 0;
+    do {
+        const int type = buttons_.GetLastControlType(0);
+        const int slot = buttons_.GetLastDeviceSlot(0);
+        const bool chosen_type = type == ControllerButtons::WASDMOUSE || type == ControllerButtons::GAMEPAD;
+        if (!chosen_type || (slot != 0 && slot != 2)) strange_reads++;
+        reads++;
+    } while (!done);
+    loader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(strange_reads, 0);
+    EXPECT_EQ(buttons_.GetLastControlType(0), ControllerButtons::GAMEPAD);
+    EXPECT_EQ(buttons_.GetLastDeviceSlot(0), 2);
 }
 
 TEST_F(ControllerButtonsTest, ButtonDownOnAnyDeviceRecordsThatDevice) {
