@@ -97,6 +97,25 @@ void AddKey(SkeletonPoseBone* bone, const SkeletonAnimationKey& key, float f) {
     QuaternionMultiply(bone->rotation, bone->rotation, q);
 }
 
+// The two frames a time of the animation falls between, the blend between them, and how many
+// keys both hold.
+struct FramesAt {
+    int a, b;
+    float u;
+    const Array<SkeletonAnimationKey>* keys_a;
+    const Array<SkeletonAnimationKey>* keys_b;
+    int count;
+};
+
+FramesAt FramesAtTime(const SkeletonAnimation* animation, int wrap_mode, float time) {
+    FramesAt at;
+    animation->MapTime(wrap_mode, time, &at.a, &at.b, &at.u);
+    at.keys_a = &animation->frames[at.a]->keys;
+    at.keys_b = &animation->frames[at.b]->keys;
+    at.count = at.keys_a->Count() < at.keys_b->Count() ? at.keys_a->Count() : at.keys_b->Count();
+    return at;
+}
+
 }  // namespace
 
 SkeletonPose::~SkeletonPose() {
@@ -168,12 +187,11 @@ void SkeletonPose::ApplyKeys(const Array<SkeletonAnimationKey>& keys) {
 void SkeletonPose::ApplyAnimation(const SkeletonAnimation* animation, int wrap_mode, float time) {
     changed = true;
     if (!animation || animation->frames.Count() == 0) return;
-    int a, b;
-    float u;
-    animation->MapTime(wrap_mode, time, &a, &b, &u);
-    const Array<SkeletonAnimationKey>& keys_a = animation->frames[a]->keys;
-    const Array<SkeletonAnimationKey>& keys_b = animation->frames[b]->keys;
-    const int count = keys_a.Count() < keys_b.Count() ? keys_a.Count() : keys_b.Count();
+    const FramesAt at = FramesAtTime(animation, wrap_mode, time);
+    const int a = at.a, b = at.b, count = at.count;
+    const float u = at.u;
+    const Array<SkeletonAnimationKey>& keys_a = *at.keys_a;
+    const Array<SkeletonAnimationKey>& keys_b = *at.keys_b;
     if (!animation->additive) {
         for (int j = 0; j < count; j++) {
             SkeletonPoseBone* bone = BoneOf(keys_a[j]);
@@ -223,13 +241,8 @@ bool KeysEveryBone(const Array<SkeletonAnimationKey>& keys, int count, int bone_
 
 bool SkeletonPose::SamplesEveryBone(const SkeletonAnimation* animation, int wrap_mode, float time) const {
     if (!animation || animation->additive || animation->frames.Count() == 0) return false;
-    int a, b;
-    float u;
-    animation->MapTime(wrap_mode, time, &a, &b, &u);
-    const Array<SkeletonAnimationKey>& keys_a = animation->frames[a]->keys;
-    const Array<SkeletonAnimationKey>& keys_b = animation->frames[b]->keys;
-    const int count = keys_a.Count() < keys_b.Count() ? keys_a.Count() : keys_b.Count();
-    return KeysEveryBone(keys_a, count, bones.Count());
+    const FramesAt at = FramesAtTime(animation, wrap_mode, time);
+    return KeysEveryBone(*at.keys_a, at.count, bones.Count());
 }
 
 void SkeletonPose::BlendAnimation(const SkeletonAnimation* animation, int wrap_mode, float time, float v) {
@@ -239,12 +252,11 @@ void SkeletonPose::BlendAnimation(const SkeletonAnimation* animation, int wrap_m
         return;
     }
     changed = true;
-    int a, b;
-    float u;
-    animation->MapTime(wrap_mode, time, &a, &b, &u);
-    const Array<SkeletonAnimationKey>& keys_a = animation->frames[a]->keys;
-    const Array<SkeletonAnimationKey>& keys_b = animation->frames[b]->keys;
-    const int count = keys_a.Count() < keys_b.Count() ? keys_a.Count() : keys_b.Count();
+    const FramesAt at = FramesAtTime(animation, wrap_mode, time);
+    const int a = at.a, b = at.b, count = at.count;
+    const float u = at.u;
+    const Array<SkeletonAnimationKey>& keys_a = *at.keys_a;
+    const Array<SkeletonAnimationKey>& keys_b = *at.keys_b;
     for (int j = 0; j < count; j++) {
         SkeletonPoseBone* bone = BoneOf(keys_a[j]);
         if (!bone) continue;
