@@ -31,6 +31,7 @@ function(gloomkin_add_tests)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     gloomkin_test_compile_options(${target})
     gloomkin_register_tests(${target} "${T_SHARDS}")
+    gloomkin_unity_tests(${target})
     set(GLOOMKIN_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
@@ -70,9 +71,12 @@ endfunction()
 
 # Compiles a test program eight test files at a time (one unity file each), so that the engine's
 # headers are parsed once per batch instead of once per file; the files named after SKIP, whose
-# file-local names clash with another file's, are compiled on their own. Clang only (the
-# sanitizer build that `make test` makes): GCC warns of every test fixture holding a type of its
-# file's anonymous namespace once the file is included into another.
+# file-local names clash with another file's, are compiled on their own. Every program of
+# gloomkin_add_tests is compiled so; a folder whose files clash calls this again with its SKIP
+# list, or turns UNITY_BUILD off for its program. The batches change the order in which the
+# program's tests register and run. Clang only (the sanitizer build that `make test` makes): GCC
+# warns of every test fixture holding a type of its file's anonymous namespace once the file is
+# included into another.
 #   gloomkin_unity_tests(target [SKIP file.cpp ...])
 function(gloomkin_unity_tests target)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
