@@ -7,6 +7,29 @@ function(gloomkin_add_library name)
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    gloomkin_library_pch(${name})
+endfunction()
+
+# In the clang sanitizer build (the test build `make test` makes) the libraries precompile the
+# standard headers that the engine's widely included headers pull in, once for the whole tree
+# (gloomkin_library_pch): every library of gloomkin_add_library compiles with the same options.
+# No library source defines anything before its first include, so none sees those headers
+# differently. The other builds compile as before.
+function(gloomkin_library_pch name)
+    if(NOT GLOOMKIN_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    if(NOT TARGET gloomkin_library_pch)
+        set(source ${PROJECT_BINARY_DIR}/gloomkin_library_pch.cpp)
+        if(NOT EXISTS ${source})
+            file(WRITE ${source} "// The owner of the libraries' shared precompiled header.\n")
+        endif()
+        add_library(gloomkin_library_pch OBJECT ${source})
+        target_precompile_headers(gloomkin_library_pch PRIVATE <algorithm> <atomic> <cmath> <cstdint> <cstdio>
+            <cstdlib> <cstring> <functional> <map> <memory> <mutex> <random> <string> <thread> <unordered_map>
+            <vector>)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM gloomkin_library_pch)
 endfunction()
 
 # One test program per test folder, from every *_test.cpp (and helper .cpp) of the calling
