@@ -7,6 +7,29 @@ function(gloomkin_add_library name)
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    gloomkin_library_pch(${name})
+endfunction()
+
+# In the clang sanitizer build (the test build `make test` makes) the libraries precompile the
+# standard headers that the engine's widely included headers pull in, once for the whole tree
+# (gloomkin_library_pch): every library of gloomkin_add_library compiles with the same options.
+# No library source defines anything before its first include, so none sees those headers
+# differently. The other builds compile as before.
+function(gloomkin_library_pch name)
+    if(NOT GLOOMKIN_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    if(NOT TARGET gloomkin_library_pch)
+        set(source ${PROJECT_BINARY_DIR}/gloomkin_library_pch.cpp)
+        if(NOT EXISTS ${source})
+            file(WRITE ${source} "// The owner of the libraries' shared precompiled header.\n")
+        endif()
+        add_library(gloomkin_library_pch OBJECT ${source})
+        target_precompile_headers(gloomkin_library_pch PRIVATE <algorithm> <atomic> <cmath> <cstdint> <cstdio>
+            <cstdlib> <cstring> <functional> <map> <memory> <mutex> <random> <string> <thread> <unordered_map>
+            <vector>)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM gloomkin_library_pch)
 endfunction()
 
 # One test program per test folder, from every *_test.cpp (and helper .cpp) of the calling
@@ -31,6 +54,7 @@ function(gloomkin_add_tests)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     gloomkin_test_compile_options(${target})
     gloomkin_register_tests(${target} "${T_SHARDS}")
+    gloomkin_unity_tests(${target})
     set(GLOOMKIN_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
@@ -70,9 +94,12 @@ endfunction()
 
 # Compiles a test program eight test files at a time (one unity file each), so that the engine's
 # headers are parsed once per batch instead of once per file; the files named after SKIP, whose
-# file-local names clash with another file's, are compiled on their own. Clang only (the
-# sanitizer build that `make test` makes): GCC warns of every test fixture holding a type of its
-# file's anonymous namespace once the file is included into another.
+# file-local names clash with another file's, are compiled on their own. Every program of
+# gloomkin_add_tests is compiled so; a folder whose files clash calls this again with its SKIP
+# list, or turns UNITY_BUILD off for its program. The batches change the order in which the
+# program's tests register and run. Clang only (the sanitizer build that `make test` makes): GCC
+# warns of every test fixture holding a type of its file's anonymous namespace once the file is
+# included into another.
 #   gloomkin_unity_tests(target [SKIP file.cpp ...])
 function(gloomkin_unity_tests target)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
