@@ -147,6 +147,15 @@ function(gloomkin_register_tests target shards)
             set(slots 1)
         endif()
         set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "memory:${slots}")
+        # The seconds the program took in a measured run (tests/CMakeLists.txt), as CTest's cost:
+        # without a timing history of its own (a fresh build) CTest then starts the longest
+        # programs first, so that a long one started last does not end the run alone.
+        set(cost ${GLOOMKIN_TEST_COSTS})
+        list(FILTER cost INCLUDE REGEX "^${name}=")
+        if(cost)
+            string(REGEX REPLACE "^[^=]*=" "" cost "${cost}")
+            set_tests_properties(${name} PROPERTIES COST ${cost})
+        endif()
     endforeach()
 endfunction()
 
