@@ -23,6 +23,7 @@
 // each size in turn, resizing its window between them as a player would; a walk pictures each
 // screen at each size (screens-WxH/NAME.png), a level only at the first size.
 #define SDL_MAIN_HANDLED
+#include <GLES3/gl3.h>
 #include <SDL.h>
 #include <png.h>
 #include <signal.h>
@@ -737,8 +738,20 @@ void GalleryUpdate(float dt) {
     program_update(dt);
 }
 
+// Whether no pixel of this frame is ever read: a walk that pictures nothing ("--gallery-screens
+// -") and a level's checks after its first size (its picture is the first size's) look at the
+// layout alone.
+bool PixelsUnread() {
+    return (child_mode == ChildMode::kScreens && child_output == "-") ||
+           (child_mode == ChildMode::kLevel && size_index > 0);
+}
+
 // The frame is read back as soon as the program has drawn it, before the engine's own overlays.
 void GalleryDraw(float dt) {
+    // A frame whose pixels nobody reads is laid out and drawn as ever, every draw call made, but
+    // the rasteriser fills none of its pixels: the software renderer's time goes by the pixel,
+    // and the checks' largest windows hold millions.
+    if (PixelsUnread()) glEnable(GL_RASTERIZER_DISCARD);
     program_draw(dt);
     if (!capture_requested || finished) return;
     capture_requested = false;

@@ -8,6 +8,7 @@
 // screen, component and what is wrong, unless it is one of the known ones listed below. The
 // languages the Language screen offers translate every text the walk saw.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -345,20 +346,42 @@ TEST(TextIds, TheActorsPromptsTranslateInEveryOfferedLanguage) {
     }
 }
 
+// The ids a source's code asks for, in the order it asks: each FormatLocalized("ID", GetTextById("ID"
+// or TranslateId("ID" with an id of upper-case letters, digits and '_'. A plain scan from each
+// '("': a regular expression over every source file takes seconds in the checking builds.
+std::vector<std::string> AskedIds(const std::string& text) {
+    static const char* const kAsking[] = {"FormatLocalized", "GetTextById", "TranslateId"};
+    std::vector<std::string> ids;
+    for (size_t open = text.find("(\""); open != std::string::npos; open = text.find("(\"", open + 1)) {
+        bool asking = false;
+        for (const char* name : kAsking) {
+            const size_t length = strlen(name);
+            asking = asking || (open >= length && text.compare(open - length, length, name) == 0);
+        }
+        if (!asking) continue;
+        const size_t start = open + 2;
+        size_t end = start;
+        while (end < text.size() &&
+               ((text[end] >= 'A' && text[end] <= 'Z') || (text[end] >= '0' && text[end] <= '9') || text[end] == '_')) {
+            end++;
+        }
+        if (end > start && end < text.size() && text[end] == '"') ids.push_back(text.substr(start, end - start));
+    }
+    return ids;
+}
+
 // Every text id the program's code asks for ("LEVEL_NUM_OF_TOTAL") has its text in the mappings:
 // an id without one reaches the screen as it stands.
 TEST(TextIds, EveryIdTheCodeAsksForHasItsText) {
     const fs::path source = GLOOMKIN_SOURCE_DIR;
     const std::set<std::string> mapped = LanguageIds(source / "res" / "localization-mappings.xml");
     ASSERT_GT(mapped.size(), 20u);
-    const std::regex asked("(FormatLocalized|GetTextById|TranslateId)\\(\"([A-Z0-9_]+)\"");
     std::string missing;
     for (const char* folder : {"game", "framework"}) {
         for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
             if (entry.path().extension() != ".cpp") continue;
             const std::string text = ReadFile(entry.path());
-            for (std::sregex_iterator it(text.begin(), text.end(), asked), end; it != end; ++it) {
-                const std::string id = (*it)[2];
+            for (const std::string& id : AskedIds(text)) {
                 if (!mapped.count(id)) missing += "  " + id + " (" + entry.path().filename().string() + ")\n";
             }
         }
