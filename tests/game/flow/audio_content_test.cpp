@@ -104,13 +104,13 @@ std::vector<Element> Elements(const std::string& text) {
     return elements;
 }
 
-// Each name = "value" in the body (spaces allowed around the '='), later ones of a name winning.
-// (Walked by pointer: the content's models hold millions of attributes.)
-std::map<std::string, std::string> Attributes(const std::string& body) {
-    std::map<std::string, std::string> attributes;
-    const char* const begin = body.data();
-    const char* const end = begin + body.size();
-    const char* at = begin;
+// Calls visit(name, name_end, value, value_end) for each name = "value" in the body (spaces
+// allowed around the '='), in turn. (Walked by pointer: the content's models hold millions of
+// attributes.)
+template <typename Visit>
+void ForEachAttribute(const std::string& body, Visit visit) {
+    const char* const end = body.data() + body.size();
+    const char* at = body.data();
     while (at < end) {
         if (!IsNameStart(*at)) {
             at++;
@@ -131,10 +131,42 @@ std::map<std::string, std::string> Attributes(const std::string& body) {
             at++;
             continue;
         }
-        attributes[std::string(at, name_end)] = std::string(quote + 1, closing);
+        visit(at, name_end, quote + 1, closing);
         at = closing + 1;
     }
+}
+
+// Each name = "value" in the body, later ones of a name winning.
+std::map<std::string, std::string> Attributes(const std::string& body) {
+    std::map<std::string, std::string> attributes;
+    ForEachAttribute(body, [&](const char* name, const char* name_end, const char* value, const char* value_end) {
+        attributes[std::string(name, name_end)] = std::string(value, value_end);
+    });
     return attributes;
+}
+
+bool Holds(const char* begin, const char* end, const char* text) {
+    const size_t length = strlen(text);
+    return static_cast<size_t>(end - begin) >= length && memmem(begin, end - begin, text, length) != nullptr;
+}
+bool Is(const char* begin, const char* end, const char* text) {
+    return static_cast<size_t>(end - begin) == strlen(text) && memcmp(begin, text, end - begin) == 0;
+}
+
+// Whether an element can give a sound or a scape, or start or end a playlist: an array, a node
+// in a playlist, a node with both an id and a value, or an attribute whose name could be a sound
+// key or whose value holds a sound event. Any other (most of the models' thousands of nodes)
+// gives nothing, so its attributes need not be gathered.
+bool MayGiveSounds(const Element& element, bool in_playlist) {
+    if (element.tag == "array" || (in_playlist && element.tag == "node")) return true;
+    bool id = false, value = false, may = false;
+    ForEachAttribute(element.body, [&](const char* name, const char* name_end, const char* text, const char* text_end) {
+        id = id || Is(name, name_end, "id");
+        value = value || Is(name, name_end, "value");
+        may = may || Holds(name, name_end, "sound") || Holds(name, name_end, "music") || Is(name, name_end, "vo") ||
+              (name_end - name >= 12 && memcmp(name, "IMPACT_TYPE_", 12) == 0) || Holds(text, text_end, "|Q|sounds|Q|,|Q|");
+    });
+    return may || (element.tag == "node" && id && value);
 }
 
 // Files below a folder with one of the extensions, sorted.
@@ -317,6 +349,7 @@ void AddXmlFile(const fs::path& path, Found* found) {
     const bool biome = path.parent_path() == SourceRes() / "stages" / "biomes";
     bool in_playlist = false;
     for (const Element& element : Elements(text)) {
+        if (!MayGiveSounds(element, in_playlist)) continue;
         const std::string& tag = element.tag;
         std::map<std::string, std::string> attributes = Attributes(element.body);
         if (tag == "array") in_playlist = biome && attributes["id"] == "playlist";
