@@ -930,11 +930,8 @@ struct PlaceCase {
     const char* track;
 };
 
-class SoundTrackRunTest : public testing::TestWithParam<PlaceCase> {};
-
-TEST_P(SoundTrackRunTest, EachPlacePlaysItsOwnTrack) {
-    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
-    const PlaceCase& given = GetParam();
+// One place, run and heard on its own; a failure names the place.
+void ExpectPlacePlaysItsOwnTrack(const PlaceCase& given, const std::map<std::string, Signal>& tracks) {
     RunDirectory directory;
     ASSERT_TRUE(CopyContent(directory));
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
@@ -951,7 +948,6 @@ TEST_P(SoundTrackRunTest, EachPlacePlaysItsOwnTrack) {
     EXPECT_GT(Rms(mix, 0, mix.Frames()), 10 * kSilence) << given.place << " is silent";
     const std::vector<double> profile = SemitoneProfile(MonoOf(mix), 0.0, kLength);
 
-    static const std::map<std::string, Signal> tracks = RenderedTracks();
     ASSERT_EQ(1u, tracks.count(given.track));
     std::map<std::string, double> match;
     for (const auto& [name, track] : tracks) match[name] = BestMatch(profile, name, track, kLength);
@@ -967,14 +963,21 @@ TEST_P(SoundTrackRunTest, EachPlacePlaysItsOwnTrack) {
     std::printf("%s: %s", given.place, figures.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, SoundTrackRunTest,
-    testing::Values(PlaceCase{"victory", {"--start-quest", kQuestStages, "--use-exits"}, "PushScreen: 'QuestComplete'",
-                              "music/victory-theme"},
-                    PlaceCase{"hub", {"--return-to-hub"}, "Init level 'stages/handmade/hub.xml'", "music/hub-theme"},
-                    PlaceCase{"level", {"--start-quest", kQuestStages}, "Window host: the quest starts.",
-                              "music/dungeon-theme"}),
-    [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.place); });
+// The places are one table in one test, so that the tracks are rendered and their profiles made
+// once for all of them, however the program's tests are spread over shards.
+TEST(SoundTrackRunTest, EachPlacePlaysItsOwnTrack) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    const PlaceCase kPlaces[] = {
+        {"victory", {"--start-quest", kQuestStages, "--use-exits"}, "PushScreen: 'QuestComplete'", "music/victory-theme"},
+        {"hub", {"--return-to-hub"}, "Init level 'stages/handmade/hub.xml'", "music/hub-theme"},
+        {"level", {"--start-quest", kQuestStages}, "Window host: the quest starts.", "music/dungeon-theme"},
+    };
+    const std::map<std::string, Signal> tracks = RenderedTracks();
+    for (const PlaceCase& given : kPlaces) {
+        SCOPED_TRACE(std::string("the place: ") + given.place);
+        ExpectPlacePlaysItsOwnTrack(given, tracks);
+    }
+}
 
 }  // namespace
 }  // namespace sound_mix_run_test
