@@ -126,7 +126,8 @@ void ForEachAttribute(const std::string& body, Visit visit) {
         }
         const char* quote = equals + 1;
         while (quote < end && IsSpace(*quote)) quote++;
-        const char* closing = quote < end && *quote == '"' ? static_cast<const char*>(memchr(quote + 1, '"', end - quote - 1)) : nullptr;
+        const char* closing = nullptr;
+        if (quote < end && *quote == '"') closing = static_cast<const char*>(memchr(quote + 1, '"', end - quote - 1));
         if (!closing) {
             at++;
             continue;
@@ -164,7 +165,8 @@ bool MayGiveSounds(const Element& element, bool in_playlist) {
         id = id || Is(name, name_end, "id");
         value = value || Is(name, name_end, "value");
         may = may || Holds(name, name_end, "sound") || Holds(name, name_end, "music") || Is(name, name_end, "vo") ||
-              (name_end - name >= 12 && memcmp(name, "IMPACT_TYPE_", 12) == 0) || Holds(text, text_end, "|Q|sounds|Q|,|Q|");
+              (name_end - name >= 12 && memcmp(name, "IMPACT_TYPE_", 12) == 0) ||
+              Holds(text, text_end, "|Q|sounds|Q|,|Q|");
     });
     return may || (element.tag == "node" && id && value);
 }
@@ -697,7 +699,8 @@ TEST(AudioContentTest, EveryEnemysEveryDeedMakesASound) {
         const std::string text = WithoutXmlComments(Read(path));
         static const std::string kAnimations = "<array id=\"ANIMATIONS\">";
         const size_t list = text.find(kAnimations);
-        const size_t list_end = list == std::string::npos ? std::string::npos : text.find("</array>", list + kAnimations.size());
+        const size_t list_end =
+            list == std::string::npos ? std::string::npos : text.find("</array>", list + kAnimations.size());
         if (list_end == std::string::npos) continue;
         enemies++;
         const std::string body = text.substr(list + kAnimations.size(), list_end - list - kAnimations.size());

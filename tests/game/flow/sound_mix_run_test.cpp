@@ -860,7 +860,8 @@ std::vector<double> SemitoneProfile(const Signal& signal, double from, double le
         Transform(&frame);
         for (size_t bin = 1; bin < kFrame / 2; bin++) {
             const int band = bands[bin];
-            if (band >= 0) power[static_cast<size_t>(band)] += values[2 * bin] * values[2 * bin] + values[2 * bin + 1] * values[2 * bin + 1];
+            const double re = values[2 * bin], im = values[2 * bin + 1];
+            if (band >= 0) power[static_cast<size_t>(band)] += re * re + im * im;
         }
     }
     for (double& value : power) value = std::log10(value + 1e-9);
