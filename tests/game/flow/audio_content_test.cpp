@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,9 +32,143 @@ std::string Read(const fs::path& path) {
     return text.str();
 }
 
+// The text with each "<!--" up to the first "-->" after it taken out; a comment left open stays.
+// (Hand-written scanners here and below: std::regex over every file of the content is far too
+// slow in the sanitizer build.)
 std::string WithoutXmlComments(const std::string& text) {
-    static const std::regex comment("<!--[\\s\\S]*?-->");
-    return std::regex_replace(text, comment, "");
+    std::string kept;
+    kept.reserve(text.size());
+    size_t at = 0;
+    for (;;) {
+        const size_t open = text.find("<!--", at);
+        const size_t close = open == std::string::npos ? std::string::npos : text.find("-->", open + 4);
+        if (close == std::string::npos) break;
+        kept.append(text, at, open - at);
+        at = close + 3;
+    }
+    kept.append(text, at, std::string::npos);
+    return kept;
+}
+
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsNamePart(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Whether every character of text from the first is one the test accepts, and there is one at least.
+template <typename Accepts>
+bool AllOf(const std::string& text, size_t first, Accepts accepts) {
+    if (first >= text.size()) return false;
+    for (size_t i = first; i < text.size(); i++) {
+        if (!accepts(text[i])) return false;
+    }
+    return true;
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLowerOrUnderscore(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsUpperOrUnderscore(char c) { return (c >= 'A' && c <= 'Z') || c == '_'; }
+bool StartsWith(const std::string& text, const char* start) { return text.compare(0, strlen(start), start) == 0; }
+// Whether the text ends with the end and all before it is lower case letters and underscores.
+bool LowerNameEndingWith(const std::string& text, const char* end) {
+    const size_t length = strlen(end);
+    if (text.size() < length || text.compare(text.size() - length, length, end) != 0) return false;
+    for (size_t i = 0; i + length < text.size(); i++) {
+        if (!IsLowerOrUnderscore(text[i])) return false;
+    }
+    return true;
+}
+
+// An XML element's start: its tag and the text between the tag and the first '>' after it.
+struct Element {
+    std::string tag;
+    std::string body;
+};
+
+// Each '<' followed by a name, with everything up to the next '>' (another '<' included).
+std::vector<Element> Elements(const std::string& text) {
+    std::vector<Element> elements;
+    size_t at = 0;
+    for (;;) {
+        const size_t open = text.find('<', at);
+        if (open == std::string::npos) break;
+        if (open + 1 >= text.size() || !IsNameStart(text[open + 1])) {
+            at = open + 1;
+            continue;
+        }
+        size_t name_end = open + 2;
+        while (name_end < text.size() && IsNamePart(text[name_end])) name_end++;
+        const size_t close = text.find('>', name_end);
+        if (close == std::string::npos) break;
+        elements.push_back({text.substr(open + 1, name_end - open - 1), text.substr(name_end, close - name_end)});
+        at = close + 1;
+    }
+    return elements;
+}
+
+// Calls visit(name, name_end, value, value_end) for each name = "value" in the body (spaces
+// allowed around the '='), in turn. (Walked by pointer: the content's models hold millions of
+// attributes.)
+template <typename Visit>
+void ForEachAttribute(const std::string& body, Visit visit) {
+    const char* const end = body.data() + body.size();
+    const char* at = body.data();
+    while (at < end) {
+        if (!IsNameStart(*at)) {
+            at++;
+            continue;
+        }
+        const char* name_end = at + 1;
+        while (name_end < end && IsNamePart(*name_end)) name_end++;
+        const char* equals = name_end;
+        while (equals < end && IsSpace(*equals)) equals++;
+        if (equals == end || *equals != '=') {
+            at++;
+            continue;
+        }
+        const char* quote = equals + 1;
+        while (quote < end && IsSpace(*quote)) quote++;
+        const char* closing = nullptr;
+        if (quote < end && *quote == '"') closing = static_cast<const char*>(memchr(quote + 1, '"', end - quote - 1));
+        if (!closing) {
+            at++;
+            continue;
+        }
+        visit(at, name_end, quote + 1, closing);
+        at = closing + 1;
+    }
+}
+
+// Each name = "value" in the body, later ones of a name winning.
+std::map<std::string, std::string> Attributes(const std::string& body) {
+    std::map<std::string, std::string> attributes;
+    ForEachAttribute(body, [&](const char* name, const char* name_end, const char* value, const char* value_end) {
+        attributes[std::string(name, name_end)] = std::string(value, value_end);
+    });
+    return attributes;
+}
+
+bool Holds(const char* begin, const char* end, const char* text) {
+    const size_t length = strlen(text);
+    return static_cast<size_t>(end - begin) >= length && memmem(begin, end - begin, text, length) != nullptr;
+}
+bool Is(const char* begin, const char* end, const char* text) {
+    return static_cast<size_t>(end - begin) == strlen(text) && memcmp(begin, text, end - begin) == 0;
+}
+
+// Whether an element can give a sound or a scape, or start or end a playlist: an array, a node
+// in a playlist, a node with both an id and a value, or an attribute whose name could be a sound
+// key or whose value holds a sound event. Any other (most of the models' thousands of nodes)
+// gives nothing, so its attributes need not be gathered.
+bool MayGiveSounds(const Element& element, bool in_playlist) {
+    if (element.tag == "array" || (in_playlist && element.tag == "node")) return true;
+    bool id = false, value = false, may = false;
+    ForEachAttribute(element.body, [&](const char* name, const char* name_end, const char* text, const char* text_end) {
+        id = id || Is(name, name_end, "id");
+        value = value || Is(name, name_end, "value");
+        may = may || Holds(name, name_end, "sound") || Holds(name, name_end, "music") || Is(name, name_end, "vo") ||
+              (name_end - name >= 12 && memcmp(name, "IMPACT_TYPE_", 12) == 0) ||
+              Holds(text, text_end, "|Q|sounds|Q|,|Q|");
+    });
+    return may || (element.tag == "node" && id && value);
 }
 
 // Files below a folder with one of the extensions, sorted.
@@ -58,6 +192,75 @@ std::vector<std::string> SplitNames(const std::string& list) {
         if (!name.empty()) names.push_back(name);
     }
     return names;
+}
+
+// Each '<' followed by a letter, up to the first '>' after it, the brackets included.
+std::vector<std::string> ElementTexts(const std::string& text) {
+    std::vector<std::string> elements;
+    size_t at = 0;
+    for (;;) {
+        const size_t open = text.find('<', at);
+        if (open == std::string::npos) break;
+        const char next = open + 1 < text.size() ? text[open + 1] : '\0';
+        if (!((next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z'))) {
+            at = open + 1;
+            continue;
+        }
+        const size_t close = text.find('>', open + 2);
+        if (close == std::string::npos) break;
+        elements.push_back(text.substr(open, close - open + 1));
+        at = close + 1;
+    }
+    return elements;
+}
+
+bool IsWordChar(char c) { return IsNameStart(c) || IsDigit(c); }
+
+// Where "<start><digits><rest>" written from at ends, or npos when it is not written there.
+size_t NumberedEnd(const std::string& text, size_t at, const std::string& start, const std::string& rest) {
+    if (text.compare(at, start.size(), start) != 0) return std::string::npos;
+    size_t digits = at + start.size();
+    while (digits < text.size() && IsDigit(text[digits])) digits++;
+    if (digits == at + start.size() || text.compare(digits, rest.size(), rest) != 0) return std::string::npos;
+    return digits + rest.size();
+}
+
+// How many times "<start><digits><rest>" is written, one after another.
+int CountNumbered(const std::string& text, const std::string& start, const std::string& rest) {
+    int count = 0;
+    for (size_t at = text.find(start); at != std::string::npos;) {
+        const size_t end = NumberedEnd(text, at, start, rest);
+        if (end != std::string::npos) count++;
+        at = text.find(start, end != std::string::npos ? end : at + 1);
+    }
+    return count;
+}
+
+// The values of each "<start><digits><rest>value\"" in turn, the value not empty; rest ends with the
+// opening quote.
+std::vector<std::string> NumberedValues(const std::string& text, const std::string& start, const std::string& rest) {
+    std::vector<std::string> values;
+    for (size_t at = text.find(start); at != std::string::npos;) {
+        const size_t end = NumberedEnd(text, at, start, rest);
+        const size_t closing = end == std::string::npos ? std::string::npos : text.find('"', end);
+        if (closing != std::string::npos && closing > end) {
+            values.push_back(text.substr(end, closing - end));
+            at = text.find(start, closing + 1);
+        } else {
+            at = text.find(start, at + 1);
+        }
+    }
+    return values;
+}
+
+// Whether the lead (ending with an opening quote) is written with a value that is not empty and
+// a closing quote.
+bool HasQuotedValue(const std::string& text, const std::string& lead) {
+    for (size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+        const size_t value = at + lead.size(), closing = text.find('"', value);
+        if (closing != std::string::npos && closing > value) return true;
+    }
+    return false;
 }
 
 // How the audio code finds a sound's file below res/: a name whose last path part has a dot
@@ -91,49 +294,66 @@ struct Found {
 // interaction sound, a dialogue line's voice, the sound a dealer's hit makes on the player, and
 // music tracks.
 bool IsSoundKey(const std::string& key) {
-    static const std::regex keys(
-        "sounds|sound|start_sound|sound_[0-9]+|sound_on_death_[0-9]+|IMPACT_TYPE_[A-Z_]+|interaction_sound|vo|"
-        "damage_player_sound|music|music_track|[a-z_]*_music|[a-z_]*_sound");
-    return std::regex_match(key, keys);
+    // Each kind of key holds "sound" or "music", but "vo" and the impact types.
+    if (key.find("sound") == std::string::npos && key.find("music") == std::string::npos) {
+        return key == "vo" || (StartsWith(key, "IMPACT_TYPE_") && AllOf(key, 12, IsUpperOrUnderscore));
+    }
+    for (const char* exact : {"sounds", "sound", "start_sound", "interaction_sound", "damage_player_sound", "music",
+                              "music_track"}) {
+        if (key == exact) return true;
+    }
+    if (StartsWith(key, "sound_") && AllOf(key, 6, IsDigit)) return true;
+    if (StartsWith(key, "sound_on_death_") && AllOf(key, 15, IsDigit)) return true;
+    return LowerNameEndingWith(key, "_music") || LowerNameEndingWith(key, "_sound");
 }
 
 // The keys that are settings of a sound rather than its name.
 bool IsSoundSettingKey(const std::string& key) {
-    static const std::regex settings("sound_(volume|frequency|is_attached_to_stage_object|listener_[a-z_]+)");
-    return std::regex_match(key, settings);
+    return key == "sound_volume" || key == "sound_frequency" || key == "sound_is_attached_to_stage_object" ||
+           (StartsWith(key, "sound_listener_") && AllOf(key, 15, IsLowerOrUnderscore));
 }
 
 // A sound event written into one attribute: "{{STRING,|Q|sounds|Q|,|Q|a;b|Q|}}".
 void AddCompactSoundEvents(const std::string& value, const std::string& where, Found* found) {
-    static const std::regex sounds("\\|Q\\|sounds\\|Q\\|,\\|Q\\|([^|]*)\\|Q\\|");
-    for (std::sregex_iterator at(value.begin(), value.end(), sounds), end; at != end; ++at) {
-        found->AddSounds((*at)[1].str(), where);
+    static const std::string kStart = "|Q|sounds|Q|,|Q|";
+    for (size_t at = value.find(kStart); at != std::string::npos; at = value.find(kStart, at)) {
+        const size_t names = at + kStart.size();
+        const size_t bar = value.find('|', names);
+        if (bar != std::string::npos && value.compare(bar, 3, "|Q|") == 0) {
+            found->AddSounds(value.substr(names, bar - names), where);
+            at = bar + 3;
+        } else {
+            at++;
+        }
     }
 }
 
 // Any quoted text that is a path below the sound folders names a sound, whatever its key.
 void AddQuotedSoundPaths(const std::string& text, const std::string& where, Found* found) {
-    static const std::regex quoted("[\"']((?:sfx|music)/[^\"']+)[\"']");
-    for (std::sregex_iterator at(text.begin(), text.end(), quoted), end; at != end; ++at) {
-        const std::string value = (*at)[1].str();
+    for (size_t at = text.find_first_of("\"'"); at != std::string::npos; at = text.find_first_of("\"'", at)) {
+        size_t path = std::string::npos;
+        if (text.compare(at + 1, 4, "sfx/") == 0) path = at + 5;
+        else if (text.compare(at + 1, 6, "music/") == 0) path = at + 7;
+        const size_t closing = path == std::string::npos ? std::string::npos : text.find_first_of("\"'", path);
+        if (closing == std::string::npos || closing == path) {
+            at++;
+            continue;
+        }
+        const std::string value = text.substr(at + 1, closing - at - 1);
         if (value.find("|Q|") == std::string::npos) found->AddSounds(value, where);
+        at = closing + 1;
     }
 }
 
 void AddXmlFile(const fs::path& path, Found* found) {
     const std::string where = fs::relative(path, SourceDirectory()).generic_string();
     const std::string text = WithoutXmlComments(Read(path));
-    static const std::regex element("<([A-Za-z_][A-Za-z0-9_.-]*)([^>]*)>");
-    static const std::regex attribute("([A-Za-z_][A-Za-z0-9_.-]*)\\s*=\\s*\"([^\"]*)\"");
     const bool biome = path.parent_path() == SourceRes() / "stages" / "biomes";
     bool in_playlist = false;
-    for (std::sregex_iterator at(text.begin(), text.end(), element), end; at != end; ++at) {
-        const std::string tag = (*at)[1].str();
-        const std::string body = (*at)[2].str();
-        std::map<std::string, std::string> attributes;
-        for (std::sregex_iterator a(body.begin(), body.end(), attribute); a != std::sregex_iterator(); ++a) {
-            attributes[(*a)[1].str()] = (*a)[2].str();
-        }
+    for (const Element& element : Elements(text)) {
+        if (!MayGiveSounds(element, in_playlist)) continue;
+        const std::string& tag = element.tag;
+        std::map<std::string, std::string> attributes = Attributes(element.body);
         if (tag == "array") in_playlist = biome && attributes["id"] == "playlist";
         // A biome's playlist: one node per track, its sound in "m".
         if (in_playlist && tag == "node" && attributes.count("m")) {
@@ -339,7 +559,6 @@ TEST(AudioContentTest, EachHappeningNamesItsSoundWhereItPlays) {
         {"game/modules/gloomkin_resource_cache.cpp", "sfx/ui/announce", ""},
         {"game/screens/screen_quest_complete.cpp", "music/victory-theme", ""},
     };
-    static const std::regex element("<[A-Za-z][^>]*>");
     for (const Given& given : kGiven) {
         const std::string text = WithoutXmlComments(Read(SourceDirectory() / given.file));
         const std::string quoted = std::string("\"") + given.sound;
@@ -347,9 +566,9 @@ TEST(AudioContentTest, EachHappeningNamesItsSoundWhereItPlays) {
         if (!*given.beside) {
             found = text.find(quoted) != std::string::npos;
         } else {
-            for (std::sregex_iterator at(text.begin(), text.end(), element), end; at != end && !found; ++at) {
-                const std::string one = at->str();
+            for (const std::string& one : ElementTexts(text)) {
                 found = one.find(given.beside) != std::string::npos && one.find(given.sound) != std::string::npos;
+                if (found) break;
             }
         }
         EXPECT_TRUE(found) << given.file << " does not give " << given.sound
@@ -359,10 +578,8 @@ TEST(AudioContentTest, EachHappeningNamesItsSoundWhereItPlays) {
 
 // The text of the first element of the file that holds the given text, or empty.
 std::string ElementWith(const std::string& file, const std::string& beside) {
-    static const std::regex element("<[A-Za-z][^>]*>");
-    const std::string text = WithoutXmlComments(Read(SourceDirectory() / file));
-    for (std::sregex_iterator at(text.begin(), text.end(), element), end; at != end; ++at) {
-        if (at->str().find(beside) != std::string::npos) return at->str();
+    for (const std::string& one : ElementTexts(WithoutXmlComments(Read(SourceDirectory() / file)))) {
+        if (one.find(beside) != std::string::npos) return one;
     }
     return std::string();
 }
@@ -400,14 +617,13 @@ TEST(AudioContentTest, EachGroundHasItsOwnFootsteps) {
         const size_t array = materials.find(std::string("<array id=\"") + ground.material + "\"");
         ASSERT_NE(std::string::npos, array) << ground.material;
         const std::string body = materials.substr(array, materials.find("</array>", array) - array);
-        static const std::regex foot("<node id=\"FOOT_DEFAULT\"[^>]*>");
-        std::smatch step;
-        ASSERT_TRUE(std::regex_search(body, step, foot)) << ground.material << " makes no footsteps";
-        static const std::regex sound("sound_[0-9]+=\"([^\"]+)\"");
+        const size_t foot = body.find("<node id=\"FOOT_DEFAULT\"");
+        const size_t foot_end = foot == std::string::npos ? std::string::npos : body.find('>', foot);
+        ASSERT_NE(std::string::npos, foot_end) << ground.material << " makes no footsteps";
         int sounds = 0;
-        const std::string node = step.str();
-        for (std::sregex_iterator at(node.begin(), node.end(), sound), end; at != end; ++at, ++sounds) {
-            const std::string name = (*at)[1].str();
+        const std::string node = body.substr(foot, foot_end - foot + 1);
+        for (const std::string& name : NumberedValues(node, "sound_", "=\"")) {
+            sounds++;
             EXPECT_TRUE(SoundFileExists(name)) << name;
             const auto [where, added] = heard.emplace(name, ground.material);
             EXPECT_TRUE(added) << name << " sounds on both " << where->second << " and " << ground.material;
@@ -416,10 +632,57 @@ TEST(AudioContentTest, EachGroundHasItsOwnFootsteps) {
     }
     for (const char* walk : {"id=\"walk\"", "id=\"run\""}) {
         const std::string node = ElementWith("res/actors/player.xml", walk);
-        static const std::regex step("event_[0-9]+_command_word=\"footstep\"");
-        const auto steps = std::distance(std::sregex_iterator(node.begin(), node.end(), step), std::sregex_iterator());
+        const int steps = CountNumbered(node, "event_", "_command_word=\"footstep\"");
         EXPECT_EQ(2, steps) << "the player's " << walk << " puts down no two feet: " << node;
     }
+}
+
+// Each "<node" followed by a character that is not a word's, up to the first '>' after it.
+std::vector<std::string> NodeTexts(const std::string& text) {
+    std::vector<std::string> nodes;
+    for (size_t at = text.find("<node"); at != std::string::npos;) {
+        const size_t after = at + 5;
+        if (after < text.size() && !IsWordChar(text[after])) {
+            const size_t close = text.find('>', after);
+            if (close == std::string::npos) break;
+            nodes.push_back(text.substr(at, close - at + 1));
+            at = text.find("<node", close + 1);
+        } else {
+            at = text.find("<node", at + 1);
+        }
+    }
+    return nodes;
+}
+
+// The value of the first id="..." that starts a word.
+bool IdOf(const std::string& text, std::string* id) {
+    for (size_t at = text.find("id=\""); at != std::string::npos; at = text.find("id=\"", at + 1)) {
+        if (at > 0 && IsWordChar(text[at - 1])) continue;
+        const size_t closing = text.find('"', at + 4);
+        if (closing == std::string::npos) continue;
+        *id = text.substr(at + 4, closing - at - 4);
+        return true;
+    }
+    return false;
+}
+
+// The damager thing type an actor type names: after id="damager_thing_type", the last value="..."
+// (not empty) that starts before the element's '>'.
+bool DamagerThingType(const std::string& text, std::string* type) {
+    static const std::string kLead = "id=\"damager_thing_type\"", kValue = "value=\"";
+    for (size_t at = text.find(kLead); at != std::string::npos; at = text.find(kLead, at + 1)) {
+        const size_t from = at + kLead.size();
+        const size_t limit = std::min(text.find('>', from), text.size());
+        for (size_t value = text.rfind(kValue, limit); value != std::string::npos && value >= from;
+             value = text.rfind(kValue, value - 1)) {
+            const size_t first = value + kValue.size(), closing = text.find('"', first);
+            if (closing != std::string::npos && closing > first) {
+                *type = text.substr(first, closing - first);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Whatever an enemy does, a player hears it: every animation of every enemy, boss and miniboss
@@ -428,33 +691,33 @@ TEST(AudioContentTest, EachGroundHasItsOwnFootsteps) {
 // put down on the ground; only the recovery after an attack or a call ("post_...") is quiet. A
 // thing an enemy leaves on the ground (a pool of acid) sounds as it is made.
 TEST(AudioContentTest, EveryEnemysEveryDeedMakesASound) {
-    static const std::regex animations("<array id=\"ANIMATIONS\">([\\s\\S]*?)</array>");
-    static const std::regex node("<node\\b[^>]*>");
-    static const std::regex id("\\bid=\"([^\"]*)\"");
-    static const std::regex sounding("event_[0-9]+_sound=\"[^\"]+\"|sound_scape=\"[^\"]+\"|event_[0-9]+_command_word=\"footstep\"");
-    static const std::regex damager("id=\"damager_thing_type\"[^>]*value=\"([^\"]+)\"");
     const std::string things = WithoutXmlComments(Read(SourceRes() / "damager-thing-types.xml"));
     std::vector<std::string> silent;
     int enemies = 0, deeds = 0;
     for (const fs::path& path : FilesBelow(SourceRes() / "actors" / "enemies", {".xml"})) {
         const std::string file = fs::relative(path, SourceDirectory()).generic_string();
         const std::string text = WithoutXmlComments(Read(path));
-        std::smatch list;
-        if (!std::regex_search(text, list, animations)) continue;
+        static const std::string kAnimations = "<array id=\"ANIMATIONS\">";
+        const size_t list = text.find(kAnimations);
+        const size_t list_end =
+            list == std::string::npos ? std::string::npos : text.find("</array>", list + kAnimations.size());
+        if (list_end == std::string::npos) continue;
         enemies++;
-        const std::string body = list[1].str();
-        for (std::sregex_iterator at(body.begin(), body.end(), node), end; at != end; ++at) {
-            const std::string one = at->str();
-            std::smatch name;
-            if (!std::regex_search(one, name, id)) continue;
-            if (one.find("category=\"locomotion\"") != std::string::npos || name[1].str().rfind("post_", 0) == 0) continue;
+        const std::string body = text.substr(list + kAnimations.size(), list_end - list - kAnimations.size());
+        for (const std::string& one : NodeTexts(body)) {
+            std::string name;
+            if (!IdOf(one, &name)) continue;
+            if (one.find("category=\"locomotion\"") != std::string::npos || name.rfind("post_", 0) == 0) continue;
             deeds++;
-            if (!std::regex_search(one, sounding)) silent.push_back(file + ": " + name[1].str());
+            const bool sounding = !NumberedValues(one, "event_", "_sound=\"").empty() ||
+                                  HasQuotedValue(one, "sound_scape=\"") ||
+                                  CountNumbered(one, "event_", "_command_word=\"footstep\"") > 0;
+            if (!sounding) silent.push_back(file + ": " + name);
         }
-        std::smatch thing;
-        if (std::regex_search(text, thing, damager)) {
-            const std::string type = ElementWith("res/damager-thing-types.xml", "id=\"" + thing[1].str() + "\"");
-            if (type.find("birth_sound=\"") == std::string::npos) silent.push_back(file + ": its " + thing[1].str());
+        std::string thing;
+        if (DamagerThingType(text, &thing)) {
+            const std::string type = ElementWith("res/damager-thing-types.xml", "id=\"" + thing + "\"");
+            if (type.find("birth_sound=\"") == std::string::npos) silent.push_back(file + ": its " + thing);
         }
     }
     EXPECT_GE(enemies, 25);

@@ -758,29 +758,75 @@ TEST(SoundMixRunTest, AWalkSoundsItsStepsPerGroundAndTheCoinsItTakes) {
     std::printf("%s\n", figures.c_str());
 }
 
-// An in-place radix-2 transform; the size is a power of two.
-void Transform(std::vector<std::complex<double>>* values) {
-    std::vector<std::complex<double>>& a = *values;
-    const size_t n = a.size();
+// What a transform of one size needs besides the values: the pairs its bit-reversed order swaps,
+// and each stage's twiddle factors, made by the same running product the butterflies once made
+// them with, so that the values come out the same to the last bit. Made once per size: the test
+// code is not optimised, and the spectra below take thousands of transforms.
+struct TransformTables {
+    std::vector<std::pair<size_t, size_t>> swaps;
+    std::vector<double> twiddles;  // for each stage in turn, half its length of (re, im) pairs
+};
+
+const TransformTables& TablesFor(size_t n) {
+    static std::map<size_t, TransformTables> made;
+    const auto known = made.find(n);
+    if (known != made.end()) return known->second;
+    TransformTables& tables = made[n];
     for (size_t i = 1, j = 0; i < n; i++) {
         size_t bit = n >> 1;
         for (; j & bit; bit >>= 1) j ^= bit;
         j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
+        if (i < j) tables.swaps.emplace_back(i, j);
     }
     for (size_t length = 2; length <= n; length <<= 1) {
         const double angle = -2.0 * 3.14159265358979323846 / static_cast<double>(length);
         const std::complex<double> step(std::cos(angle), std::sin(angle));
-        for (size_t i = 0; i < n; i += length) {
-            std::complex<double> w(1.0, 0.0);
-            for (size_t k = 0; k < length / 2; k++) {
-                const std::complex<double> u = a[i + k], v = a[i + k + length / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + length / 2] = u - v;
-                w *= step;
-            }
+        std::complex<double> w(1.0, 0.0);
+        for (size_t k = 0; k < length / 2; k++) {
+            tables.twiddles.push_back(w.real());
+            tables.twiddles.push_back(w.imag());
+            w *= step;
         }
     }
+    return tables;
+}
+
+// An in-place radix-2 transform; the size is a power of two. The butterflies work on the values
+// as (re, im) pairs of doubles, the layout std::complex guarantees.
+void Transform(std::vector<std::complex<double>>* values) {
+    const size_t n = values->size();
+    const TransformTables& tables = TablesFor(n);
+    std::complex<double>* const items = values->data();
+    for (const auto& [i, j] : tables.swaps) std::swap(items[i], items[j]);
+    double* const a = reinterpret_cast<double*>(items);
+    const double* w = tables.twiddles.data();
+    for (size_t length = 2; length <= n; length <<= 1) {
+        const size_t half = length / 2;
+        for (size_t i = 0; i < n; i += length) {
+            double* low = a + 2 * i;
+            double* high = a + 2 * (i + half);
+            const double* twiddle = w;
+            for (size_t k = 0; k < half; k++, low += 2, high += 2, twiddle += 2) {
+                const double ur = low[0], ui = low[1], xr = high[0], xi = high[1];
+                const double vr = xr * twiddle[0] - xi * twiddle[1], vi = xr * twiddle[1] + xi * twiddle[0];
+                low[0] = ur + vr;
+                low[1] = ui + vi;
+                high[0] = ur - vr;
+                high[1] = ui - vi;
+            }
+        }
+        w += 2 * half;
+    }
+}
+
+// The Hann window over n values.
+const std::vector<double>& HannWindow(size_t n) {
+    static std::map<size_t, std::vector<double>> made;
+    std::vector<double>& window = made[n];
+    if (window.empty()) {
+        for (size_t i = 0; i < n; i++) window.push_back(0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * i / (n - 1)));
+    }
+    return window;
 }
 
 // The long-term spectrum of seconds [from, from + length) in semitone bands from C2 to C8, as
@@ -788,20 +834,34 @@ void Transform(std::vector<std::complex<double>>* values) {
 std::vector<double> SemitoneProfile(const Signal& signal, double from, double length) {
     constexpr size_t kFrame = 16384;
     constexpr int kBands = 72;
+    // The band of each bin of a frame, -1 outside C2..C8, for the signal's rate.
+    static std::map<int, std::vector<int>> bands_by_rate;
+    std::vector<int>& bands = bands_by_rate[signal.rate];
+    if (bands.empty()) {
+        bands.assign(kFrame / 2, -1);
+        for (size_t bin = 1; bin < kFrame / 2; bin++) {
+            const double hz = static_cast<double>(bin) * signal.rate / kFrame;
+            const int band = static_cast<int>(std::lround(12.0 * std::log2(hz / 65.406)));
+            if (band >= 0 && band < kBands) bands[bin] = band;
+        }
+    }
+    const std::vector<double>& hann = HannWindow(kFrame);
     std::vector<double> power(kBands, 0.0);
     const size_t first = static_cast<size_t>(from * signal.rate);
     const size_t last = std::min(signal.samples.size(), static_cast<size_t>((from + length) * signal.rate));
     std::vector<std::complex<double>> frame(kFrame);
     for (size_t at = first; at + kFrame <= last; at += kFrame / 2) {
+        double* const values = reinterpret_cast<double*>(frame.data());
+        const float* const samples = signal.samples.data() + at;
         for (size_t i = 0; i < kFrame; i++) {
-            const double hann = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * i / (kFrame - 1));
-            frame[i] = std::complex<double>(signal.samples[at + i] * hann, 0.0);
+            values[2 * i] = samples[i] * hann[i];
+            values[2 * i + 1] = 0.0;
         }
         Transform(&frame);
         for (size_t bin = 1; bin < kFrame / 2; bin++) {
-            const double hz = static_cast<double>(bin) * signal.rate / kFrame;
-            const int band = static_cast<int>(std::lround(12.0 * std::log2(hz / 65.406)));
-            if (band >= 0 && band < kBands) power[static_cast<size_t>(band)] += std::norm(frame[bin]);
+            const int band = bands[bin];
+            const double re = values[2 * bin], im = values[2 * bin + 1];
+            if (band >= 0) power[static_cast<size_t>(band)] += re * re + im * im;
         }
     }
     for (double& value : power) value = std::log10(value + 1e-9);
@@ -848,9 +908,15 @@ std::map<std::string, Signal> RenderedTracks() {
 // How well a heard stretch matches a track: the best correlation of its profile with the
 // track's over stretches of the same length starting anywhere in the track's first seconds
 // (the track's start in the recording is known only roughly).
-double BestMatch(const std::vector<double>& heard, const Signal& track, double length) {
+// (The track's profiles, which do not depend on what was heard, are made once per track.)
+double BestMatch(const std::vector<double>& heard, const std::string& name, const Signal& track, double length) {
+    static std::map<std::pair<std::string, double>, std::vector<std::vector<double>>> made;
+    std::vector<std::vector<double>>& profiles = made[{name, length}];
+    if (profiles.empty()) {
+        for (double from = 0.0; from <= 10.0; from += 0.5) profiles.push_back(SemitoneProfile(track, from, length));
+    }
     double best = -1.0;
-    for (double from = 0.0; from <= 10.0; from += 0.5) best = std::max(best, Correlation(heard, SemitoneProfile(track, from, length)));
+    for (const std::vector<double>& profile : profiles) best = std::max(best, Correlation(heard, profile));
     return best;
 }
 
@@ -865,11 +931,8 @@ struct PlaceCase {
     const char* track;
 };
 
-class SoundTrackRunTest : public testing::TestWithParam<PlaceCase> {};
-
-TEST_P(SoundTrackRunTest, EachPlacePlaysItsOwnTrack) {
-    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
-    const PlaceCase& given = GetParam();
+// One place, run and heard on its own; a failure names the place.
+void ExpectPlacePlaysItsOwnTrack(const PlaceCase& given, const std::map<std::string, Signal>& tracks) {
     RunDirectory directory;
     ASSERT_TRUE(CopyContent(directory));
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
@@ -886,10 +949,9 @@ TEST_P(SoundTrackRunTest, EachPlacePlaysItsOwnTrack) {
     EXPECT_GT(Rms(mix, 0, mix.Frames()), 10 * kSilence) << given.place << " is silent";
     const std::vector<double> profile = SemitoneProfile(MonoOf(mix), 0.0, kLength);
 
-    static const std::map<std::string, Signal> tracks = RenderedTracks();
     ASSERT_EQ(1u, tracks.count(given.track));
     std::map<std::string, double> match;
-    for (const auto& [name, track] : tracks) match[name] = BestMatch(profile, track, kLength);
+    for (const auto& [name, track] : tracks) match[name] = BestMatch(profile, name, track, kLength);
     std::string figures;
     for (const auto& [name, value] : match) figures += "  " + name + " " + std::to_string(value) + "\n";
     const double own = match[given.track];
@@ -902,14 +964,21 @@ TEST_P(SoundTrackRunTest, EachPlacePlaysItsOwnTrack) {
     std::printf("%s: %s", given.place, figures.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, SoundTrackRunTest,
-    testing::Values(PlaceCase{"victory", {"--start-quest", kQuestStages, "--use-exits"}, "PushScreen: 'QuestComplete'",
-                              "music/victory-theme"},
-                    PlaceCase{"hub", {"--return-to-hub"}, "Init level 'stages/handmade/hub.xml'", "music/hub-theme"},
-                    PlaceCase{"level", {"--start-quest", kQuestStages}, "Window host: the quest starts.",
-                              "music/dungeon-theme"}),
-    [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.place); });
+// The places are one table in one test, so that the tracks are rendered and their profiles made
+// once for all of them, however the program's tests are spread over shards.
+TEST(SoundTrackRunTest, EachPlacePlaysItsOwnTrack) {
+    ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
+    const PlaceCase kPlaces[] = {
+        {"victory", {"--start-quest", kQuestStages, "--use-exits"}, "PushScreen: 'QuestComplete'", "music/victory-theme"},
+        {"hub", {"--return-to-hub"}, "Init level 'stages/handmade/hub.xml'", "music/hub-theme"},
+        {"level", {"--start-quest", kQuestStages}, "Window host: the quest starts.", "music/dungeon-theme"},
+    };
+    const std::map<std::string, Signal> tracks = RenderedTracks();
+    for (const PlaceCase& given : kPlaces) {
+        SCOPED_TRACE(std::string("the place: ") + given.place);
+        ExpectPlacePlaysItsOwnTrack(given, tracks);
+    }
+}
 
 }  // namespace
 }  // namespace sound_mix_run_test
