@@ -68,7 +68,7 @@ struct Controls {
     bool tours_the_hub;
     // Updates of play per drawn frame (--steps-per-frame): the play's steps stay the same, and
     // drawing, most of a run's time, comes once in so many. The virtual controller's first press
-    // on the main menu is not taken when its steps run four to a frame, so its road draws each.
+    // on the main menu was not taken with four steps to a frame, so its road runs two to a frame.
     const char* steps_per_frame;
 };
 
@@ -76,7 +76,7 @@ const Controls kSchemes[] = {
     {"keyboard", "action_key_press", "RETURN", "E", "RIGHT", "DOWN", "ESCAPE", "ESCAPE", "keys", true, true, "4"},
     // The controller's USE is the right shoulder, its pause Start (the game's default bindings).
     {"controller", "action_pad_press", "a", "rightshoulder", "dpright", "dpdown", "start", "b", "stick", false, false,
-     "1"},
+     "2"},
 };
 
 std::string Step(const char* screen, const std::string& rest) {
