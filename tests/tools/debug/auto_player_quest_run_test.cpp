@@ -103,7 +103,7 @@ QuestRun RunQuests(const RunDirectory& directory, size_t quests) {
     // same fixed steps every run.
     result.run = RunGloomkin(
         directory,
-        {"--frames", "400000", "--dt", "0.05", "--steps-per-frame", "16", "--timeout", "260", "--size", "640x360",
+        {"--frames", "400000", "--dt", "0.05", "--steps-per-frame", "32", "--timeout", "260", "--size", "640x360",
          "--features", "AUTO_TESTING_MODE,CRASH_CATCHER,NORMAL_SPEED", "--seed", "7", "--quest", "boss",
          "--run-pictures", "pictures", "--picture-every", "4"},
         {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},
