@@ -170,9 +170,10 @@ TEST(StoryScreensRunTest, TheVictoryScreenShowsTheQuestAndItsButtonLeadsToTheHub
     REQUIRE_PROGRAM();
     PrepareContent(directory, "<node top_screen=\"QuestComplete\" action_click_comp=\"continue\" />\n");
     bool hub = false;
+    // The way to the hub is read from the log: a small window will do.
     const std::vector<std::string> arguments = {
         "--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02", "--timeout", "120",
-        "--size", "800x600", "--start-quest", kQuestStages, "--use-exits"};
+        "--size", "640x360", "--start-quest", kQuestStages, "--use-exits"};
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment, [&](pid_t child) {
         hub = WaitForLogText(directory, "Loading stage 'stages/handmade/hub.xml'");
         kill(child, SIGTERM);
