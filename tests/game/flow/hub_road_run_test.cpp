@@ -66,12 +66,17 @@ struct Controls {
     const char* walk_with;  // "keys" or "stick"
     bool walks_to_the_exit;
     bool tours_the_hub;
+    // Updates of play per drawn frame (--steps-per-frame): the play's steps stay the same, and
+    // drawing, most of a run's time, comes once in so many. The virtual controller's first press
+    // on the main menu was not taken with four steps to a frame, so its road runs two to a frame.
+    const char* steps_per_frame;
 };
 
 const Controls kSchemes[] = {
-    {"keyboard", "action_key_press", "RETURN", "E", "RIGHT", "DOWN", "ESCAPE", "ESCAPE", "keys", true, true},
+    {"keyboard", "action_key_press", "RETURN", "E", "RIGHT", "DOWN", "ESCAPE", "ESCAPE", "keys", true, true, "4"},
     // The controller's USE is the right shoulder, its pause Start (the game's default bindings).
-    {"controller", "action_pad_press", "a", "rightshoulder", "dpright", "dpdown", "start", "b", "stick", false, false},
+    {"controller", "action_pad_press", "a", "rightshoulder", "dpright", "dpdown", "start", "b", "stick", false, false,
+     "2"},
 };
 
 std::string Step(const char* screen, const std::string& rest) {
@@ -233,7 +238,8 @@ TEST_P(HubRoadRunTest, FromTheHubThroughTheWorldMapToAQuestAndBack) {
     // The program ends at the main menu; the time-out ends a road that stops on the way.
     const ChildRun run = RunGloomkin(directory,
                                      {"--features", "UI_AUTOMATOR,GRAB_SPLASH", "--frames", "200000", "--dt",
-                                      "0.02", "--timeout", "400", "--size", kWindow},
+                                      "0.02", "--steps-per-frame", controls.steps_per_frame, "--timeout", "400",
+                                      "--size", kWindow},
                                      kChildEnvironment, nullptr, 460);
     ASSERT_EQ(0, run.exit_code) << run.output << run.log;
     std::vector<std::string> road;

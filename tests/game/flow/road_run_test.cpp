@@ -77,9 +77,10 @@ void PrepareContent(const RunDirectory& directory) {
 
 // gloomkin with the automator until the script ends it (the time-out ends a script that waits
 // for a screen that never comes, or a key that never arrives); the last frame goes to shot.
+// The play runs in its fixed steps, four to a drawn frame: drawing is most of a run's time.
 ChildRun RunScript(const RunDirectory& directory, const fs::path& shot = fs::path()) {
     std::vector<std::string> arguments = {"--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02",
-                                          "--timeout", "45", "--size", kWindow};
+                                          "--steps-per-frame", "4", "--timeout", "45", "--size", kWindow};
     if (!shot.empty()) arguments.insert(arguments.end(), {"--screenshot", shot.string()});
     return RunGloomkin(directory, arguments, kChildEnvironment, nullptr, 60);
 }

@@ -696,7 +696,8 @@ TEST(GraphicsAudioTabsRunTest, ThePagesWorkInTheProgramAndTheirSettingsAreKept) 
     run::WriteFile(directory.Res() / "developer.xml", run::kDeveloperMode);
     const run::ChildRun result = run::RunGloomkin(
         directory,
-        {"--features", "UI_AUTOMATOR,PRINT_PLAYED_SOUNDS", "--frames", "100000", "--dt", "0.02", "--timeout", "90"},
+        {"--features", "UI_AUTOMATOR,PRINT_PLAYED_SOUNDS", "--frames", "100000", "--dt", "0.02", "--steps-per-frame",
+         "4", "--timeout", "90", "--size", "640x360"},
         {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_EQ(0, result.exit_code) << result.output << result.log;
     EXPECT_EQ("", result.MissingInOrder({"PushScreen: 'OptionsUnified'", "Playing sound 'sfx/sound-check'",

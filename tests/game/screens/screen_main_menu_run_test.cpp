@@ -33,7 +33,9 @@ TEST(MainMenuRunTest, PlayReachesTheGameCore) {
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
 
     const ChildRun run = RunGloomkin(
-        directory, {"--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02", "--timeout", "90"},
+        directory,
+        {"--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02", "--steps-per-frame", "4", "--timeout", "90",
+         "--size", "640x360"},
         kChildEnvironment);
     ASSERT_EQ(0, run.exit_code) << run.output << run.log;
     EXPECT_EQ("", run.MissingInOrder({"PushScreen: 'MainMenu'", "OnEnter main menu", "PushScreen: 'StoryBegin'",

@@ -48,7 +48,8 @@ std::string StoredSetting(const std::string& index, const std::string& name) {
 
 ChildRun ToggleBlood(const RunDirectory& directory) {
     return RunGloomkin(directory,
-                       {"--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02", "--timeout", "90"},
+                       {"--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02", "--steps-per-frame", "4",
+                        "--timeout", "90", "--size", "640x360"},
                        kChildEnvironment);
 }
 

@@ -76,10 +76,11 @@ void PrepareContent(const RunDirectory& directory, const std::string& steps) {
 }
 
 // gloomkin with the automator until its script shuts it down (the time-out ends a script that
-// waits for a screen that never comes).
+// waits for a screen that never comes). The runs of gloomkin play their fixed steps four to a
+// drawn frame, as drawing is most of a run's time (the window host takes no --steps-per-frame).
 ChildRun RunScript(const RunDirectory& directory, const std::string& size, const fs::path& shot = fs::path()) {
     std::vector<std::string> arguments = {"--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02",
-                                          "--timeout", "90", "--size", size};
+                                          "--steps-per-frame", "4", "--timeout", "90", "--size", size};
     if (!shot.empty()) arguments.insert(arguments.end(), {"--screenshot", shot.string()});
     return RunGloomkin(directory, arguments, kChildEnvironment);
 }
@@ -87,8 +88,9 @@ ChildRun RunScript(const RunDirectory& directory, const std::string& size, const
 // gloomkin with the automator until its log holds the text (then it is stopped, as a player
 // closing the window would); *seen says whether it came.
 ChildRun RunUntil(const RunDirectory& directory, const std::string& awaited, bool* seen) {
-    const std::vector<std::string> arguments = {"--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02",
-                                                "--timeout", "90", "--size", "640x360"};
+    const std::vector<std::string> arguments = {"--features", "UI_AUTOMATOR", "--frames",          "100000",
+                                                "--dt",       "0.02",         "--steps-per-frame", "4",
+                                                "--timeout",  "90",           "--size",            "640x360"};
     return RunGloomkin(directory, arguments, kChildEnvironment, [&](pid_t child) {
         *seen = WaitForLogText(directory, awaited);
         kill(child, SIGTERM);
@@ -168,9 +170,10 @@ TEST(StoryScreensRunTest, TheVictoryScreenShowsTheQuestAndItsButtonLeadsToTheHub
     REQUIRE_PROGRAM();
     PrepareContent(directory, "<node top_screen=\"QuestComplete\" action_click_comp=\"continue\" />\n");
     bool hub = false;
+    // The way to the hub is read from the log: a small window will do.
     const std::vector<std::string> arguments = {
         "--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02", "--timeout", "120",
-        "--size", "800x600", "--start-quest", kQuestStages, "--use-exits"};
+        "--size", "640x360", "--start-quest", kQuestStages, "--use-exits"};
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment, [&](pid_t child) {
         hub = WaitForLogText(directory, "Loading stage 'stages/handmade/hub.xml'");
         kill(child, SIGTERM);

@@ -248,9 +248,13 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
         if (!c.shut_down && kSignalsWaitForInstrumentedCode) continue;
         RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script);
-        // Long enough for the first frame of a sanitized build on a busy machine.
-        const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "6"});
+        // The limit counts from the start and the run spins in the script until it comes, so it
+        // is only a few times the start-up to the first frame (well under a second in a
+        // sanitized build; tests/support scales it with the machine's load). The script's first
+        // line in the log shows that the time-out came while the script ran, not before it.
+        const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "2"});
         EXPECT_EQ(5, run.exit_code) << run.output;
+        EXPECT_GT(run.Count("<Squirrel> looping"), 0) << run.log;
         EXPECT_EQ(c.shut_down, run.Count(kScriptStopped) > 0) << run.log;
         EXPECT_EQ(c.shut_down ? 1 : 0, run.Count("[SYSTEM] ORMEL Shutdown.")) << run.log;
         EXPECT_EQ(c.shut_down, run.output.find(kEndedStuck) == std::string::npos) << run.output;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -61,10 +62,24 @@ std::vector<std::string> LevelDigests(const std::string& log) {
         if (end == std::string::npos) end = log.size();
         const std::string text = log.substr(start, end - start);
         std::smatch found;
-        if (std::regex_search(text, found, digest) && found[1].str() != "TUTORIAL") lines.push_back(found[0].str());
+        // Only a line with both fixed parts can match; the pattern is slow on the thousands of others.
+        const bool candidate = text.find("autoplayer quest ") != std::string::npos &&
+                               text.find(", digest ") != std::string::npos;
+        if (candidate && std::regex_search(text, found, digest) && found[1].str() != "TUTORIAL")
+            lines.push_back(found[0].str());
         start = end + 1;
     }
     return lines;
+}
+
+// Appends to *text what the file holds beyond its first text->size() bytes.
+void AppendNewBytes(const fs::path& path, std::string* text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file.seekg(static_cast<std::streamoff>(text->size()))) return;
+    char buffer[65536];
+    while (file.read(buffer, sizeof(buffer)) || file.gcount() > 0) {
+        text->append(buffer, static_cast<size_t>(file.gcount()));
+    }
 }
 
 struct QuestRun {
@@ -88,14 +103,16 @@ QuestRun RunQuests(const RunDirectory& directory, size_t quests) {
     // same fixed steps every run.
     result.run = RunGloomkin(
         directory,
-        {"--frames", "400000", "--dt", "0.05", "--steps-per-frame", "16", "--timeout", "260", "--size", "640x360",
+        {"--frames", "400000", "--dt", "0.05", "--steps-per-frame", "32", "--timeout", "260", "--size", "640x360",
          "--features", "AUTO_TESTING_MODE,CRASH_CATCHER,NORMAL_SPEED", "--seed", "7", "--quest", "boss",
          "--run-pictures", "pictures", "--picture-every", "4"},
         {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},
         [&](pid_t child) {
             const time_t deadline = time(nullptr) + ScaledSeconds(260.0);
+            // The log so far, read on from where the last look ended: it grows to megabytes.
+            std::string log;
             while (!result.done && time(nullptr) < deadline) {
-                const std::string log = ReadFile(directory.Log());
+                AppendNewBytes(directory.Log(), &log);
                 const std::vector<std::string> summaries = QuestSummaries(log);
                 result.done = summaries.size() >= quests &&
                               log.find(kSheetWritten, log.find(summaries[quests - 1])) != std::string::npos;

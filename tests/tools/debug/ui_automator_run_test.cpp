@@ -97,7 +97,9 @@ TEST(UIAutomatorRunTest, FixtureScriptPlaysWithTheFeatureAndNothingRunsWithout) 
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         WriteFile(directory.Res() / "ui-automator.xml", FixtureScript());
         WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
-        std::vector<std::string> arguments = {"--dt", "0.02"};
+        // A small window: the marks and their times are read, not the pixels, and the software
+        // renderer's time grows with the pixels drawn.
+        std::vector<std::string> arguments = {"--dt", "0.02", "--size", "640x360"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const ChildRun run = RunGloomkin(directory, arguments, kChildEnvironment);
         ASSERT_EQ(0, run.exit_code) << run.output << run.log;
