@@ -42,6 +42,26 @@ bool Same(const Rgb& a, const Rgb& b) {
     return std::abs(a.r - b.r) < 2 && std::abs(a.g - b.g) < 2 && std::abs(a.b - b.b) < 2;
 }
 
+// The points the spinning model is read at: a 7 x 7 grid over the middle of the preview. The
+// block's lit faces are drawn saturated white, so a turn shows where its outline crosses the
+// grid; a few points alone can all fall on a white face or the panel in both pictures.
+std::vector<std::string> ModelPoints() {
+    std::vector<std::string> points;
+    for (int y = -3; y <= 3; y++) {
+        for (int x = -3; x <= 3; x++) {
+            char point[32];
+            snprintf(point, sizeof point, "%.2fs,%.2fs", 0.12 * x, 0.12 * y);
+            points.push_back(point);
+        }
+    }
+    return points;
+}
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += " " + text;
+    return joined;
+}
+
 const std::vector<std::pair<std::string, std::string>> kTextFiles = {
     {"pickertest/stages/a.xml", "<?xml version=\"1.0\"?>\n<root>\n</root>\n"},
     {"pickertest/stages/big.stage", "stage"},
@@ -89,8 +109,8 @@ TEST(FilePickerRunTest, ListsFiltersPreviewsAndAnswers) {
     // The model loads on the picker's loading threads; it turns while time passes.
     Add(&script, {"click-comp FileList 0", "wait 4", "picker-sleep 800", "wait 4", "comps mdl PreviewPanel",
                   "picker-state mdl",
-                  "preview-pixels m1 0,0 -0.25s,0 0.25s,0 0,-0.25s 0,0.25s",
-                  "wait 2", "picker-sleep 400", "wait 2", "preview-pixels m2 0,0 -0.25s,0 0.25s,0 0,-0.25s 0,0.25s",
+                  "preview-pixels m1" + Joined(ModelPoints()),
+                  "wait 2", "picker-sleep 400", "wait 2", "preview-pixels m2" + Joined(ModelPoints()),
                   "wait 2"});
     Add(&script, {"keys Escape", "wait-top BenchPickerCaller", "wait 2"});
     // Sounds: music plays as music, a sound as a sound; the answer has no extension.
@@ -160,7 +180,7 @@ TEST(FilePickerRunTest, ListsFiltersPreviewsAndAnswers) {
     EXPECT_TRUE(ReadComp(run, "mdl", "PreviewPanel").shown);
     EXPECT_EQ(Item(run, "mdl", "picker model"), "1|1|1");
     int drawn = 0, changed = 0;
-    for (const char* offset : {"0,0", "-0.25s,0", "0.25s,0", "0,-0.25s", "0,0.25s"}) {
+    for (const std::string& offset : ModelPoints()) {
         const Rgb before = Pixel(run, "m1", offset), after = Pixel(run, "m2", offset);
         drawn += (before.r > 90 ? 1 : 0) + (after.r > 90 ? 1 : 0);
         changed += Same(before, after) ? 0 : 1;
