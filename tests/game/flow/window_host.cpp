@@ -2,7 +2,8 @@
 // "--pointer X,Y" moves the mouse to that window position before every update, and
 // "--resize WxH" makes the window that size before the fifth update, and "--click X,Y" clicks
 // there once, as soon as the main menu is fully shown (the pointer resting meanwhile); all
-// through the shell's own event loop. The log says each time the main menu is up;
+// through the shell's own event loop. The log says each time the main menu is up, and when it
+// has stayed up a hundred updates since (its fade-in and a hovered button's change long done);
 // "--key NAME" presses and releases that key (a key name such as "Escape" or "F11") once the
 // main menu is fully shown, and logs when the program has run a hundred updates past it;
 // "--stage-keys A+B" holds those keys down together ("Left Ctrl+2") once the "Stage" screen is
@@ -254,6 +255,7 @@ std::vector<SDL_Scancode> ParseKeys(const char* names, std::vector<Uint8>* butto
 }
 
 bool menu_was_up = false;
+int menu_up_update = 0;  // the update the main menu last became the fully shown top screen in
 
 using quest_level_entry::SetQuestLevel;
 
@@ -724,7 +726,12 @@ void PlayTheStage() {
 void WatchTheMenu() {
     const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
     const bool up = top && strcmp(top->GetName(), "MainMenu") == 0 && top->transition_phase >= 1.0f;
-    if (up && !menu_was_up) dr->DR_Log(3, "Window host: the main menu is up.");
+    if (up && !menu_was_up) {
+        dr->DR_Log(3, "Window host: the main menu is up.");
+        menu_up_update = host_updates;
+    }
+    if (up && menu_was_up && host_updates == menu_up_update + 100)
+        dr->DR_Log(3, "Window host: the main menu has been up for a hundred updates.");
     if (stop_at_menu && ScreenManager::Instance().IsNamedScreenInStack("MainMenu")) {
         stop_at_menu = false;
         dr->DR_Log(3, "Window host: the main menu is on the stack.");
