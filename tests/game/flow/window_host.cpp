@@ -16,7 +16,8 @@
 // stage comes up the log counts and digests the objects prefab pastes brought; "--use-exits" makes the
 // players use the stage's EXIT-tagged actor once each time the "Stage" screen comes up; "--kill-players" sets the
 // players' hit points to 0 once the first stage is up; "--story-event N" hands the program N story events (type 44,
-// no block), one every fifty updates from the first time the main menu is fully shown; "--return-to-hub" sends the
+// no block), one every fifty updates from the first time the main menu is fully shown, and logs when a hundred
+// updates have run past the last; "--return-to-hub" sends the
 // players to the hub once the main menu is fully shown. "--hold-stage-keys N" keeps the stage keys down N updates
 // instead of three; "--stage-screenshots A,B" writes the frame drawn in the update the stage keys go down to A and
 // the one drawn in the update before they go up to B (PNG or JPEG by the extension), and logs where the first
@@ -313,7 +314,11 @@ void SendTheStoryEvents(bool menu_up) {
         dr->DR_Log(3, "Window host: the players go to the hub.");
         GloomkinGame::Instance().ReturnToHub(false);
     }
-    if (story_events <= 0) return;
+    if (story_events <= 0) {
+        if (story_update > 0 && host_updates == story_update + 100)
+            dr->DR_Log(3, "Window host: the program runs on after the story events.");
+        return;
+    }
     if (story_update == 0 ? !menu_up : host_updates < story_update + 50) return;
     story_update = host_updates;
     story_events--;
