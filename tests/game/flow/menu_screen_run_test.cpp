@@ -51,7 +51,7 @@ bool WaitForExit(pid_t child) {
 }
 
 // The program on a copy of the project's content with the host's arguments, until the main
-// menu has come up menu_entries times and then stayed for a hundred updates (0: until it is on
+// menu has come up menu_entries times and then stayed for fifty updates (0: until it is on
 // the stack, where the program ends itself); the last frame.
 Frame MenuFrame(const std::vector<std::string>& host_arguments, int menu_entries = 1) {
     Frame frame;
@@ -66,7 +66,7 @@ Frame MenuFrame(const std::vector<std::string>& host_arguments, int menu_entries
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment, [&](pid_t child) {
         if (menu_entries > 0) {
             // The menu's fade-in and the button's own change have run their course.
-            EXPECT_TRUE(WaitForLogCount(directory, "Window host: the main menu has been up for a hundred updates.",
+            EXPECT_TRUE(WaitForLogCount(directory, "Window host: the main menu has been up for fifty updates.",
                                         menu_entries));
         } else {
             EXPECT_TRUE(WaitForLogCount(directory, "Window host: the main menu is on the stack.", 1));

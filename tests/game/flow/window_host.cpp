@@ -3,7 +3,7 @@
 // "--resize WxH" makes the window that size before the fifth update, and "--click X,Y" clicks
 // there once, as soon as the main menu is fully shown (the pointer resting meanwhile); all
 // through the shell's own event loop. The log says each time the main menu is up, and when it
-// has stayed up a hundred updates since (its fade-in and a hovered button's change long done);
+// has stayed up fifty updates since (its fade-in and a hovered button's change long done);
 // "--key NAME" presses and releases that key (a key name such as "Escape" or "F11") once the
 // main menu is fully shown, and logs when the program has run a hundred updates past it;
 // "--stage-keys A+B" holds those keys down together ("Left Ctrl+2") once the "Stage" screen is
@@ -735,8 +735,8 @@ void WatchTheMenu() {
         dr->DR_Log(3, "Window host: the main menu is up.");
         menu_up_update = host_updates;
     }
-    if (up && menu_was_up && host_updates == menu_up_update + 100)
-        dr->DR_Log(3, "Window host: the main menu has been up for a hundred updates.");
+    if (up && menu_was_up && host_updates == menu_up_update + 50)
+        dr->DR_Log(3, "Window host: the main menu has been up for fifty updates.");
     if (stop_at_menu && ScreenManager::Instance().IsNamedScreenInStack("MainMenu")) {
         stop_at_menu = false;
         dr->DR_Log(3, "Window host: the main menu is on the stack.");
