@@ -27,10 +27,12 @@ TEST(EveryScreenQuitRunTest, QuittingWithEveryScreenOpenEndsCleanly) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
 
+    // The editors' own small window: the software renderer's time grows with the pixels the
+    // hundred screens stacked draw, and no picture is read here.
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory,
                                     {"--features", "STAGE_EDITOR,COBALTFERN_DEVELOPMENT_ENVIRONMENT",
                                      "--open-every-screen", "--frames", "100000", "--dt", "0.02", "--timeout", "240",
-                                     "--size", "1280x720"},
+                                     "--size", "640x360"},
                                     kChildEnvironment, nullptr, 360);
     ASSERT_NE(std::string::npos, run.log.find("Window host: opening ")) << run.output;
     // Every screen was pushed, the editors among them, and the quit came with them open.

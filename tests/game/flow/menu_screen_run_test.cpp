@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,9 +39,20 @@ bool WaitForLogCount(const RunDirectory& directory, const std::string& text, int
     return false;
 }
 
+// Whether the child has ended (it is left to be reaped), waiting at most a minute.
+bool WaitForExit(pid_t child) {
+    for (int i = 0; i < 600; i++) {
+        siginfo_t info = {};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child)
+            return true;
+        usleep(100000);
+    }
+    return false;
+}
+
 // The program on a copy of the project's content with the host's arguments, until the main
-// menu has come up menu_entries times (0: until it is on the stack) and then stayed for five
-// seconds; the last frame.
+// menu has come up menu_entries times and then stayed for fifty updates (0: until it is on
+// the stack, where the program ends itself); the last frame.
 Frame MenuFrame(const std::vector<std::string>& host_arguments, int menu_entries = 1) {
     Frame frame;
     RunDirectory directory;
@@ -52,10 +64,14 @@ Frame MenuFrame(const std::vector<std::string>& host_arguments, int menu_entries
                                           shot.string()};
     arguments.insert(arguments.end(), host_arguments.begin(), host_arguments.end());
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment, [&](pid_t child) {
-        EXPECT_TRUE(menu_entries > 0
-                        ? WaitForLogCount(directory, "Window host: the main menu is up.", menu_entries)
-                        : WaitForLogCount(directory, "Window host: the main menu is on the stack.", 1));
-        sleep(5);  // the menu's fade-in and the button's own change run their course
+        if (menu_entries > 0) {
+            // The menu's fade-in and the button's own change have run their course.
+            EXPECT_TRUE(WaitForLogCount(directory, "Window host: the main menu has been up for fifty updates.",
+                                        menu_entries));
+        } else {
+            EXPECT_TRUE(WaitForLogCount(directory, "Window host: the main menu is on the stack.", 1));
+            EXPECT_TRUE(WaitForExit(child));
+        }
         kill(child, SIGTERM);
     });
     EXPECT_EQ(0, run.exit_code) << run.output;

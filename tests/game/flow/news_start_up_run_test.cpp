@@ -76,18 +76,21 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
         CopyProjectResourcesWithNewsHost(directory, "127.0.0.1:" + std::to_string(server.Port()));
         // The longest frame step the engine takes without treating it as a stall (longer ones
         // are cut to a thirtieth of a second): a minute passes in 300 frames, also in a slow build.
-        std::vector<std::string> arguments = {"--frames", "1000000", "--dt",   "0.2",
-                                              "--timeout", "400",    "--size", "640x360"};
+        // When no request is expected, the run ends itself after 1500 frames, in which the feed's
+        // start-up request and its first minute's (as the run with NEWS makes them) would come.
+        // The window is small, as the software renderer's time grows with the pixels drawn, and
+        // no picture is read.
+        const bool expected = c.minimum_requests > 0;
+        std::vector<std::string> arguments = {"--frames", expected ? "1000000" : "1500", "--dt", "0.2",
+                                              "--timeout", "400", "--size", "320x180"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         bool reached_menu = false;
         const ChildRun run = RunGloomkin(directory, arguments, kChildEnvironment, [&](pid_t child) {
             reached_menu = WaitForLogText(directory, "PushScreen: 'MainMenu'");
-            // The expected requests, or (when none are expected) a few seconds for any that
-            // should not come; the start-up request would have come long before the menu.
-            const int tries = c.minimum_requests > 0 ? 36000 : 300;
+            if (!expected) return;
             // Requests count once the server has read them, so none is cut off by the end of the run.
-            const size_t wanted = static_cast<size_t>(std::max(c.minimum_requests, 1));
-            for (int i = 0; i < tries && server.Requests().size() < wanted; i++) usleep(10000);
+            const size_t wanted = static_cast<size_t>(c.minimum_requests);
+            for (int i = 0; i < 36000 && server.Requests().size() < wanted; i++) usleep(10000);
             kill(child, SIGTERM);
         });
         ASSERT_TRUE(reached_menu) << run.log;

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // The runs' window: small, as the software renderer's time grows with the pixels drawn, and
 // nothing here reads the picture.
-const char kWindow[] = "640x360";
+const char kWindow[] = "320x180";
 const char kFirstStage[] = "stages/handmade/quest-first.xml";
 const char kLastStage[] = "stages/handmade/quest-last.xml";
 
@@ -166,7 +166,11 @@ TEST(QuestRunTest, TheStoryEventShowsTheStoryFromTheMainMenuOnly) {
                                     {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size", kWindow,
                                      "--story-event", "2"},
                                     kChildEnvironment, [&](pid_t child) {
-                                        if (WaitForLogText(directory, "PushScreen: 'StoryBegin'")) usleep(3000 * 1000);
+                                        // A hundred updates past the second event, so a second push would show.
+                                        if (WaitForLogText(directory, "PushScreen: 'StoryBegin'")) {
+                                            WaitForLogText(directory,
+                                                           "Window host: the program runs on after the story events.");
+                                        }
                                         kill(child, SIGTERM);
                                     });
     ASSERT_EQ(0, run.exit_code) << run.output;

@@ -47,6 +47,8 @@ float WalkAgainstTheGate(bool with_key, ChildRun* run) {
     WriteFile(directory.Res() / "stages" / "red-gate-corridor.xml", CorridorStage(with_key));
     const fs::path base = directory.Res().parent_path();
     const std::string stage = "stages/red-gate-corridor.xml";
+    // A small window: only where the player stands is read, and the software renderer's time
+    // grows with the pixels drawn.
     const std::vector<std::string> arguments = {"--frames",
                                                 "100000",
                                                 "--timeout",
@@ -54,7 +56,7 @@ float WalkAgainstTheGate(bool with_key, ChildRun* run) {
                                                 "--dt",
                                                 "0.02",
                                                 "--size",
-                                                "640x360",
+                                                "320x180",
                                                 "--tutorials-done",
                                                 "--start-quest",
                                                 stage + "," + stage,

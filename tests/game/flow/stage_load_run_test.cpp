@@ -26,6 +26,10 @@ const char kTimeline[] =
     " transition_duration=\"0.5\" />\n"
     "</array>\n</root>\n";
 
+// The runs' window: small, as the software renderer's time grows with the pixels drawn, and
+// nothing here reads the picture.
+const char kWindow[] = "320x180";
+
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
 
@@ -46,7 +50,8 @@ TEST(StageLoadRunTest, TheMenuLoadsTheStartStageBehindTheLoadingScreen) {
     ASSERT_TRUE(directory.Valid());
     PrepareMenuThatPlays(directory);
 
-    const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60"},
+    const ChildRun run = RunGloomkin(directory,
+                                     {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size", kWindow},
                                      kChildEnvironment, [&](pid_t child) {
                                          EXPECT_TRUE(WaitForLogText(directory, "PushScreen: 'Stage'"));
                                          kill(child, SIGTERM);
@@ -85,7 +90,8 @@ TEST(StageLoadRunTest, AStageStartsAndIsLeftThroughTheGameCore) {
               "local elapsed = 0.0;\nfunction OnUpdate(dt)\n{\n\tlocal before = elapsed;\n\telapsed += dt;\n"
               "\tif (before < 1.0 && elapsed >= 1.0) Timeline_StartEvent(\"MainMenu\");\n}\n");
 
-    const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60"},
+    const ChildRun run = RunGloomkin(directory,
+                                     {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size", kWindow},
                                      kChildEnvironment, [&](pid_t child) {
                                          EXPECT_TRUE(WaitForLogText(directory, "Freeing stage 16x16."));
                                          kill(child, SIGTERM);
@@ -111,7 +117,8 @@ TEST(StageLoadRunTest, DeveloperKeysOnTheStageWorkOnlyInDeveloperMode) {
         bool ran_on = false;
         const ChildRun run =
             RunProgram(GLOOMKIN_WINDOW_HOST, directory,
-                       {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--stage-keys", "Left Ctrl+2"},
+                       {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size", kWindow, "--stage-keys",
+                        "Left Ctrl+2"},
                        kChildEnvironment, [&](pid_t child) {
                            ran_on = WaitForLogText(directory, "Window host: the program runs on after the stage keys.");
                            kill(child, SIGTERM);

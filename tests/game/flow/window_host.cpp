@@ -2,7 +2,8 @@
 // "--pointer X,Y" moves the mouse to that window position before every update, and
 // "--resize WxH" makes the window that size before the fifth update, and "--click X,Y" clicks
 // there once, as soon as the main menu is fully shown (the pointer resting meanwhile); all
-// through the shell's own event loop. The log says each time the main menu is up;
+// through the shell's own event loop. The log says each time the main menu is up, and when it
+// has stayed up fifty updates since (its fade-in and a hovered button's change long done);
 // "--key NAME" presses and releases that key (a key name such as "Escape" or "F11") once the
 // main menu is fully shown, and logs when the program has run a hundred updates past it;
 // "--stage-keys A+B" holds those keys down together ("Left Ctrl+2") once the "Stage" screen is
@@ -15,7 +16,8 @@
 // stage comes up the log counts and digests the objects prefab pastes brought; "--use-exits" makes the
 // players use the stage's EXIT-tagged actor once each time the "Stage" screen comes up; "--kill-players" sets the
 // players' hit points to 0 once the first stage is up; "--story-event N" hands the program N story events (type 44,
-// no block), one every fifty updates from the first time the main menu is fully shown; "--return-to-hub" sends the
+// no block), one every fifty updates from the first time the main menu is fully shown, and logs when a hundred
+// updates have run past the last; "--return-to-hub" sends the
 // players to the hub once the main menu is fully shown. "--hold-stage-keys N" keeps the stage keys down N updates
 // instead of three; "--stage-screenshots A,B" writes the frame drawn in the update the stage keys go down to A and
 // the one drawn in the update before they go up to B (PNG or JPEG by the extension), and logs where the first
@@ -254,6 +256,7 @@ std::vector<SDL_Scancode> ParseKeys(const char* names, std::vector<Uint8>* butto
 }
 
 bool menu_was_up = false;
+int menu_up_update = 0;  // the update the main menu last became the fully shown top screen in
 
 using quest_level_entry::SetQuestLevel;
 
@@ -311,7 +314,11 @@ void SendTheStoryEvents(bool menu_up) {
         dr->DR_Log(3, "Window host: the players go to the hub.");
         GloomkinGame::Instance().ReturnToHub(false);
     }
-    if (story_events <= 0) return;
+    if (story_events <= 0) {
+        if (story_update > 0 && host_updates == story_update + 100)
+            dr->DR_Log(3, "Window host: the program runs on after the story events.");
+        return;
+    }
     if (story_update == 0 ? !menu_up : host_updates < story_update + 50) return;
     story_update = host_updates;
     story_events--;
@@ -724,7 +731,12 @@ void PlayTheStage() {
 void WatchTheMenu() {
     const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
     const bool up = top && strcmp(top->GetName(), "MainMenu") == 0 && top->transition_phase >= 1.0f;
-    if (up && !menu_was_up) dr->DR_Log(3, "Window host: the main menu is up.");
+    if (up && !menu_was_up) {
+        dr->DR_Log(3, "Window host: the main menu is up.");
+        menu_up_update = host_updates;
+    }
+    if (up && menu_was_up && host_updates == menu_up_update + 50)
+        dr->DR_Log(3, "Window host: the main menu has been up for fifty updates.");
     if (stop_at_menu && ScreenManager::Instance().IsNamedScreenInStack("MainMenu")) {
         stop_at_menu = false;
         dr->DR_Log(3, "Window host: the main menu is on the stack.");
