@@ -96,7 +96,8 @@ Fight RunFight(const std::string& level, const std::vector<std::string>& options
 
 // The fight of a level with the player attacking the nearest enemy, run once per program: the
 // dungeon's is both a case of the bestiary's fights and the calm run the busy one is compared
-// with, and the cases are ordered so that both fall in the same shard.
+// with. A shard takes every third test in the program's order (the repeat test first), so the
+// dungeon's case is listed third among the biomes to fall in the repeat test's shard.
 const Fight& AttackingFight(const std::string& level) {
     static std::map<std::string, Fight> fights;
     auto found = fights.find(level);
