@@ -2,10 +2,12 @@
 // the macro plan, lights, fog and water), then populated (per-actor and marker steps, prefabs,
 // culling groups, end objects, detailing, enemies) and cleared of its generation markers; and
 // the choice of the players' start markers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/features.h"
 #include "engine/core/service_messages.h"
@@ -586,12 +588,40 @@ void LevelGenerator::AssignActorPhases(Stage* stage) {
     }
 }
 
+// The cells with ground that no wall standing on the ground covers. A wall can only block a
+// cell whose centre lies within its reach, so each cell tests only the walls whose x lies
+// within the largest reach of its centre (the walls sorted by x), instead of every wall.
 int32_t LevelGenerator::CountOpenCells(Stage* stage) {
     if (!stage) return 0;
-    Array<SOActor*> walls;
+    struct Wall {
+        SOActor* actor;
+        float x, reach;
+    };
+    std::vector<Wall> walls;       // on the ground, sorted by x
+    std::vector<Wall> everywhere;  // a position or reach no distance excludes: tested for every cell
+    float widest = 0.0f;
     for (SOActor* actor : AllActors(stage)) {
-        if (actor->HasActorFlag(ACTOR_FLAG_WALL)) walls.Add(actor);
+        if (!actor->HasActorFlag(ACTOR_FLAG_WALL)) continue;
+        const float* p = actor->transform.stage_position;
+        if (p[2] != 0.0f) continue;
+        const Wall wall = {actor, p[0], ActorRadius(actor) + 1.0f};
+        if (!std::isfinite(wall.x) || !std::isfinite(wall.reach)) {
+            everywhere.push_back(wall);
+            continue;
+        }
+        walls.push_back(wall);
+        widest = std::fmax(widest, wall.reach);
     }
+    std::stable_sort(walls.begin(), walls.end(), [](const Wall& a, const Wall& b) { return a.x < b.x; });
+    // A margin over the widest reach, so that rounding never leaves out a wall the distance keeps.
+    const float window = widest + 1.0f;
+    const auto blocks = [stage](const Wall& wall, const vec3_t& centre) {
+        const float* p = wall.actor->transform.stage_position;
+        const float dx = p[0] - centre.x, dy = p[1] - centre.y, dz = p[2] - centre.z;
+        if (dx * dx + dy * dy + dz * dz > wall.reach * wall.reach) return false;
+        BulletCollisionDetection::CollisionResult contact;
+        return stage->collision_detection && stage->collision_detection->SphereTestActor(centre, wall.actor, &contact, 10.0f);
+    };
     int32_t open = 0;
     for (int32_t y = 0; y < stage->height; y++) {
         for (int32_t x = 0; x < stage->width; x++) {
@@ -599,18 +629,17 @@ int32_t LevelGenerator::CountOpenCells(Stage* stage) {
             if (!cell || !cell->tile_type) continue;
             const vec3_t centre = {cell->centre[0], cell->centre[1], cell->centre[2]};
             bool blocked = false;
-            for (SOActor* wall : walls) {
-                const float* p = wall->transform.stage_position;
-                if (p[2] != 0.0f) continue;
-                const float dx = p[0] - centre.x, dy = p[1] - centre.y, dz = p[2] - centre.z;
-                const float reach = ActorRadius(wall) + 1.0f;
-                if (dx * dx + dy * dy + dz * dz > reach * reach) continue;
-                BulletCollisionDetection::CollisionResult contact;
-                if (stage->collision_detection && stage->collision_detection->SphereTestActor(centre, wall, &contact, 10.0f)) {
-                    blocked = true;
-                    break;
-                }
+            for (const Wall& wall : everywhere) {
+                if ((blocked = blocks(wall, centre))) break;
             }
+            auto first = walls.begin(), last = walls.end();
+            if (std::isfinite(centre.x)) {
+                first = std::lower_bound(walls.begin(), walls.end(), centre.x - window,
+                                         [](const Wall& wall, float at) { return wall.x < at; });
+                last = std::upper_bound(first, walls.end(), centre.x + window,
+                                        [](float at, const Wall& wall) { return at < wall.x; });
+            }
+            for (auto wall = first; wall != last && !blocked; ++wall) blocked = blocks(*wall, centre);
             if (!blocked) open++;
         }
     }

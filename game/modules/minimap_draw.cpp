@@ -197,11 +197,13 @@ void GloomkinModuleMinimap::DrawMap(UIComp*) {
     SetColour(1.0f, 1.0f, 1.0f);
 }
 
-void GloomkinModuleMinimap::DrawIntoProcessingTarget(const View& view, bool with_markers) {
+void GloomkinModuleMinimap::DrawIntoProcessingTarget(const View& view, bool with_markers, const int* shown) {
     dr_graphics_api_t* g = Graphics();
     if (!processing_target || !g->DR_Graphics_PushRenderTarget || !g->DR_Graphics_PopRenderTargets) return;
     SetAlpha(1.0f);
     g->DR_Graphics_PushRenderTarget(processing_target);
+    const bool scissor = shown && g->DR_Graphics_PushScissorRectangle && g->DR_Graphics_PopScissorRectangle;
+    if (scissor) g->DR_Graphics_PushScissorRectangle(shown[0], shown[1], shown[2], shown[3]);
     if (Game().is_hub && g->DR_Graphics_ClearRGBA) g->DR_Graphics_ClearRGBA(0.0f, 0.0f, 0.0f, 1.0f);
     PushIdentity();
     DrawBitmapAt(colour_target, view.target_size[0] * 0.5f, view.target_size[1] * 0.5f, 0.0f, 1.0f);
@@ -220,16 +222,40 @@ void GloomkinModuleMinimap::DrawIntoProcessingTarget(const View& view, bool with
         PopWorld();
     }
     PopWorld();
+    if (scissor) g->DR_Graphics_PopScissorRectangle();
     g->DR_Graphics_PopRenderTargets();
 }
 
+bool GloomkinModuleMinimap::CirclePartOfTarget(const View& view, float radius, int* shown) const {
+    // The picture is drawn centred on the offset at the zoom: a point p of the target lands on
+    // offset + (p - size / 2) x zoom, before the translation the circle's centre leaves out.
+    if (!(zoom > 0.0f) || !processing_target) return false;
+    for (int k = 0; k < 2; k++) {
+        const float centre = (view.frame_centre[k] - view.translation[k] - view.offset[k]) / zoom + view.target_size[k] * 0.5f;
+        // A few pixels more for the filtering of the zoomed draw and an odd side's half pixel.
+        const float reach = radius / zoom + 4.0f;
+        const float low = floorf(centre - reach), high = ceilf(centre + reach);
+        if (!(low > -1.0e6f) || !(high < 1.0e6f)) return false;
+        shown[k] = static_cast<int>(low);
+        shown[k + 2] = static_cast<int>(high - low);
+    }
+    return true;
+}
+
 void GloomkinModuleMinimap::DrawMinimapMode(const View& view) {
-    DrawIntoProcessingTarget(view, true);
-    // 2. The picture through the circle clip, the circle's centre given from the translation.
+    // Through the circle clip only the part of the target under the circle is seen: only it is
+    // drawn anew (the stage's whole picture is many times the screen's pixels). The overlay,
+    // which shows the whole target, draws all of it again first.
     ShaderEffect* clip = Game().resources.shader_circle_clip;
-    if (ShaderEffectUI* ui = ShaderEffectUI::FromEffect(clip)) {
+    ShaderEffectUI* ui = ShaderEffectUI::FromEffect(clip);
+    const float radius = kClipRadius * view.ui_scale * minimap_grow;
+    int shown[4];
+    const bool clipped = clip && ui && CirclePartOfTarget(view, radius, shown);
+    DrawIntoProcessingTarget(view, true, clipped ? shown : nullptr);
+    // 2. The picture through the circle clip, the circle's centre given from the translation.
+    if (ui) {
         const float circle[4] = {view.frame_centre[0] - view.translation[0], view.frame_centre[1] - view.translation[1],
-                                 kClipRadius * view.ui_scale * minimap_grow, 0.0f};
+                                 radius, 0.0f};
         ui->SetUserConstant("clip_circle", circle);
         ui->SetFrameConstants();
     }

@@ -165,7 +165,12 @@ private:
     void DrawMinimapMode(const View& view);
     void DrawLargeMap(const View& view);
     // The picture and the fog (and, for the minimap, the markers) into the processing target.
-    void DrawIntoProcessingTarget(const View& view, bool with_markers);
+    // The part of the target (x, y, width, height in its pixels) the circle of the radius shows
+    // in minimap mode; false when it cannot be told.
+    bool CirclePartOfTarget(const View& view, float radius, int* shown) const;
+    // shown, when given, is the part of the target (x, y, width, height in its pixels) the
+    // picture's draw will show: only that part is drawn anew.
+    void DrawIntoProcessingTarget(const View& view, bool with_markers, const int* shown = nullptr);
     bool FogShown() const;
     static dr_bitmap_t* BiomeFogBitmap();
     void DrawFogIntoTarget(const View& view);

@@ -6,9 +6,12 @@
 // time plays alike from run to run, also while the machine is busy.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -91,6 +94,17 @@ Fight RunFight(const std::string& level, const std::vector<std::string>& options
     return fight;
 }
 
+// The fight of a level with the player attacking the nearest enemy, run once per program: the
+// dungeon's is both a case of the bestiary's fights and the calm run the busy one is compared
+// with. A shard takes every third test in the program's order (the repeat test first), so the
+// dungeon's case is listed third among the biomes to fall in the repeat test's shard.
+const Fight& AttackingFight(const std::string& level) {
+    static std::map<std::string, Fight> fights;
+    auto found = fights.find(level);
+    if (found == fights.end()) found = fights.emplace(level, RunFight(level, {"--player-attacks-nearest"})).first;
+    return found->second;
+}
+
 // How red the frame's edges are: the mean excess of red over the other channels in the outer tenth
 // on every side, where the screen flashes red as a hit lands on the player.
 double EdgeRedness(const Frame& frame) {
@@ -127,7 +141,7 @@ class BestiaryFightRunTest : public testing::TestWithParam<BiomeLevel> {};
 // kills an enemy, and loot lies on the floor.
 TEST_P(BestiaryFightRunTest, EnemiesReachAndHurtTheStillPlayerAndDieToItsAttacksDroppingLoot) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
-    const Fight fight = RunFight(GetParam().level, {"--player-attacks-nearest"});
+    const Fight& fight = AttackingFight(GetParam().level);
     ASSERT_EQ(0, fight.run.exit_code) << fight.run.output << fight.run.log;
     EXPECT_EQ("", fight.run.MissingInOrder({"Window host: the quest starts.", "Window host: player 0 meets",
                                             "Window host: player 0 is hurt",
@@ -153,31 +167,64 @@ TEST_P(BestiaryFightRunTest, EnemiesReachAndHurtTheStillPlayerAndDieToItsAttacks
 // the next enemy lies behind a wall. At the sewers' and crypts' seeds below the enemies met come at
 // once in the open, and their fights play alike from run to run.
 INSTANTIATE_TEST_SUITE_P(Biomes, BestiaryFightRunTest,
-                         testing::Values(BiomeLevel{"dungeon", "procedural:dungeon:7"},
-                                         BiomeLevel{"sewers", "procedural:sewers:4"},
+                         testing::Values(BiomeLevel{"sewers", "procedural:sewers:4"},
                                          BiomeLevel{"crypts", "procedural:crypts:9"},
+                                         BiomeLevel{"dungeon", "procedural:dungeon:7"},
                                          BiomeLevel{"palace", "procedural:palace:7"}),
                          [](const testing::TestParamInfo<BiomeLevel>& info) { return std::string(info.param.biome); });
 
-// Three processor-bound threads while it lives: the machine busier than the run alone keeps it.
+// While it lives, the calling thread, and so a child it starts with every thread the child
+// starts, runs on one processor only (the first this test may use), beside a thread that spins
+// there at the lowest priority and of one that takes a twentieth of it: the machine busier than
+// the run alone keeps it, the child's threads taking turns instead of running side by side, and
+// the spinner taking whatever time they leave, yet costing the other programs nothing.
 class BusyMachine {
 public:
     BusyMachine() {
-        for (int i = 0; i < 3; i++) {
-            threads_.emplace_back([this] {
-                volatile uint64_t sum = 0;
-                while (!stop_.load(std::memory_order_relaxed)) sum = sum * 6364136223846793005ull + 1;
-            });
+        CPU_ZERO(&saved_);
+        if (sched_getaffinity(0, sizeof(saved_), &saved_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+            if (!CPU_ISSET(cpu, &saved_)) continue;
+            CPU_SET(cpu, &one);
+            break;
         }
+        pinned_ = sched_setaffinity(0, sizeof(one), &one) == 0;
+        if (!pinned_) return;
+        spinner_ = std::thread([this] {
+            sched_param lowest = {};
+            idle_ = pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest) == 0;
+            started_ = true;
+            volatile uint64_t sum = 0;
+            while (!stop_.load(std::memory_order_relaxed)) sum = sum * 6364136223846793005ull + 1;
+        });
+        // And a thread at the child's own priority that takes the processor a millisecond in every
+        // twenty, so that a run that had only that processor already sees other timings too.
+        bursts_ = std::thread([this] {
+            while (!stop_.load(std::memory_order_relaxed)) {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+                while (std::chrono::steady_clock::now() < end) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(19));
+            }
+        });
+        while (!started_.load()) std::this_thread::yield();
     }
     ~BusyMachine() {
         stop_ = true;
-        for (std::thread& thread : threads_) thread.join();
+        if (spinner_.joinable()) spinner_.join();
+        if (bursts_.joinable()) bursts_.join();
+        if (pinned_) sched_setaffinity(0, sizeof(saved_), &saved_);
     }
+    // Whether the processor is the child's only one and the spinner runs at the lowest priority.
+    bool Busy() const { return pinned_ && idle_; }
 
 private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
+    cpu_set_t saved_;
+    bool pinned_ = false;
+    std::atomic<bool> idle_{false}, started_{false}, stop_{false};
+    std::thread spinner_, bursts_;
 };
 
 // The count of pixels of the two frames that differ by more than a step of rounding.
@@ -204,10 +251,11 @@ int DifferingPixels(const Frame& a, const Frame& b) {
 // by a fifth are alike.
 TEST(BestiaryFightRepeatRunTest, TheSameLevelAtTheSameSeedIsTheSameFightOnABusyMachine) {
     ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
-    const Fight calm = RunFight("procedural:dungeon:7", {"--player-attacks-nearest"});
+    const Fight& calm = AttackingFight("procedural:dungeon:7");
     Fight busy;
     {
         BusyMachine load;
+        ASSERT_TRUE(load.Busy()) << "the run could not be held to one busy processor";
         busy = RunFight("procedural:dungeon:7", {"--player-attacks-nearest"});
     }
     ASSERT_EQ(0, calm.run.exit_code) << calm.run.output << calm.run.log;

@@ -1,14 +1,18 @@
 // The same generated level, built and fought twice in the real program (the window host): the
 // level is built on the loading thread while the main thread goes on drawing its screens, the
-// second time with the processor kept busy beside it, yet both runs paste the same objects
+// second time with all the program's threads on one processor kept busy, so that the loading
+// ends in other frames and every thread sees other timings, yet both runs paste the same objects
 // (count and digest), put the player before the same enemy and play the same fight, hit point
 // by hit point, as far as both runs went (the fight's state file).
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,9 +33,44 @@ struct LevelRun {
 
 // The value of the key's "key=value" line of a state file; empty without one.
 std::string StateValue(const std::string& state, const std::string& key) {
-    std::smatch found;
-    if (!std::regex_search(state, found, std::regex("(^|\n)" + key + "=([^\n]*)"))) return "";
-    return found[2].str();
+    const std::string wanted = key + "=";
+    for (size_t start = 0; start < state.size();) {
+        size_t end = state.find('\n', start);
+        if (end == std::string::npos) end = state.size();
+        if (state.compare(start, wanted.size(), wanted) == 0 && start + wanted.size() <= end) {
+            return state.substr(start + wanted.size(), end - start - wanted.size());
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+// The first "the stage holds N pasted objects, digest X" of the log (N decimal digits, X eight
+// hexadecimal ones); empty without one.
+std::string PastedLine(const std::string& log) {
+    const std::string holds = "the stage holds ", middle = " pasted objects, digest ";
+    for (size_t at = log.find(holds); at != std::string::npos; at = log.find(holds, at + 1)) {
+        size_t end = at + holds.size();
+        const size_t digits = end;
+        while (end < log.size() && isdigit(static_cast<unsigned char>(log[end]))) end++;
+        if (end == digits || log.compare(end, middle.size(), middle) != 0) continue;
+        end += middle.size();
+        size_t hex = 0;
+        while (hex < 8 && end + hex < log.size() && isxdigit(static_cast<unsigned char>(log[end + hex])) &&
+               !isupper(static_cast<unsigned char>(log[end + hex]))) {
+            hex++;
+        }
+        if (hex == 8) return log.substr(at, end + 8 - at);
+    }
+    return "";
+}
+
+// The first "player 0 meets ..." of the log, to the end of its line; empty without one.
+std::string MeetingLine(const std::string& log) {
+    const size_t at = log.find("player 0 meets ");
+    if (at == std::string::npos) return "";
+    const size_t end = log.find('\n', at);
+    return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 // The comma-separated numbers of a value.
@@ -47,24 +86,77 @@ std::vector<std::string> Items(const std::string& text) {
     return items;
 }
 
+// While it lives, the calling thread, and so a child it starts with every thread the child
+// starts, runs on one processor only (the first this test may use), beside a thread that spins
+// there at the lowest priority and of one that takes a twentieth of it: the child's loading
+// thread takes turns with its main thread instead of running beside it, and the spinner takes
+// whatever time they leave, yet costs the other programs on the machine nothing.
+class OneBusyProcessor {
+public:
+    OneBusyProcessor() {
+        CPU_ZERO(&saved_);
+        if (sched_getaffinity(0, sizeof(saved_), &saved_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+            if (!CPU_ISSET(cpu, &saved_)) continue;
+            CPU_SET(cpu, &one);
+            break;
+        }
+        pinned_ = sched_setaffinity(0, sizeof(one), &one) == 0;
+        if (!pinned_) return;
+        spinner_ = std::thread([this] {
+            sched_param lowest = {};
+            idle_ = pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest) == 0;
+            started_ = true;
+            volatile uint64_t sum = 0;
+            while (!stop_.load(std::memory_order_relaxed)) sum = sum * 6364136223846793005ull + 1;
+        });
+        // And a thread at the child's own priority that takes the processor a millisecond in every
+        // twenty, so that a run that had only that processor already sees other timings too.
+        bursts_ = std::thread([this] {
+            while (!stop_.load(std::memory_order_relaxed)) {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+                while (std::chrono::steady_clock::now() < end) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(19));
+            }
+        });
+        while (!started_.load()) std::this_thread::yield();
+    }
+    ~OneBusyProcessor() {
+        stop_ = true;
+        if (spinner_.joinable()) spinner_.join();
+        if (bursts_.joinable()) bursts_.join();
+        if (pinned_) sched_setaffinity(0, sizeof(saved_), &saved_);
+    }
+    // Whether the processor is the child's only one and the spinner runs at the lowest priority.
+    bool Busy() const { return pinned_ && idle_; }
+
+private:
+    cpu_set_t saved_;
+    bool pinned_ = false;
+    std::atomic<bool> idle_{false}, started_{false}, stop_{false};
+    std::thread spinner_, bursts_;
+};
+
 LevelRun RunLevel(const RunDirectory& directory) {
     fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
     const fs::path state = directory.Res().parent_path() / "fight-state.txt";
+    // A small window: the software renderer's time grows with the pixels drawn, and no pixel is
+    // looked at here.
     const std::vector<std::string> arguments = {
-        "--frames", "1000", "--dt", "0.02", "--timeout", "300", "--size", "640x360", "--tutorials-done",
+        "--frames", "1000", "--dt", "0.02", "--timeout", "300", "--size", "320x180", "--tutorials-done",
         "--start-quest", "procedural:dungeon:7,procedural:dungeon:8", "--meet-enemies", "--player-attacks-nearest",
         "--state-file", state.string()};
     LevelRun result;
     result.run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments,
                             {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"}, nullptr,
                             320);
-    std::smatch found;
-    const std::regex pasted("the stage holds \\d+ pasted objects, digest [0-9a-f]{8}");
-    if (std::regex_search(result.run.log, found, pasted)) result.pasted = found[0].str();
-    const std::regex met("player 0 meets [^\n]*");
-    if (std::regex_search(result.run.log, found, met)) result.met = found[0].str();
+    result.pasted = PastedLine(result.run.log);
+    result.met = MeetingLine(result.run.log);
     result.state = ReadFile(state);
     return result;
 }
@@ -82,18 +174,13 @@ TEST(LevelRepeatRunTest, TheSameSeedBuildsAndPlaysTheSameLevelWhileTheMachineIsB
     ASSERT_GE(Items(StateValue(first.state, "player_hit_points_over_time")).size(), 10u) << first.state;
     EXPECT_NE("0", StateValue(first.state, "enemies_met")) << first.state;
 
-    // The second run with two threads spinning beside it: other timings on every thread.
-    std::atomic<bool> busy{true};
-    std::vector<std::thread> spinners;
-    for (int i = 0; i < 2; i++) {
-        spinners.emplace_back([&busy] {
-            volatile uint64_t n = 0;
-            while (busy.load(std::memory_order_relaxed)) n = n + 1;
-        });
+    // The second run on one busy processor: other timings on every thread.
+    LevelRun second;
+    {
+        OneBusyProcessor processor;
+        ASSERT_TRUE(processor.Busy()) << "the run could not be held to one busy processor";
+        second = RunLevel(second_directory);
     }
-    const LevelRun second = RunLevel(second_directory);
-    busy.store(false);
-    for (std::thread& spinner : spinners) spinner.join();
     ASSERT_EQ(0, second.run.exit_code) << second.run.output << second.run.log;
     EXPECT_EQ(first.pasted, second.pasted);
     EXPECT_EQ(first.met, second.met);

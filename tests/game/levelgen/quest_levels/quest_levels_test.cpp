@@ -193,10 +193,10 @@ protected:
         return problems;
     }
 
-    // The quest's network, each level generated in turn; a line per level that is wrong, and
-    // the levels' descriptions for comparing runs.
+    // The quest's network, each level generated in turn; a line per level that is wrong (when
+    // checked), and the levels' descriptions for comparing runs.
     std::string PlayQuest(Biome* biome, int32_t seed, int32_t length, bool boss, const char* forced,
-                          std::string* descriptions, int* levels) {
+                          std::string* descriptions, int* levels, bool check = true) {
         Quest quest;
         quest.biome = biome;
         quest.seed = seed;
@@ -219,7 +219,7 @@ protected:
             LevelGenerator::Get().GenerateAndEnter(&stage_, *node);
             generation_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             (*levels)++;
-            const std::string problems = CheckLevel(*node);
+            const std::string problems = check ? CheckLevel(*node) : std::string();
             const std::string where = std::string(biome->id.c_str()) + " quest " + std::to_string(seed) + " level " +
                                       std::to_string(node->node_index) + " seed " + std::to_string(node->seed) +
                                       (node->mode == LEVEL_MODE_PROCEDURAL
@@ -316,8 +316,9 @@ TEST_F(QuestLevelsTest, TheSameQuestGivesTheSameLevels) {
         ASSERT_NE(biome, nullptr) << id;
         std::string first, again;
         int levels = 0;
-        PlayQuest(biome, 3408, 4, false, nullptr, &first, &levels);
-        PlayQuest(biome, 3408, 4, false, nullptr, &again, &levels);
+        // Only the descriptions are compared: the levels' checks have a test of their own.
+        PlayQuest(biome, 3408, 4, false, nullptr, &first, &levels, false);
+        PlayQuest(biome, 3408, 4, false, nullptr, &again, &levels, false);
         EXPECT_EQ(first, again);
         EXPECT_NE(first, "");
     }
