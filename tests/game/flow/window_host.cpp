@@ -35,8 +35,9 @@
 // open (tests/game/flow/open_every_screen.h).
 // "--players N" starts that quest with N players (1 to 4) instead of the profile's count.
 // "--stage-shot-sizes W1xH1,W2xH2,..." goes on after the stage shots: the window takes each size in turn (a
-// headless one by a new window of that size), and once the screens have been laid out at it for eight updates the stage keys go down
-// again, their shots written to the stage shots' files with "-WxH" before the extension ("held-1024x768.png").
+// headless one by a new window of that size), and once the screens have been laid out at it for eight updates
+// the stage keys go down again, their shots written to the stage shots' files with "-WxH" before the extension
+// ("held-1024x768.png").
 // "--hurt-players P" sets the players' hit points to P percent of their maximum once the "Stage" screen is up, and
 // the stage keys then wait fifty updates, so that the HUD's health bar has settled before they go down.
 // "--fight-screenshots A,B" writes a frame drawn after the meeting to A every five updates until the first hit
@@ -808,7 +809,8 @@ void ResizeForTheNextStageShots() {
     if (stage_shot_resize_update == 0) {
         if (host_updates <= stage_keys_update + stage_keys_hold || !DRI_LinuxWindow.window) return;
         dr->DR_Log(3, "Window host: the window is resized to %dx%d.", size.first, size.second);
-        if (!DRI_LinuxWindow.headless || !DRI_LinuxWindow.context || !TakeHeadlessWindowOfSize(size.first, size.second)) {
+        if (!DRI_LinuxWindow.headless || !DRI_LinuxWindow.context ||
+            !TakeHeadlessWindowOfSize(size.first, size.second)) {
             if (DRI_LinuxWindow.headless)
                 dr->DR_Log(2, "Window host: no new window of %dx%d: %s", size.first, size.second, SDL_GetError());
             SDL_SetWindowSize(DRI_LinuxWindow.window, size.first, size.second);
@@ -827,8 +829,9 @@ void ResizeForTheNextStageShots() {
         return;
     }
     if (host_updates < stage_shot_resize_update + 8) return;
+    static const std::string first_shots[2] = {stage_shots[0], stage_shots[1]};  // the names without a size
     for (int i = 0; i < 2; i++) {
-        if (!stage_shots[i].empty()) stage_shots[i] = WithSize(stage_shots[i], size);
+        if (!first_shots[i].empty()) stage_shots[i] = WithSize(first_shots[i], size);
     }
     stage_shot_size_index++;
     stage_shot_resize_update = 0;
