@@ -3,7 +3,8 @@
 // is and once with the map's circle clip letting nothing through, so the pixels that differ
 // between the two frames are exactly the ones the map drew. The ring is tinted magenta in both
 // copies to be found among the level's warm colours; every map pixel lies inside its circle,
-// and the map fills it.
+// and the map fills it. One run serves both sizes of a player count: the window is resized to the
+// second after the first size's shots, as a player resizes it, and the stage keys go down again.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <signal.h>
@@ -37,10 +38,12 @@ bool ReplaceOnce(const fs::path& file, const std::string& from, const std::strin
     return true;
 }
 
-// The frame drawn thirty updates after the stage screen is up (a key nothing answers to is
-// held meanwhile), on a copy of the content with the ring tinted and, unless with_map, the
-// map clipped away whole.
-bool PlayAndShoot(const std::string& size, int players, bool with_map, Frame* frame, std::string* log) {
+// The frames drawn thirty updates after the stage screen is up (a key nothing answers to is
+// held meanwhile), at the first size and then, in the same run, at the second (the window resized
+// and the key held again), on a copy of the content with the ring tinted and, unless with_map,
+// the map clipped away whole.
+bool PlayAndShoot(const std::string& size, const std::string& second_size, int players, bool with_map,
+                  Frame* frame, Frame* second_frame, std::string* log) {
     RunDirectory directory;
     if (!directory.Valid()) return false;
     fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
@@ -57,13 +60,15 @@ bool PlayAndShoot(const std::string& size, int players, bool with_map, Frame* fr
     }
     const fs::path base = directory.Res().parent_path();
     const fs::path held = base / "held.png";
+    const fs::path second_held = base / ("held-" + second_size + ".png");
     const std::vector<std::string> arguments = {"--frames", "100000", "--timeout", "240", "--dt", "0.02",
                                                 "--size", size, "--tutorials-done", "--players",
                                                 std::to_string(players), "--start-quest",
                                                 std::string(kLevel) + "," + kLevel, "--stage-keys", "F20",
                                                 "--hold-stage-keys", "30", "--stage-screenshots",
-                                                (base / "down.png").string() + "," + held.string()};
-    const std::string last_shot = "Window host: wrote the stage shot '" + held.string() + "'.";
+                                                (base / "down.png").string() + "," + held.string(),
+                                                "--stage-shot-sizes", second_size};
+    const std::string last_shot = "Window host: wrote the stage shot '" + second_held.string() + "'.";
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment,
                                     [&](pid_t child) {
                                         WaitForLogText(directory, last_shot);
@@ -71,7 +76,7 @@ bool PlayAndShoot(const std::string& size, int players, bool with_map, Frame* fr
                                     },
                                     280);
     *log = run.log;
-    return png_frame::ReadPng(held, frame);
+    return png_frame::ReadPng(held, frame) && png_frame::ReadPng(second_held, second_frame);
 }
 
 bool IsRing(const uint8_t* p) { return p[0] > 110 && p[1] < 50 && p[2] > 40; }
@@ -104,46 +109,57 @@ Ring FindRing(const Frame& frame) {
     return ring;
 }
 
+// The map inside its ring in the frames with and without the map of one size.
+void ExpectTheMapInsideItsRing(const Frame& with_map, const Frame& without_map) {
+    ASSERT_EQ(with_map.width, without_map.width);
+    ASSERT_EQ(with_map.height, without_map.height);
+    const Ring ring = FindRing(without_map);
+    // A whole ring: its band is drawn all round.
+    ASSERT_GT(ring.inner, 20.0);
+    ASSERT_GT(ring.pixels, 2.0 * M_PI * ring.inner * 2.0);
+    ASSERT_LT(ring.outer - ring.inner, 0.5 * ring.inner);
+    int inside = 0, outside = 0;
+    double far_x = 0.0, far_y = 0.0;
+    for (int y = 0; y < with_map.height; y++) {
+        for (int x = 0; x < with_map.width; x++) {
+            const uint8_t* a = with_map.At(x, y);
+            const uint8_t* b = without_map.At(x, y);
+            if (abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) <= 24) continue;
+            if (hypot(x - ring.x, y - ring.y) <= ring.inner + 1.5) {
+                inside++;
+            } else {
+                outside++;
+                far_x = x, far_y = y;
+            }
+        }
+    }
+    const double disc = M_PI * ring.inner * ring.inner;
+    EXPECT_GT(inside, 0.5 * disc) << "the map fills its ring (centre " << ring.x << ", " << ring.y << ")";
+    EXPECT_LT(outside, 0.01 * disc) << "the map is drawn outside its ring, as at " << far_x << ", " << far_y
+                                    << " (ring centre " << ring.x << ", " << ring.y << ", inner radius "
+                                    << ring.inner << ")";
+}
+
+// The two sizes each player count is played at, both in one run.
 struct RingCase {
-    const char* size;
+    const char* sizes[2];
     int players;
 };
 
 TEST(MinimapRingRunTest, TheMapIsDrawnInsideItsRingAtEverySizeAndPlayerCount) {
-    const RingCase cases[] = {{"1280x720", 1}, {"1280x720", 4}, {"1024x768", 1}, {"720x1280", 4}};
+    const RingCase cases[] = {{{"1280x720", "1024x768"}, 1}, {{"1280x720", "720x1280"}, 4}};
     for (const RingCase& c : cases) {
-        SCOPED_TRACE(std::string(c.size) + " with " + std::to_string(c.players) + " players");
-        Frame with_map, without_map;
+        SCOPED_TRACE(std::string(c.sizes[0]) + " then " + c.sizes[1] + " with " + std::to_string(c.players) +
+                     " players");
+        Frame with_map[2], without_map[2];
         std::string log;
-        ASSERT_TRUE(PlayAndShoot(c.size, c.players, true, &with_map, &log)) << log;
-        ASSERT_TRUE(PlayAndShoot(c.size, c.players, false, &without_map, &log)) << log;
-        ASSERT_EQ(with_map.width, without_map.width);
-        ASSERT_EQ(with_map.height, without_map.height);
-        const Ring ring = FindRing(without_map);
-        // A whole ring: its band is drawn all round.
-        ASSERT_GT(ring.inner, 20.0);
-        ASSERT_GT(ring.pixels, 2.0 * M_PI * ring.inner * 2.0);
-        ASSERT_LT(ring.outer - ring.inner, 0.5 * ring.inner);
-        int inside = 0, outside = 0;
-        double far_x = 0.0, far_y = 0.0;
-        for (int y = 0; y < with_map.height; y++) {
-            for (int x = 0; x < with_map.width; x++) {
-                const uint8_t* a = with_map.At(x, y);
-                const uint8_t* b = without_map.At(x, y);
-                if (abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2]) <= 24) continue;
-                if (hypot(x - ring.x, y - ring.y) <= ring.inner + 1.5) {
-                    inside++;
-                } else {
-                    outside++;
-                    far_x = x, far_y = y;
-                }
-            }
+        ASSERT_TRUE(PlayAndShoot(c.sizes[0], c.sizes[1], c.players, true, &with_map[0], &with_map[1], &log)) << log;
+        ASSERT_TRUE(PlayAndShoot(c.sizes[0], c.sizes[1], c.players, false, &without_map[0], &without_map[1], &log))
+            << log;
+        for (int i = 0; i < 2; i++) {
+            SCOPED_TRACE(std::string(c.sizes[i]) + " with " + std::to_string(c.players) + " players");
+            ExpectTheMapInsideItsRing(with_map[i], without_map[i]);
         }
-        const double disc = M_PI * ring.inner * ring.inner;
-        EXPECT_GT(inside, 0.5 * disc) << "the map fills its ring (centre " << ring.x << ", " << ring.y << ")";
-        EXPECT_LT(outside, 0.01 * disc) << "the map is drawn outside its ring, as at " << far_x << ", " << far_y
-                                        << " (ring centre " << ring.x << ", " << ring.y << ", inner radius "
-                                        << ring.inner << ")";
     }
 }
 

@@ -36,6 +36,10 @@
 // "--open-every-screen" pushes every registered screen over the main menu and quits with them
 // open (tests/game/flow/open_every_screen.h).
 // "--players N" starts that quest with N players (1 to 4) instead of the profile's count.
+// "--stage-shot-sizes W1xH1,W2xH2,..." goes on after the stage shots: the window takes each size in turn (a
+// headless one by a new window of that size), and once the screens have been laid out at it for eight updates
+// the stage keys go down again, their shots written to the stage shots' files with "-WxH" before the extension
+// ("held-1024x768.png").
 // "--hurt-players P" sets the players' hit points to P percent of their maximum once the "Stage" screen is up, and
 // the stage keys then wait fifty updates, so that the HUD's health bar has settled before they go down.
 // "--fight-screenshots A,B" writes a frame drawn after the meeting to A every five updates until the first hit
@@ -768,10 +772,89 @@ void WatchTheMenu() {
     PushButton(SDL_MOUSEBUTTONUP, click_x, click_y);
 }
 
+// "--stage-shot-sizes": the sizes still to take, and the update the window was last resized in (0: not resizing).
+std::vector<std::pair<int, int>> stage_shot_sizes;
+size_t stage_shot_size_index = 0;
+int stage_shot_resize_update = 0;
+
+// The file name with "-WxH" before its extension.
+std::string WithSize(const std::string& path, const std::pair<int, int>& size) {
+    const size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(size.first) + "x" + std::to_string(size.second) +
+           path.substr(dot);
+}
+
+// A headless window cannot grow its drawing surface: a new hidden window of the size takes the GL context
+// over and the old one goes, and the shell is told the size changed, as a player's resize tells it.
+bool TakeHeadlessWindowOfSize(int width, int height) {
+    dr_linux_window_t& w = DRI_LinuxWindow;
+    SDL_Window* const old = w.window;
+    SDL_Window* const fresh = SDL_CreateWindow(SDL_GetWindowTitle(old), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                               width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!fresh) return false;
+    if (SDL_GL_MakeCurrent(fresh, static_cast<SDL_GLContext>(w.context)) != 0) {
+        SDL_DestroyWindow(fresh);
+        SDL_GL_MakeCurrent(old, static_cast<SDL_GLContext>(w.context));
+        return false;
+    }
+    w.window = fresh;
+    SDL_DestroyWindow(old);
+    SDL_Event event;
+    memset(&event, 0, sizeof(event));
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.windowID = SDL_GetWindowID(fresh);
+    event.window.data1 = width;
+    event.window.data2 = height;
+    SDL_PushEvent(&event);
+    return true;
+}
+
+// Once the stage keys are up again, the window takes the next size; once the screens have been laid out
+// at it for eight updates, the stage keys are made to go down anew (PressTheStageKeys) with the shots'
+// files named for the size.
+void ResizeForTheNextStageShots() {
+    if (stage_shot_size_index >= stage_shot_sizes.size() || stage_keys_update == 0) return;
+    const std::pair<int, int> size = stage_shot_sizes[stage_shot_size_index];
+    if (stage_shot_resize_update == 0) {
+        if (host_updates <= stage_keys_update + stage_keys_hold || !DRI_LinuxWindow.window) return;
+        dr->DR_Log(3, "Window host: the window is resized to %dx%d.", size.first, size.second);
+        if (!DRI_LinuxWindow.headless || !DRI_LinuxWindow.context ||
+            !TakeHeadlessWindowOfSize(size.first, size.second)) {
+            if (DRI_LinuxWindow.headless)
+                dr->DR_Log(2, "Window host: no new window of %dx%d: %s", size.first, size.second, SDL_GetError());
+            SDL_SetWindowSize(DRI_LinuxWindow.window, size.first, size.second);
+        }
+        stage_shot_resize_update = host_updates;
+        return;
+    }
+    float width = 0.0f, height = 0.0f;
+    ScreenManager::GetWindowSize(&width, &height);
+    const ScreenManager& manager = ScreenManager::Instance();
+    const bool taken = static_cast<int>(width) == size.first && static_cast<int>(height) == size.second &&
+                       manager.virtual_width + 2 * static_cast<int>(manager.offset_x) == size.first;
+    if (!taken) {
+        if (host_updates == stage_shot_resize_update + 600)
+            dr->DR_Log(1, "Window host: the window does not take the size %dx%d.", size.first, size.second);
+        return;
+    }
+    if (host_updates < stage_shot_resize_update + 8) return;
+    static const std::string first_shots[2] = {stage_shots[0], stage_shots[1]};  // the names without a size
+    for (int i = 0; i < 2; i++) {
+        if (!first_shots[i].empty()) stage_shots[i] = WithSize(first_shots[i], size);
+    }
+    stage_shot_size_index++;
+    stage_shot_resize_update = 0;
+    stage_keys_update = 0;
+}
+
 void HostUpdate(float dt) {
     host_updates++;
     update_dt = dt;
     WatchTheMenu();
+    ResizeForTheNextStageShots();
     PressTheStageKeys();
     PlayTheStage();
     open_every_screen::Update(host_updates);
@@ -851,6 +934,22 @@ int main(int argc, char** argv) {
         if (strcmp(argv[i], "--meet-enemies") == 0 || strcmp(argv[i], "--player-attacks-nearest") == 0 ||
             strcmp(argv[i], "--boss-level") == 0) {
             (argv[i][2] == 'm' ? meet_enemies : argv[i][2] == 'p' ? attack_nearest : boss_level) = true;
+            continue;
+        }
+        if (strcmp(argv[i], "--stage-shot-sizes") == 0) {
+            bool ok = i + 1 < argc;
+            for (const char* at = ok ? argv[i + 1] : ""; ok && *at;) {
+                int width = 0, height = 0, length = 0;
+                ok = sscanf(at, "%dx%d%n", &width, &height, &length) == 2 && width > 0 && height > 0 &&
+                     (at[length] == '\0' || (at[length] == ',' && at[length + 1] != '\0'));
+                if (ok) stage_shot_sizes.emplace_back(width, height);
+                at += length + (at[length] == ',' ? 1 : 0);
+            }
+            if (!ok || stage_shot_sizes.empty()) {
+                fprintf(stderr, "Option '%s' has a bad or missing value.\n", argv[i]);
+                return 100;
+            }
+            i++;
             continue;
         }
         const bool own = strcmp(argv[i], "--pointer") == 0 || strcmp(argv[i], "--click") == 0 ||
