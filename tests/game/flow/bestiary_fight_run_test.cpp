@@ -6,23 +6,19 @@
 // time plays alike from run to run, also while the machine is busy.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/png_frame.h"
 #include "tests/support/gloomkin_child_run.h"
+#include "tests/support/one_busy_processor.h"
 
 namespace {
 
@@ -173,60 +169,6 @@ INSTANTIATE_TEST_SUITE_P(Biomes, BestiaryFightRunTest,
                                          BiomeLevel{"palace", "procedural:palace:7"}),
                          [](const testing::TestParamInfo<BiomeLevel>& info) { return std::string(info.param.biome); });
 
-// While it lives, the calling thread, and so a child it starts with every thread the child
-// starts, runs on one processor only (the first this test may use), beside a thread that spins
-// there at the lowest priority and of one that takes a twentieth of it: the machine busier than
-// the run alone keeps it, the child's threads taking turns instead of running side by side, and
-// the spinner taking whatever time they leave, yet costing the other programs nothing.
-class BusyMachine {
-public:
-    BusyMachine() {
-        CPU_ZERO(&saved_);
-        if (sched_getaffinity(0, sizeof(saved_), &saved_) != 0) return;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
-            if (!CPU_ISSET(cpu, &saved_)) continue;
-            CPU_SET(cpu, &one);
-            break;
-        }
-        pinned_ = sched_setaffinity(0, sizeof(one), &one) == 0;
-        if (!pinned_) return;
-        spinner_ = std::thread([this] {
-            sched_param lowest = {};
-            idle_ = pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest) == 0;
-            started_ = true;
-            volatile uint64_t sum = 0;
-            while (!stop_.load(std::memory_order_relaxed)) sum = sum * 6364136223846793005ull + 1;
-        });
-        // And a thread at the child's own priority that takes the processor a millisecond in every
-        // twenty, so that a run that had only that processor already sees other timings too.
-        bursts_ = std::thread([this] {
-            while (!stop_.load(std::memory_order_relaxed)) {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-                while (std::chrono::steady_clock::now() < end) {
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(19));
-            }
-        });
-        while (!started_.load()) std::this_thread::yield();
-    }
-    ~BusyMachine() {
-        stop_ = true;
-        if (spinner_.joinable()) spinner_.join();
-        if (bursts_.joinable()) bursts_.join();
-        if (pinned_) sched_setaffinity(0, sizeof(saved_), &saved_);
-    }
-    // Whether the processor is the child's only one and the spinner runs at the lowest priority.
-    bool Busy() const { return pinned_ && idle_; }
-
-private:
-    cpu_set_t saved_;
-    bool pinned_ = false;
-    std::atomic<bool> idle_{false}, started_{false}, stop_{false};
-    std::thread spinner_, bursts_;
-};
-
 // The count of pixels of the two frames that differ by more than a step of rounding.
 int DifferingPixels(const Frame& a, const Frame& b) {
     if (a.width != b.width || a.height != b.height) return a.width * a.height + 1;
@@ -254,7 +196,7 @@ TEST(BestiaryFightRepeatRunTest, TheSameLevelAtTheSameSeedIsTheSameFightOnABusyM
     const Fight& calm = AttackingFight("procedural:dungeon:7");
     Fight busy;
     {
-        BusyMachine load;
+        busy_processor::OneBusyProcessor load;
         ASSERT_TRUE(load.Busy()) << "the run could not be held to one busy processor";
         busy = RunFight("procedural:dungeon:7", {"--player-attacks-nearest"});
     }
