@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "engine/startup/engine_startup.h"
 #include "engine/core/log.h"
@@ -124,6 +125,31 @@ bool DRI_LinuxFramebufferComplete() {
         DR_Log(2, "Linux context failed to create the default framebuffer.");
         return false;
     }
+    return true;
+}
+
+bool DRI_TakeLinuxHeadlessWindowOfSize(int width, int height) {
+    dr_linux_window_t& w = DRI_LinuxWindow;
+    SDL_Window* const old = w.window;
+    if (!old) return false;
+    SDL_Window* const fresh = SDL_CreateWindow(SDL_GetWindowTitle(old), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                               width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!fresh) return false;
+    if (SDL_GL_MakeCurrent(fresh, static_cast<SDL_GLContext>(w.context)) != 0) {
+        SDL_DestroyWindow(fresh);
+        SDL_GL_MakeCurrent(old, static_cast<SDL_GLContext>(w.context));
+        return false;
+    }
+    w.window = fresh;
+    SDL_DestroyWindow(old);
+    SDL_Event event;
+    memset(&event, 0, sizeof(event));
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.windowID = SDL_GetWindowID(fresh);
+    event.window.data1 = width;
+    event.window.data2 = height;
+    SDL_PushEvent(&event);
     return true;
 }
 

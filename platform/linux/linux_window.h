@@ -35,6 +35,12 @@ bool DRI_OpenLinuxWindow(bool headless, int width, int height, const char* title
 void DRI_CloseLinuxWindow();
 
 bool DRI_MakeLinuxWindowCurrent();
+// A headless window draws into an offscreen surface made at the window's first size, which
+// resizing the window leaves as it was: the frames of a larger window would be drawn and read
+// back cut to it. This makes a new hidden window of the size take the same context (its
+// textures and buffers stay), closes the old one and posts the size change, as any resize
+// does. False, with the old window kept, when the new one cannot be made current.
+bool DRI_TakeLinuxHeadlessWindowOfSize(int width, int height);
 // Whether framebuffer 0 is complete; logs the failure at level 2 when it is not.
 bool DRI_LinuxFramebufferComplete();
 void DRI_PresentLinuxWindow();

@@ -313,34 +313,6 @@ bool CheckTheLevel(int width, int height, const gallery::Image* frame) {
     return false;
 }
 
-// A headless window draws into an offscreen surface made at the window's first size, which
-// resizing the window leaves as it was: the frames of a larger window would be drawn and read
-// back cut to it. A new hidden window of the new size takes the same context (its textures and
-// buffers stay), the old one goes, and the shell hears of the new size as of any resize.
-bool TakeHeadlessWindowOfSize(int width, int height) {
-    dr_linux_window_t& w = DRI_LinuxWindow;
-    SDL_Window* const old = w.window;
-    SDL_Window* const fresh = SDL_CreateWindow(SDL_GetWindowTitle(old), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                               width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!fresh) return false;
-    if (SDL_GL_MakeCurrent(fresh, static_cast<SDL_GLContext>(w.context)) != 0) {
-        SDL_DestroyWindow(fresh);
-        SDL_GL_MakeCurrent(old, static_cast<SDL_GLContext>(w.context));
-        return false;
-    }
-    w.window = fresh;
-    SDL_DestroyWindow(old);
-    SDL_Event event;
-    memset(&event, 0, sizeof(event));
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    event.window.windowID = SDL_GetWindowID(fresh);
-    event.window.data1 = width;
-    event.window.data2 = height;
-    SDL_PushEvent(&event);
-    return true;
-}
-
 // The window takes the next size of the run's list; the engine lays everything out again.
 void ResizeToNextSize() {
     size_index++;
@@ -348,7 +320,8 @@ void ResizeToNextSize() {
     dr->DR_Log(3, "Gallery: the window is resized to %dx%d.", size.first, size.second);
     resize_update = host_updates;
     if (!DRI_LinuxWindow.window) return;
-    if (!DRI_LinuxWindow.headless || !DRI_LinuxWindow.context || !TakeHeadlessWindowOfSize(size.first, size.second)) {
+    if (!DRI_LinuxWindow.headless || !DRI_LinuxWindow.context ||
+        !DRI_TakeLinuxHeadlessWindowOfSize(size.first, size.second)) {
         if (DRI_LinuxWindow.headless) dr->DR_Log(2, "Gallery: no new window of %dx%d: %s", size.first, size.second, SDL_GetError());
         SDL_SetWindowSize(DRI_LinuxWindow.window, size.first, size.second);
     }

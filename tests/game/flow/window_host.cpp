@@ -786,32 +786,6 @@ std::string WithSize(const std::string& path, const std::pair<int, int>& size) {
            path.substr(dot);
 }
 
-// A headless window cannot grow its drawing surface: a new hidden window of the size takes the GL context
-// over and the old one goes, and the shell is told the size changed, as a player's resize tells it.
-bool TakeHeadlessWindowOfSize(int width, int height) {
-    dr_linux_window_t& w = DRI_LinuxWindow;
-    SDL_Window* const old = w.window;
-    SDL_Window* const fresh = SDL_CreateWindow(SDL_GetWindowTitle(old), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                               width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!fresh) return false;
-    if (SDL_GL_MakeCurrent(fresh, static_cast<SDL_GLContext>(w.context)) != 0) {
-        SDL_DestroyWindow(fresh);
-        SDL_GL_MakeCurrent(old, static_cast<SDL_GLContext>(w.context));
-        return false;
-    }
-    w.window = fresh;
-    SDL_DestroyWindow(old);
-    SDL_Event event;
-    memset(&event, 0, sizeof(event));
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    event.window.windowID = SDL_GetWindowID(fresh);
-    event.window.data1 = width;
-    event.window.data2 = height;
-    SDL_PushEvent(&event);
-    return true;
-}
-
 // Once the stage keys are up again, the window takes the next size; once the screens have been laid out
 // at it for eight updates, the stage keys are made to go down anew (PressTheStageKeys) with the shots'
 // files named for the size.
@@ -822,7 +796,7 @@ void ResizeForTheNextStageShots() {
         if (host_updates <= stage_keys_update + stage_keys_hold || !DRI_LinuxWindow.window) return;
         dr->DR_Log(3, "Window host: the window is resized to %dx%d.", size.first, size.second);
         if (!DRI_LinuxWindow.headless || !DRI_LinuxWindow.context ||
-            !TakeHeadlessWindowOfSize(size.first, size.second)) {
+            !DRI_TakeLinuxHeadlessWindowOfSize(size.first, size.second)) {
             if (DRI_LinuxWindow.headless)
                 dr->DR_Log(2, "Window host: no new window of %dx%d: %s", size.first, size.second, SDL_GetError());
             SDL_SetWindowSize(DRI_LinuxWindow.window, size.first, size.second);
