@@ -39,7 +39,7 @@ run_one() {
     if [ -d "fuzz/${name}_seeds" ]; then cp "fuzz/${name}_seeds/"* "$scratch/$name/"; fi
     local options=()
     if [ -f "fuzz/$name.dict" ]; then options+=("-dict=fuzz/$name.dict"); fi
-    if "$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 "${options[@]}" \
+    if "$target" -max_total_time="$limit" -max_len=8192 -timeout=10 "${options[@]}" \
         -print_final_stats=1 -artifact_prefix="$out/${name}-" "$scratch/$name" \
         > "$scratch/$name.log" 2>&1; then
         echo "fuzz: $name: $(grep -m1 -oE 'stat::number_of_executed_units: *[0-9]+' "$scratch/$name.log" |
@@ -50,7 +50,10 @@ run_one() {
         return 1
     fi
 }
+# libFuzzer looks at its time once a second and stops at the first look past the limit, so a
+# limit of N seconds fuzzes for N + 1: it is given one second less, and at least one.
+limit=$(( seconds > 1 ? seconds - 1 : 1 ))
 export -f run_one
-export scratch seconds out
+export scratch seconds limit out
 
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}
