@@ -12,7 +12,7 @@ FRAMES ?= 120
 TSAN_DIR := build/tsan
 # Tests that exercise several threads; also run under ThreadSanitizer. RunTest: the child runs
 # of the whole program (start-up on the "Loader" thread, sound, chunk workers, the task queue).
-THREADED_TESTS ?= RunTest\.|Thread|ShaderEffectRegistry|Worker|Mutex|Job|Event|Log|Popup|Clock|KeywordTables|SquirrelManager|ScriptWatchdog|PakSystem|PakReader|TagsTest|CommandWordsTest|SoundOpenAL|FontRegistry|SoundChannels|CrashInfoTest|ModelManager|ActorType|SoundScape|StageObjectAllocator|StageRegistry|MultichunkPUID|SimulatedServices|ExtensionModuleLinux|LeaderboardsFile|ChunkStreaming|BulletCollisionTest|Roadmap|RouteCache|ParticleEffectTest.Concurrent|Profile|News
+THREADED_TESTS ?= RunTest\.|Thread|ShaderEffectRegistry|Worker|Mutex|Job|Event|Log|Popup|Clock|KeywordTables|SquirrelManager|ScriptWatchdog|PakSystem|PakReader|TagsTest|CommandWordsTest|SoundOpenAL|FontRegistry|SoundChannels|CrashInfoTest|ModelManager|ActorType|SoundScape|StageObjectAllocator|StageRegistry|MultichunkPUID|SimulatedServices|ExtensionModuleLinux|LeaderboardsFile|ChunkStreaming|BulletCollisionTest|Roadmap|RouteCache|ParticleEffectTest.Concurrent|Profile|News|ScriptCompileCheck
 
 .PHONY: run test test-tsan deps build-release bench clean gallery
 

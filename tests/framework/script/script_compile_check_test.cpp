@@ -11,6 +11,7 @@
 #include "framework/script/script_compiler.h"
 #include "framework/script/squirrel_manager.h"
 #include "tests/framework/script/script_test_services.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(ScriptCompileCheckTest, TheCheckTellsTextsThatStopTheCompilerFromOthers) 
         EXPECT_EQ(ScriptCompileCheck::CheckInChild(c.text, strlen(c.text), "case", &message), c.safe) << c.text;
         if (!c.safe) {
             EXPECT_NE(message.find("stopped"), std::string::npos) << message;
-            EXPECT_NE(message.find("sqfuncstate"), std::string::npos) << "the compiler's own words: " << message;
+            EXPECT_NE(message.find(ScriptCompilerStopWords()), std::string::npos) << "the compiler's own words: " << message;
         } else {
             EXPECT_TRUE(message.empty()) << c.text << ": " << message;
         }
@@ -95,7 +96,7 @@ TEST_F(ScriptCompileCheckTest, EveryWayInRefusesTheTextAndTheMachineGoesOn) {
         if (std::string(way.name) == "compilestring") continue;  // a run-time error of the calling script
         const std::string error = LastCompileError();
         EXPECT_NE(error.find("refused"), std::string::npos) << way.name << ": " << error;
-        EXPECT_NE(error.find("sqfuncstate"), std::string::npos) << way.name << ": " << error;
+        EXPECT_NE(error.find(ScriptCompilerStopWords()), std::string::npos) << way.name << ": " << error;
         EXPECT_EQ(script_test::Current().CountPopupsContaining("refused"), 1) << way.name;
     }
 

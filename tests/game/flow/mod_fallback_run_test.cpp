@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/gloomkin_child_run.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(ModFallbackRunTest, ABrokenModLeavesAMenuThatCanQuit) {
     EXPECT_NE(std::string::npos, run.log.find("The game's own screen is shown instead")) << run.log;
     // The mod's scripts were refused with the compiler's own words.
     EXPECT_LE(1, run.Count("The script was refused")) << run.log;
-    EXPECT_LE(1, run.Count("sqfuncstate")) << run.log;
+    EXPECT_LE(1, run.Count(ScriptCompilerStopWords())) << run.log;
 }
 
 }  // namespace

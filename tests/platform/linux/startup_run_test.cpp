@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/gloomkin_child_run.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace {
 
@@ -210,17 +211,7 @@ void WriteScriptRun(const RunDirectory& directory, const std::string& script,
 // Under the race detector a signal handler runs only once the thread is back in instrumented
 // code, which a loop inside the scripting library never reaches: a run stuck there cannot be
 // ended by the grace timer, so those cases are left to the other builds.
-#if defined(__SANITIZE_THREAD__)
-const bool kSignalsWaitForInstrumentedCode = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-const bool kSignalsWaitForInstrumentedCode = true;
-#else
-const bool kSignalsWaitForInstrumentedCode = false;
-#endif
-#else
-const bool kSignalsWaitForInstrumentedCode = false;
-#endif
+const bool kSignalsWaitForInstrumentedCode = kThreadSanitizerBuild;
 
 const char kStoppableLoop[] = "local i = 0;\nwhile (true) {\n  i++;\n}\n";
 const char kEmptyLoop[] = "while (true) {}\n";
