@@ -586,7 +586,9 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     Stage* source = SpatialStage(stage);
     if ((query->layers & kSpatialLayerLight) && source) visit(source->type_lists[SO_TYPE_LIGHT]);
     // Mostly a handful: sorted in place, stably, without the merge sort's scratch buffer.
-    if (found.size() <= 32) {
+    if (query->any_order && found.size() <= static_cast<size_t>(query->capacity)) {
+        // Left in the order found.
+    } else if (found.size() <= 32) {
         for (size_t i = 1; i < found.size(); i++) {
             StageObject* object = found[i];
             size_t j = i;
