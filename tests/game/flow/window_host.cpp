@@ -3,7 +3,8 @@
 // "--resize WxH" makes the window that size before the fifth update, and "--click X,Y" clicks
 // there once, as soon as the main menu is fully shown (the pointer resting meanwhile); all
 // through the shell's own event loop. The log says each time the main menu is up, and when it
-// has stayed up fifty updates since (its fade-in and a hovered button's change long done);
+// has stayed up fifty updates since (its fade-in and a hovered button's change long done), and
+// when any screen has stayed the top one for 25 updates since it came on top;
 // "--key NAME" presses and releases that key (a key name such as "Escape" or "F11") once the
 // main menu is fully shown, and logs when the program has run a hundred updates past it;
 // "--stage-keys A+B" holds those keys down together ("Left Ctrl+2") once the "Stage" screen is
@@ -847,9 +848,24 @@ void ResizeForTheNextStageShots() {
     stage_keys_update = 0;
 }
 
+// Logs "Window host: the top screen 'NAME' has stayed for 25 updates." once each time a screen
+// has been the top one for 25 updates (half a second at a 0.02 step) since it came on top.
+const Screen* watched_top = nullptr;
+int watched_top_update = 0;
+void WatchTheTopScreen() {
+    const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+    if (top != watched_top) {
+        watched_top = top;
+        watched_top_update = host_updates;
+    }
+    if (top && host_updates == watched_top_update + 25)
+        dr->DR_Log(3, "Window host: the top screen '%s' has stayed for 25 updates.", top->GetName());
+}
+
 void HostUpdate(float dt) {
     host_updates++;
     update_dt = dt;
+    WatchTheTopScreen();
     WatchTheMenu();
     ResizeForTheNextStageShots();
     PressTheStageKeys();
