@@ -76,6 +76,8 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
         CopyProjectResourcesWithNewsHost(directory, "127.0.0.1:" + std::to_string(server.Port()));
         // The longest frame step the engine takes without treating it as a stall (longer ones
         // are cut to a thirtieth of a second): a minute passes in 300 frames, also in a slow build.
+        // The minute timer starts once every screen is preloaded, which took some 300 frames in the
+        // sanitizer build, so the first minute's request came after more than 600 frames there.
         // When no request is expected, the run ends itself after 1500 frames, in which the feed's
         // start-up request and its first minute's (as the run with NEWS makes them) would come.
         // The window is small, as the software renderer's time grows with the pixels drawn, and
