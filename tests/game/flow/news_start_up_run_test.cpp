@@ -84,7 +84,7 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
         // no picture is read.
         const bool expected = c.minimum_requests > 0;
         std::vector<std::string> arguments = {"--frames", expected ? "1000000" : "1500", "--dt", "0.2",
-                                              "--timeout", "400", "--size", "320x180"};
+                                              "--timeout", "400", "--size", "160x90"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         bool reached_menu = false;
         const ChildRun run = RunGloomkin(directory, arguments, kChildEnvironment, [&](pid_t child) {

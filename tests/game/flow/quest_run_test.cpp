@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // The runs' window: small, as the software renderer's time grows with the pixels drawn, and
 // nothing here reads the picture.
-const char kWindow[] = "320x180";
+const char kWindow[] = "160x90";
 const char kFirstStage[] = "stages/handmade/quest-first.xml";
 const char kLastStage[] = "stages/handmade/quest-last.xml";
 
