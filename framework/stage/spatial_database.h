@@ -33,6 +33,9 @@ struct SpatialQuery {
     int32_t count = 0;
     int32_t capacity = 0;
     Array<StageObject*>* lists = nullptr;
+    // The caller takes the objects in any order (it asks only whether one of them does
+    // something): the ones found are not put in order when they all fit in items.
+    bool any_order = false;
 };
 
 // What an object's spatial link points at.

@@ -371,6 +371,10 @@ void Stage::Free() {
     FreeChunks();
     {
         StageObjectLock hold;
+        for (StageObject* object : handle_table) {
+            if (object && object->counted_unlinked_in == this) object->counted_unlinked_in = nullptr;
+        }
+        for (std::atomic<int32_t>& count : unlinked_counts) count.store(0, std::memory_order_relaxed);
         handle_table.Clear();
         handle_table.Add(nullptr);
         first_free_handle = 1;

@@ -329,6 +329,9 @@ public:
     // Type list, handle-table slot (the first free one from 1) and PUID bucket.
     void RegisterStageObject(StageObject* object);
     void UnregisterStageObject(StageObject* object);
+    // Brings unlinked_counts up to date for the object after its registration or its spatial
+    // entry changed: it counts while it is registered here without a spatial entry.
+    void NoteSpatialLinkChanged(StageObject* object);
     // Deletes a deletable, living object: its game end, its parent link, its children (newest
     // first), its registration, then back to its pool.
     void DeleteStageObject(StageObject* object);
@@ -718,6 +721,9 @@ public:
     Array<StageObject*> handle_table;       // entry 0 always null
     int32_t first_free_handle = 1;          // every handle slot below it is taken
     Array<StageObject*> type_lists[8];      // by type id; 0 unused
+    // By type id, the registered objects without a spatial entry (NoteSpatialLinkChanged keeps
+    // it): the box queries walk a type list for such objects only while it is above 0.
+    std::atomic<int32_t> unlinked_counts[8] = {};
     Array<StageActor*> awake_actors;
     Array<StageCommandQueueEntry> command_queue;  // actor commands until the next step
     Array<StageObject*> puid_buckets[8][kPUIDBucketCount];  // by type id, then PUID & 0x1FF
@@ -793,3 +799,7 @@ private:
     void CreateBaseCamera();
     void FreeChunks();
 };
+
+// For the spatial databases after they gave or took an object's entry: the count of its stage
+// (the one it is registered in, else the one counting it) follows.
+void NoteStageObjectSpatialLink(StageObject* object);

@@ -150,6 +150,27 @@ void Stage::RegisterStageObject(StageObject* object) {
     if (object->type == SO_TYPE_LIGHT) NoteStageLightsChanged();
     type_lists[object->type].Add(object);
     AddToPuidBucket(object);
+    NoteSpatialLinkChanged(object);
+}
+
+void Stage::NoteSpatialLinkChanged(StageObject* object) {
+    if (!object) return;
+    // A count elsewhere is brought up to date there first.
+    Stage* const holder = object->counted_unlinked_in;
+    if (holder && holder != this) holder->NoteSpatialLinkChanged(object);
+    if (object->counted_unlinked_in && object->counted_unlinked_in != this) return;
+    const bool registered = object->handle_index > 0 && object->handle_index < handle_table.Count() &&
+                            handle_table[object->handle_index] == object;
+    const bool unlinked = registered && ValidType(object->type) && !object->spatial_link;
+    if (unlinked == (object->counted_unlinked_in == this)) return;
+    unlinked_counts[object->type].fetch_add(unlinked ? 1 : -1, std::memory_order_relaxed);
+    object->counted_unlinked_in = unlinked ? this : nullptr;
+}
+
+void NoteStageObjectSpatialLink(StageObject* object) {
+    if (!object) return;
+    Stage* stage = object->stage ? object->stage : object->counted_unlinked_in;
+    if (stage) stage->NoteSpatialLinkChanged(object);
 }
 
 void Stage::AddToPuidBucket(StageObject* object) {
@@ -181,6 +202,7 @@ void Stage::UnregisterStageObject(StageObject* object) {
             handle_table[object->handle_index] = nullptr;
             if (object->handle_index < first_free_handle) first_free_handle = object->handle_index;
         }
+        NoteSpatialLinkChanged(object);
     }
     if (object->chunk_index >= 0) {
         if (StageChunk* chunk = object->GetChunk()) chunk->RemoveObject(object);

@@ -50,9 +50,10 @@ std::vector<StageObject*> QueryStageObjectsInBox(Stage* stage, uint32_t layers, 
     std::vector<StageObject*> result = QuerySpatialDatabaseObjectsInBox(stage, layers, box);
     if (!stage) return result;
     // Registered objects without a spatial entry (a stage without its database, an object
-    // registered by hand) are found through the type lists.
+    // registered by hand) are found through the type lists, of the types that have any.
     for (int32_t type = 1; type <= kStageObjectTypeCount; type++) {
         if (!(layers & (1u << type))) continue;
+        if (stage->unlinked_counts[type].load(std::memory_order_relaxed) <= 0) continue;
         for (StageObject* object : stage->type_lists[type]) {
             if (!object || object->spatial_link || object->serial == 0) continue;
             if (BoundsOverlap(object, box) && static_cast<int>(result.size()) < kQueryCapacity) result.push_back(object);

@@ -317,6 +317,7 @@ void Roadmap::ConnectNode(RoadmapSection* section, RoadmapNode* node) {
         query.layers = kSpatialLayerActor;
         query.items = query_buffer.data();
         query.capacity = kRoadmapQueryCapacity;
+        query.any_order = true;  // only whether one of them blocks counts
         const vec3_t centre = Raised(node->data, height_offset);
         const float query_radius = radius + kRoadmapConnectRadius;
         stage->spatial_database->QuerySphere(&query, centre, query_radius);
@@ -663,6 +664,7 @@ bool RoadmapBase::IsEdgeValidAt(const RoadmapNodeData& from, const RoadmapNodeDa
         query.layers = kSpatialLayerActor;
         query.items = sweep_buffer.data();
         query.capacity = kRoadmapQueryCapacity;
+        query.any_order = true;  // only whether one of them blocks counts
         stage->spatial_database->QuerySweptSegment(&query, a, b, r);
         for (int32_t i = 0; i < query.count; i++) {
             StageObject* object = sweep_buffer[static_cast<size_t>(i)];

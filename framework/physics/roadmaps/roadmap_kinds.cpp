@@ -328,6 +328,7 @@ void RoadmapDashReachability::ConnectLongLinks(RoadmapNode* node, int candidate_
         query.layers = kSpatialLayerActor;
         query.items = query_buffer.data();
         query.capacity = kRoadmapQueryCapacity;
+        query.any_order = true;  // only whether one of them blocks counts
         const vec3_t centre = {node->data.position[0], node->data.position[1], height_offset};
         stage->spatial_database->QuerySphere(&query, centre, radius + kLongLinkReach);
         for (int32_t i = 0; i < query.count; i++) {

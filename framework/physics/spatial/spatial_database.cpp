@@ -423,6 +423,7 @@ void SpatialDatabaseImplementation::Add(StageObject* object) {
         tiled_count++;
         WidenZRange(tile, object);
     }
+    NoteStageObjectSpatialLink(object);
 }
 
 void SpatialDatabaseImplementation::Update(StageObject* object) {
@@ -455,16 +456,19 @@ void SpatialDatabaseImplementation::Remove(StageObject* object) {
     if (!object) return;
     if (object->type == SO_TYPE_LIGHT || object->spatial_link == &sentinel || !object->spatial_link || !tree) {
         object->spatial_link = nullptr;
+        NoteStageObjectSpatialLink(object);
         return;
     }
     auto* link = static_cast<LinkImplementation*>(object->spatial_link);
     if (link->kind == 1) {
         tree->Remove(object);
+        NoteStageObjectSpatialLink(object);
         return;
     }
     auto* tile = static_cast<TiledDatabase::Tile*>(link);
     RemoveSwapping(tile->objects, object);
     object->spatial_link = nullptr;
+    NoteStageObjectSpatialLink(object);
     tiled_count--;
     // The tile's z-range is left as wide as it was (the next object into an empty tile sets it
     // afresh): it only prunes the frustum's tiles, whose objects are each tested by their own
@@ -582,7 +586,9 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     Stage* source = SpatialStage(stage);
     if ((query->layers & kSpatialLayerLight) && source) visit(source->type_lists[SO_TYPE_LIGHT]);
     // Mostly a handful: sorted in place, stably, without the merge sort's scratch buffer.
-    if (found.size() <= 32) {
+    if (query->any_order && found.size() <= static_cast<size_t>(query->capacity)) {
+        // Left in the order found.
+    } else if (found.size() <= 32) {
         for (size_t i = 1; i < found.size(); i++) {
             StageObject* object = found[i];
             size_t j = i;

@@ -17,6 +17,7 @@ void SpatialDatabaseReferenceImplementation::Add(StageObject* object) {
     if (!object) return;
     objects.Add(object);
     object->spatial_link = &sentinel;
+    NoteStageObjectSpatialLink(object);
 }
 
 void SpatialDatabaseReferenceImplementation::Remove(StageObject* object) {
@@ -29,6 +30,7 @@ void SpatialDatabaseReferenceImplementation::Remove(StageObject* object) {
         }
     }
     object->spatial_link = nullptr;
+    NoteStageObjectSpatialLink(object);
 }
 
 void SpatialDatabaseReferenceImplementation::Scan(SpatialQuery* query, const float* box, const vec3_t& centre,

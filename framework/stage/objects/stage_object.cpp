@@ -333,6 +333,7 @@ void StageObject::Reset() {
     // A link kept from the last use points into a spatial database that may be gone: a
     // taken object is in none until its stage adds it.
     spatial_link = nullptr;
+    counted_unlinked_in = nullptr;
     tags.Clear();
 }
 

@@ -210,6 +210,8 @@ public:
     int32_t persistency_state = SO_PERSISTENCY_NOT_RESOLVED;
     uint32_t flags = 0;
     SpatialDatabaseLink* spatial_link = nullptr;  // written by the spatial database
+    // The stage whose unlinked_counts hold this object (registered there, no spatial entry).
+    Stage* counted_unlinked_in = nullptr;
     // Rises with each registration, so it orders a stage's type list (the order the spatial
     // database gives its answers in).
     uint64_t list_order = 0;

@@ -76,13 +76,15 @@ TEST_F(NewsStartUpRunTest, NewsFeatureStartsTheFeedAndItsMinuteTimer) {
         CopyProjectResourcesWithNewsHost(directory, "127.0.0.1:" + std::to_string(server.Port()));
         // The longest frame step the engine takes without treating it as a stall (longer ones
         // are cut to a thirtieth of a second): a minute passes in 300 frames, also in a slow build.
+        // The minute timer starts once every screen is preloaded, which took some 300 frames in the
+        // sanitizer build, so the first minute's request came after more than 600 frames there.
         // When no request is expected, the run ends itself after 1500 frames, in which the feed's
         // start-up request and its first minute's (as the run with NEWS makes them) would come.
         // The window is small, as the software renderer's time grows with the pixels drawn, and
         // no picture is read.
         const bool expected = c.minimum_requests > 0;
         std::vector<std::string> arguments = {"--frames", expected ? "1000000" : "1500", "--dt", "0.2",
-                                              "--timeout", "400", "--size", "320x180"};
+                                              "--timeout", "400", "--size", "160x90"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         bool reached_menu = false;
         const ChildRun run = RunGloomkin(directory, arguments, kChildEnvironment, [&](pid_t child) {

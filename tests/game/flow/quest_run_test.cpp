@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // The runs' window: small, as the software renderer's time grows with the pixels drawn, and
 // nothing here reads the picture.
-const char kWindow[] = "320x180";
+const char kWindow[] = "160x90";
 const char kFirstStage[] = "stages/handmade/quest-first.xml";
 const char kLastStage[] = "stages/handmade/quest-last.xml";
 
@@ -33,6 +33,20 @@ void PrepareContent(const RunDirectory& directory) {
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
 }
 
+// Waits until the log holds the awaited text and, after it, the window host's note that a top
+// screen has stayed for 25 updates (at most a minute, scaled as WaitForLogText's wait).
+bool WaitForTheTopScreenToStayAfter(const RunDirectory& directory, const std::string& awaited) {
+    const std::string stayed = "has stayed for 25 updates.";
+    const int tries_allowed = ScaledSeconds(60.0) * 100;
+    for (int tries = 0; tries < tries_allowed; tries++) {
+        const std::string log = ReadFile(directory.Log());
+        const size_t at = log.find(awaited);
+        if (at != std::string::npos && log.find(stayed, at) != std::string::npos) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 ChildRun RunQuest(const RunDirectory& directory, const char* option, const char* awaited, bool* seen) {
     const std::string stages = std::string(kFirstStage) + "," + kLastStage;
     return RunProgram(GLOOMKIN_WINDOW_HOST, directory,
@@ -40,8 +54,8 @@ ChildRun RunQuest(const RunDirectory& directory, const char* option, const char*
                        stages, option},
                       kChildEnvironment, [&](pid_t child) {
                           *seen = WaitForLogText(directory, awaited);
-                          // A little longer, so a second push would show.
-                          if (*seen) usleep(500 * 1000);
+                          // Half a second of the program's updates longer, so a second push would show.
+                          if (*seen) WaitForTheTopScreenToStayAfter(directory, awaited);
                           kill(child, SIGTERM);
                       });
 }

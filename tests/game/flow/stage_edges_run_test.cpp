@@ -68,10 +68,11 @@ WalkResult HoldKeys(const RunDirectory& directory, const std::string& stage, con
     const fs::path held = base / "held.png";
     fs::remove(held, error);
     // A small window: what is checked is where the player stands and the share of lit pixels
-    // around it, which the window's size does not change, and the software renderer's time
-    // grows with the pixels drawn.
+    // around it, which the window's size does not change (the frame shows the same view at
+    // 160x90 as at 320x180, the HUD in its corners), and the software renderer's time grows
+    // with the pixels drawn.
     const std::vector<std::string> arguments = {"--frames", "100000", "--timeout", "200", "--dt", "0.02",
-                                                "--size", "320x180", "--tutorials-done", "--start-quest",
+                                                "--size", "160x90", "--tutorials-done", "--start-quest",
                                                 stage + "," + stage, "--stage-keys", keys, "--hold-stage-keys",
                                                 "220", "--stage-screenshots",
                                                 (base / "down.png").string() + "," + held.string()};

@@ -3,7 +3,8 @@
 // "--resize WxH" makes the window that size before the fifth update, and "--click X,Y" clicks
 // there once, as soon as the main menu is fully shown (the pointer resting meanwhile); all
 // through the shell's own event loop. The log says each time the main menu is up, and when it
-// has stayed up fifty updates since (its fade-in and a hovered button's change long done);
+// has stayed up fifty updates since (its fade-in and a hovered button's change long done), and
+// when any screen has stayed the top one for 25 updates since it came on top;
 // "--key NAME" presses and releases that key (a key name such as "Escape" or "F11") once the
 // main menu is fully shown, and logs when the program has run a hundred updates past it;
 // "--stage-keys A+B" holds those keys down together ("Left Ctrl+2") once the "Stage" screen is
@@ -42,8 +43,9 @@
 // ("held-1024x768.png").
 // "--hurt-players P" sets the players' hit points to P percent of their maximum once the "Stage" screen is up, and
 // the stage keys then wait fifty updates, so that the HUD's health bar has settled before they go down.
-// "--fight-screenshots A,B" writes a frame drawn after the meeting to A every five updates until the first hit
-// on the player, and the one drawn in the update its hit points have fallen by a fifth to B; "--state-file PATH"
+// "--fight-screenshots A,B" writes to A the last of the frames drawn after the meeting every five updates until
+// the first hit on the player (once no later one can follow), and the one drawn in the update its hit points have
+// fallen by a fifth to B; "--state-file PATH"
 // writes what the stage holds as "key=value" lines every ten updates of the fight and as it ends (the first
 // player's hit points, the enemies met, alive, after the players, without a route and dead, the nearest one's
 // distance, the loot dropped, the boss and the animations it played, the updates since the meeting and the
@@ -112,6 +114,7 @@ std::string stage_shots[2];  // the frames of the keys going down and of the las
 int stage_shot_pending = -1;  // the stage shot the next drawn frame is written to; -1: none
 void (*program_update)(float) = nullptr;
 void (*program_draw)(float) = nullptr;
+void (*program_shutdown)() = nullptr;
 std::string quest_stages[2];
 bool start_quest = false;
 Quest host_quest;
@@ -136,6 +139,10 @@ std::string state_file;
 std::string fight_shots[2];  // the frames of the meeting and of the first player's hit points fallen by a fifth
 std::vector<std::string> fight_shots_pending;  // the files the next drawn frame is written to
 std::string last_fight_shot;  // the file last written, logged once however often it is written
+// The meeting's latest frame, kept until no later one can replace it (the first hit, the fight's
+// end or the program's): only the last one is written to its file.
+dr_screenshot_t held_meeting_shot = {0, 0, {}};
+bool meeting_shot_held = false;
 bool fight_shot_hurt_taken = false;
 int fight_shot_hurt_due = 0;  // the update the first player's hit points fell by a fifth in
 int meet_update = 0;      // the update the players met the enemies in; 0: not yet
@@ -572,7 +579,23 @@ void HoldTheMoveKeys(float dx, float dy) {
     }
 }
 
+// Writes a fight shot's frame to its file, logging the first of a run of writes to one file.
+void WriteTheFightShot(const dr_screenshot_t& shot, const std::string& path) {
+    if (DRI_WriteScreenshot(&shot, path.c_str()) && path != last_fight_shot) {
+        dr->DR_Log(3, "Window host: wrote the fight shot '%s'.", path.c_str());
+    }
+    last_fight_shot = path;
+}
+
+// The meeting's shot kept so far goes to its file: no later frame replaces it any more.
+void WriteTheHeldMeetingShot() {
+    if (!meeting_shot_held) return;
+    meeting_shot_held = false;
+    WriteTheFightShot(held_meeting_shot, fight_shots[0]);
+}
+
 void EndTheFight(const char* why) {
+    WriteTheHeldMeetingShot();
     HoldTheMoveKeys(0.0f, 0.0f);
     fight_over = true;
     WriteTheState();
@@ -637,6 +660,7 @@ void PlayTheFight(Stage* stage) {
     }
     if (!player_hurt_logged && hit_points < maximum) {
         player_hurt_logged = true;
+        WriteTheHeldMeetingShot();
         dr->DR_Log(3, "Window host: player 0 is hurt (%.0f of %.0f hit points).", hit_points, maximum);
     }
     if (fight_shot_hurt_due == 0 && hit_points <= 0.8f * maximum) {
@@ -824,9 +848,24 @@ void ResizeForTheNextStageShots() {
     stage_keys_update = 0;
 }
 
+// Logs "Window host: the top screen 'NAME' has stayed for 25 updates." once each time a screen
+// has been the top one for 25 updates (half a second at a 0.02 step) since it came on top.
+const Screen* watched_top = nullptr;
+int watched_top_update = 0;
+void WatchTheTopScreen() {
+    const Screen* top = ScreenManager::Instance().GetScreenFromTop(0);
+    if (top != watched_top) {
+        watched_top = top;
+        watched_top_update = host_updates;
+    }
+    if (top && host_updates == watched_top_update + 25)
+        dr->DR_Log(3, "Window host: the top screen '%s' has stayed for 25 updates.", top->GetName());
+}
+
 void HostUpdate(float dt) {
     host_updates++;
     update_dt = dt;
+    WatchTheTopScreen();
     WatchTheMenu();
     ResizeForTheNextStageShots();
     PressTheStageKeys();
@@ -855,10 +894,16 @@ void HostDraw(float dt) {
         dr_screenshot_t shot = {0, 0, {}};
         const bool read = DRI_ReadLinuxFramebuffer(&shot.width, &shot.height, &shot.rgba);
         for (const std::string& path : fight_shots_pending) {
-            if (read && DRI_WriteScreenshot(&shot, path.c_str()) && path != last_fight_shot) {
-                dr->DR_Log(3, "Window host: wrote the fight shot '%s'.", path.c_str());
+            if (path == fight_shots[0] && meet_update > 0 && !player_hurt_logged && !fight_over) {
+                // A meeting's shot that a later one may still replace is only kept.
+                if (read) held_meeting_shot = shot, meeting_shot_held = true;
+                continue;
             }
-            last_fight_shot = path;
+            if (read) {
+                WriteTheFightShot(shot, path);
+            } else {
+                last_fight_shot = path;
+            }
         }
         fight_shots_pending.clear();
     }
@@ -872,12 +917,20 @@ void HostDraw(float dt) {
     }
 }
 
+// The meeting's shot kept until the end is written before the program shuts down.
+void HostShutdown() {
+    WriteTheHeldMeetingShot();
+    if (program_shutdown) program_shutdown();
+}
+
 dr_program_t* HostProgramDescriptor() {
     dr_program_t* descriptor = GetProgramDescriptor();
     program_update = descriptor->Update;
     descriptor->Update = HostUpdate;
     program_draw = descriptor->Draw;
     descriptor->Draw = HostDraw;
+    program_shutdown = descriptor->Shutdown;
+    descriptor->Shutdown = HostShutdown;
     return descriptor;
 }
 
