@@ -25,11 +25,16 @@ inline const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dumm
                                                            "ASAN_OPTIONS=detect_leaks=0"};
 constexpr char kDevelopmentFeatures[] = "STAGE_EDITOR,COBALTFERN_DEVELOPMENT_ENVIRONMENT";
 
-// The event that plays a stage, added to the project's timeline.
-inline std::string PlayEvent(const std::string& stage) {
+// The event that plays a stage, added to the project's timeline, its fade to black and back
+// taking the seconds given each way.
+inline std::string PlayEvent(const std::string& stage, const std::string& fade_seconds = "0.5") {
     return "<node id=\"Play\" type=\"LEVEL\" screens=\"LoadingStage\" level=\"" + stage +
-           "\" transition=\"FADE_BLACK\" transition_duration=\"0.5\" />\n";
+           "\" transition=\"FADE_BLACK\" transition_duration=\"" + fade_seconds + "\" />\n";
 }
+
+// The fade into the stage of a run that looks at the stage and not at the fade: one update
+// each way, as every frame of the fade costs the software renderer a whole window.
+constexpr char kQuickFade[] = "0.05";
 
 struct BenchOptions {
     const char* features = kDevelopmentFeatures;
@@ -37,6 +42,9 @@ struct BenchOptions {
     // The stage the main menu plays as soon as it is entered (res path); empty: the run stays
     // on the main menu ("wait-top MainMenu"), where the editors are pushed.
     std::string stage;
+    // The seconds the fade into that stage takes each way (kQuickFade for a run that looks at
+    // the stage, not at the fade).
+    std::string play_fade_seconds = "0.5";
     // The answers of the text prompts ("EditValue: ...") and the native file dialog, in order.
     std::vector<std::string> answers;
     // Files written into the res copy before the run (res-relative path, contents).
@@ -74,7 +82,7 @@ inline ChildRun RunBenchIn(const RunDirectory& directory, const std::vector<std:
         std::string timeline_text = ReadFile(timeline);
         const size_t events_end = timeline_text.rfind("</array>");
         EXPECT_NE(std::string::npos, events_end);
-        timeline_text.insert(events_end, PlayEvent(options.stage));
+        timeline_text.insert(events_end, PlayEvent(options.stage, options.play_fade_seconds));
         WriteFile(timeline, timeline_text);
         const fs::path menu_script = directory.Res() / "ui" / "MainMenu.nut";
         WriteFile(menu_script,

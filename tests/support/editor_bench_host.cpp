@@ -107,6 +107,7 @@
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_set.h"
 #include "platform/linux/linux_prompt_answers.h"
 #include "platform/linux/linux_window.h"
 #include "tests/support/editor_bench_verbs.h"
@@ -272,8 +273,40 @@ bool PressReaches(const UIComp* comp, int x, int y) {
     return false;
 }
 
+// The component and every component of the shown screens' sets that has it as an ancestor:
+// the hit test only ever finds a component of those sets, so a press that reaches the
+// component hits one of these.
+std::vector<const UIComp*> CompAndDescendants(const UIComp* comp) {
+    std::vector<const UIComp*> comps = {comp};
+    const ScreenManager& manager = ScreenManager::Instance();
+    for (const Array<Screen*>* stack : {&manager.screen_stack, &manager.overlay_stack}) {
+        for (int s = 0; s < stack->Count(); s++) {
+            const UISet* set = (*stack)[s] ? (*stack)[s]->ui_set : nullptr;
+            for (int i = 0; set && i < set->GetComponentCount(); i++) {
+                const UIComp* member = set->GetComponent(i);
+                for (const UIComp* up = member ? member->parent : nullptr; up; up = up->parent) {
+                    if (up != comp) continue;
+                    comps.push_back(member);
+                    break;
+                }
+            }
+        }
+    }
+    return comps;
+}
+
+// Whether one of the components holds the window point, by their own hit shapes.
+bool AnyContains(const std::vector<const UIComp*>& comps, int x, int y) {
+    for (const UIComp* comp : comps) {
+        if (comp->ContainsPoint(static_cast<float>(x), static_cast<float>(y))) return true;
+    }
+    return false;
+}
+
 // A window point where a press reaches the component: its middle when that does, else the
-// middle of the points that do; false when none of the window does.
+// middle of the points that do; false when none of the window does. The component found at a
+// point holds that point, so only the points that the component or one of its descendants
+// holds are asked of the whole hit test.
 bool PointOnComp(const UIComp* comp, int* x, int* y) {
     float centre_x = 0.0f, centre_y = 0.0f;
     comp->GetCenter(&centre_x, &centre_y);
@@ -284,10 +317,11 @@ bool PointOnComp(const UIComp* comp, int* x, int* y) {
     }
     int window_width = 1280, window_height = 720;
     if (DRI_LinuxWindow.window) SDL_GetWindowSize(DRI_LinuxWindow.window, &window_width, &window_height);
+    const std::vector<const UIComp*> reachable = CompAndDescendants(comp);
     long sum_x = 0, sum_y = 0, count = 0;
     for (int py = 2; py < window_height; py += 4) {
         for (int px = 2; px < window_width; px += 4) {
-            if (!PressReaches(comp, px, py)) continue;
+            if (!AnyContains(reachable, px, py) || !PressReaches(comp, px, py)) continue;
             sum_x += px;
             sum_y += py;
             count++;

@@ -122,9 +122,13 @@ inline std::string InspectStageText() {
 
 // ---- The run. ----
 
-// The bench's options, playing the run's own stage unless told another.
+// The bench's options, playing the run's own stage unless told another, after the quick fade:
+// the runs look at the stage and its editor, not at the fade.
 struct RunOptions : BenchOptions {
-    RunOptions() { stage = "stages/editor-run.xml"; }
+    RunOptions() {
+        stage = "stages/editor-run.xml";
+        play_fade_seconds = kQuickFade;
+    }
 };
 
 // The same in the full-size window.

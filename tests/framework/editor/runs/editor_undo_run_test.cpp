@@ -196,6 +196,7 @@ bool Selected(const ChildRun& run, const std::string& label, unsigned puid) {
 TEST(EditorUndoRunTest, TheStageEditorUndoesTheLastOfThreeActionsOneAtATimeKeepingTheSelection) {
     BenchOptions options = FullWindow();
     options.stage = "stages/test-arena.xml";
+    options.play_fade_seconds = kQuickFade;
     std::vector<std::string> script = {"wait-top Stage", "wait 10", "keys Left Alt+E", "wait-top StageEditor",
                                        "wait 4", "move 640,360", "wait 2", "wheel -8", "wait 26",
                                        "click-comp Tab_AddStageObjects", "wait 14", "click-comp ObjectPaletteFilter",

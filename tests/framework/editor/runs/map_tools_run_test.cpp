@@ -168,6 +168,7 @@ TEST_F(MapToolsRunTest, TheCompilerRendersChunkMapsAndTheWorldMapFromTheStageEdi
     BenchOptions options;
     options.size = kFullWindow;
     options.stage = kStagePath;
+    options.play_fade_seconds = kQuickFade;
     const std::string chunk = FromHex(kMultiChunkHex);
     const std::string folder = kMultiFolder;
     options.files = {{kStagePath, kStage},

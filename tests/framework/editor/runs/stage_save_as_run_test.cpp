@@ -73,6 +73,7 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
     RunDirectory directory;
     BenchOptions options = FullWindow();
     options.stage = kGeneratedLevel;
+    options.play_fade_seconds = kQuickFade;
 
     // The first run: a crate in and moved on by a drag from where it stands, Ctrl+S, the
     // chooser's save form, the typed name, "Save".
@@ -157,6 +158,7 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
 TEST_F(StageSaveAsRunTest, APaletteTileClickedAndThenTheGroundClickedPlacesItsObject) {
     BenchOptions options = FullWindow();
     options.stage = kGeneratedLevel;
+    options.play_fade_seconds = kQuickFade;
     std::vector<std::string> script = EditorOnLevel();
     Add(&script, {"click-comp Tab_AddStageObjects", "wait 14", "click-comp ObjectPaletteFilter", "wait 2",
                   "type crate-small", "wait 10", "log before"});

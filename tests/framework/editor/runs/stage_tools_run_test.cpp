@@ -112,6 +112,7 @@ TEST_F(StageToolsRunTest, AFailedCheckRefusesTheSaveAndTheOptimizerRunsThroughIt
 
     BenchOptions options;
     options.stage = kStagePath;
+    options.play_fade_seconds = kQuickFade;
     options.files = {{kStagePath, kStage}, {"actors/bench/solid-box.xml", kSolidBox}};
     LogOnFailure show_log;
     const ChildRun run = RunBenchIn(directory, script, options);
