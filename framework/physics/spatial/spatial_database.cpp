@@ -46,6 +46,21 @@ bool ComesBefore(const StageObject* a, const StageObject* b) {
     return a->type != b->type ? a->type < b->type : a->list_order < b->list_order;
 }
 
+// An object a structured query found, with the brute-force passes' order as its key: by type,
+// then by place in the stage's type list, then (for equal places) by the order it was found.
+struct FoundObject {
+    int32_t type;
+    uint32_t index;
+    uint64_t list_order;
+    StageObject* object;
+};
+
+inline bool FoundBefore(const FoundObject& a, const FoundObject& b) {
+    if (a.type != b.type) return a.type < b.type;
+    if (a.list_order != b.list_order) return a.list_order < b.list_order;
+    return a.index < b.index;
+}
+
 // The geometric test both query paths make: the bounding spheres reach (touching counts), or
 // the boxes overlap.
 inline bool Reached(const StageObject* object, const float* box, const vec3_t& centre, float radius, bool sphere) {
@@ -590,7 +605,16 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
             found[j] = object;
         }
     } else {
-        std::stable_sort(found.begin(), found.end(), ComesBefore);
+        // More: each carries its key, read once, so the comparisons read no object's record.
+        // The keys are unique (the place found breaks ties), so the sort gives the stable order.
+        thread_local std::vector<FoundObject> keyed;
+        keyed.clear();
+        for (size_t i = 0; i < found.size(); i++) {
+            StageObject* object = found[i];
+            keyed.push_back(FoundObject{object->type, static_cast<uint32_t>(i), object->list_order, object});
+        }
+        std::sort(keyed.begin(), keyed.end(), FoundBefore);
+        for (size_t i = 0; i < keyed.size(); i++) found[i] = keyed[i].object;
     }
     const int count = std::min(static_cast<int>(found.size()), static_cast<int>(query->capacity));
     std::copy(found.begin(), found.begin() + count, query->items);
