@@ -55,6 +55,15 @@ void LocalMatrix(float* m, const SkeletonPoseBone* bone) {
     m[15] = 1.0f;
 }
 
+inline void PrefetchBone(const SkeletonPoseBone* bone, const SkeletonBone* rest) {
+    const char* pose = reinterpret_cast<const char*>(bone);
+    for (size_t at = 0; at < sizeof(SkeletonPoseBone); at += 64) __builtin_prefetch(pose + at);
+    __builtin_prefetch(pose + sizeof(SkeletonPoseBone) - 1);
+    __builtin_prefetch(rest->rest);
+    __builtin_prefetch(rest->rest + 15);
+    __builtin_prefetch(rest->inverse_rest + 15);
+}
+
 void CopyKey(SkeletonPoseBone* bone, const SkeletonAnimationKey& key) {
     memcpy(bone->position, key.position, sizeof(bone->position));
     memcpy(bone->rotation, key.rotation, sizeof(bone->rotation));
@@ -145,9 +154,13 @@ SkeletonPose* SkeletonPose::Create(const Skeleton* skeleton) {
 void SkeletonPose::CalculateMatrices(const float* root) {
     memcpy(root_transform, root ? root : kIdentity, sizeof(root_transform));
     const int count = skeleton ? skeleton->bones.Count() : 0;
-    for (int i = 0; i < bones.Count() && i < count; i++) {
+    const int last = bones.Count() < count ? bones.Count() : count;
+    for (int i = 0; i < last; i++) {
         SkeletonPoseBone* bone = bones[i];
         const SkeletonBone* rest = skeleton->bones[i];
+        // The next bone's records (its pose and its rest matrices, each in a block of its own)
+        // are asked for while this one is computed; only a hint, it changes nothing.
+        if (i + 1 < last) PrefetchBone(bones[i + 1], skeleton->bones[i + 1]);
         const float* parent = bone->parent ? bone->parent->skinning_matrix : root_transform;
         float world[16], local[16];
         AffineMultiply(world, parent, rest->rest);
