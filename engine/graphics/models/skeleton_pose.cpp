@@ -175,7 +175,15 @@ int SkeletonPose::FindBoneIndex(const char* bone_name) const {
 }
 
 void SkeletonPose::ResetBoneWeights() {
-    for (SkeletonPoseBone* bone : bones) bone->weight = 1.0f;
+    // Clips are sampled into the pose next and its matrices computed after: the whole of each
+    // bone's record is asked for while its weight is set, not only the line the weight is in.
+    for (SkeletonPoseBone* bone : bones) {
+        const char* record = reinterpret_cast<const char*>(bone);
+        __builtin_prefetch(record, 1);
+        __builtin_prefetch(record + 64, 1);
+        __builtin_prefetch(record + sizeof(SkeletonPoseBone) - 1, 1);
+        bone->weight = 1.0f;
+    }
 }
 
 void SkeletonPose::SetBoneWeights(const BoneGroup* group) {
