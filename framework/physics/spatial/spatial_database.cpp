@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "framework/physics/spatial/actor_flags.h"
@@ -547,13 +548,18 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     found.clear();
     // The bounds first: most objects of the tiles round a small box miss it, and their bounds
     // lie apart from their type in the object, so the type is read only for those reached.
-    auto visit = [&](const Array<StageObject*>& objects) {
+    // The loop is made once per test, so the kind of test is not asked again for every object.
+    auto visit_with = [&](const Array<StageObject*>& objects, auto by_sphere) {
         for (StageObject* object : objects) {
-            if (!Reached(object, box, centre, radius, sphere)) continue;
+            if (!Reached(object, box, centre, radius, by_sphere.value)) continue;
             if ((query->layers & (1u << object->type)) == 0) continue;
             if (query->filter && !query->filter->Accept(object)) continue;
             found.push_back(object);
         }
+    };
+    auto visit = [&](const Array<StageObject*>& objects) {
+        if (sphere) visit_with(objects, std::true_type());
+        else visit_with(objects, std::false_type());
     };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
         const TileRange range = RangeOf(grid, box);
