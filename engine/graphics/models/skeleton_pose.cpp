@@ -77,14 +77,16 @@ void BlendToKey(SkeletonPoseBone* bone, const SkeletonAnimationKey& key, float f
     QuaternionSlerp(bone->rotation, bone->rotation, key.rotation, f);
 }
 
-void SetFromKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t) {
+void SetFromKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t,
+                 const SkeletonKeyArc* arc) {
     if (bone->weight <= 0.0f) return;
-    CopyKey(bone, SkeletonAnimationKey::Interpolate(a, b, t));
+    CopyKey(bone, SkeletonAnimationKey::Interpolate(a, b, t, arc));
 }
 
-void BlendToKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t, float w) {
+void BlendToKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t, float w,
+                 const SkeletonKeyArc* arc) {
     if (bone->weight <= 0.0f) return;
-    const SkeletonAnimationKey k = SkeletonAnimationKey::Interpolate(a, b, t);
+    const SkeletonAnimationKey k = SkeletonAnimationKey::Interpolate(a, b, t, arc);
     for (int i = 0; i < 3; i++) bone->position[i] = k.position[i] * w + bone->position[i] * (1.0f - w);
     bone->scale = k.scale * w + bone->scale * (1.0f - w);
     QuaternionSlerp(bone->rotation, bone->rotation, k.rotation, w);
@@ -114,7 +116,12 @@ struct FramesAt {
     const Array<SkeletonAnimationKey>* keys_a;
     const Array<SkeletonAnimationKey>* keys_b;
     int count;
+    // The arcs kept from frame a to frame b for every key counted, else null.
+    const SkeletonKeyArc* arcs;
 };
+
+// The kept arc of key j, or null.
+const SkeletonKeyArc* ArcOf(const FramesAt& at, int j) { return at.arcs ? &at.arcs[j] : nullptr; }
 
 FramesAt FramesAtTime(const SkeletonAnimation* animation, int wrap_mode, float time) {
     FramesAt at;
@@ -122,6 +129,9 @@ FramesAt FramesAtTime(const SkeletonAnimation* animation, int wrap_mode, float t
     at.keys_a = &animation->frames[at.a]->keys;
     at.keys_b = &animation->frames[at.b]->keys;
     at.count = at.keys_a->Count() < at.keys_b->Count() ? at.keys_a->Count() : at.keys_b->Count();
+    const int n = animation->frames.Count();
+    const Array<SkeletonKeyArc>& arcs = animation->frames[at.a]->arcs_to_next;
+    at.arcs = at.b == (at.a + 1) % n && arcs.Count() >= at.count ? arcs.Items() : nullptr;
     return at;
 }
 
@@ -221,9 +231,9 @@ void SkeletonPose::ApplyAnimation(const SkeletonAnimation* animation, int wrap_m
                 if (bone->weight < 1.0f) BlendToKey(bone, keys_a[j], bone->weight);
                 else CopyKey(bone, keys_a[j]);
             } else if (bone->weight < 1.0f) {
-                BlendToKeys(bone, keys_a[j], keys_b[j], u, bone->weight);
+                BlendToKeys(bone, keys_a[j], keys_b[j], u, bone->weight, ArcOf(at, j));
             } else {
-                SetFromKeys(bone, keys_a[j], keys_b[j], u);
+                SetFromKeys(bone, keys_a[j], keys_b[j], u, ArcOf(at, j));
             }
         }
         return;
@@ -231,7 +241,7 @@ void SkeletonPose::ApplyAnimation(const SkeletonAnimation* animation, int wrap_m
     ApplyKeys(animation->reference_frame);
     for (int j = 0; j < count; j++) {
         SkeletonPoseBone* bone = BoneOf(keys_a[j]);
-        if (bone) AddKey(bone, SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u), 1.0f);
+        if (bone) AddKey(bone, SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u, ArcOf(at, j)), 1.0f);
     }
 }
 
@@ -282,7 +292,7 @@ void SkeletonPose::BlendAnimation(const SkeletonAnimation* animation, int wrap_m
         SkeletonPoseBone* bone = BoneOf(keys_a[j]);
         if (!bone) continue;
         const SkeletonAnimationKey key =
-            a == b ? keys_a[j] : SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u);
+            a == b ? keys_a[j] : SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u, ArcOf(at, j));
         if (animation->additive) AddKey(bone, key, v);
         else BlendToKey(bone, key, v);
     }
