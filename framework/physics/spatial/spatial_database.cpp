@@ -489,13 +489,11 @@ void SpatialDatabaseImplementation::Remove(StageObject* object) {
 
 namespace {
 
-// The grid tiles a query box covers in a grid (its tiles and the ring round them), each once.
-struct TileRange {
-    int c0, c1, r0, r1;
-    int Count() const { return (c1 - c0 + 1) * (r1 - r0 + 1); }
-};
+using TileRange = SpatialDatabaseImplementation::TileRange;
 
 TileRange RangeOf(const SpatialDatabaseImplementation::TiledDatabase* grid, const float* box) {
+    // A grid of one tile (the coarse one) covers every box with it.
+    if (grid->columns == 1 && grid->rows == 1) return TileRange{0, 0, 0, 0};
     const float size = static_cast<float>(grid->tile_size);
     TileRange range;
     range.c0 = CellOf(box[0], size, -1, grid->columns);
@@ -528,6 +526,12 @@ bool TileMayReach(const SpatialDatabaseImplementation::TiledDatabase* grid,
 }  // namespace
 
 bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layers, const float* box) const {
+    TileRange fine_range;
+    return WalksTypeLists(source, layers, box, &fine_range);
+}
+
+bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layers, const float* box,
+                                                   TileRange* fine_range) const {
     if (layers == kSpatialLayerLight || !tree || !source) return true;
     // Both paths give the same answer; the one with less to visit is taken. The grids' cost is
     // the tiles in range; the lists' cost is the objects of the layers asked for.
@@ -535,11 +539,12 @@ bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layer
     for (int type = 0; type < 8; type++) {
         if (layers & (1u << type)) listed += source->type_lists[type].Count();
     }
-    return listed <= RangeOf(fine_grid, box).Count();
+    *fine_range = RangeOf(fine_grid, box);
+    return listed <= fine_range->Count();
 }
 
 void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const float* box, const vec3_t& centre,
-                                                    float radius, bool sphere) {
+                                                    float radius, bool sphere, const TileRange& fine_range) {
     query->count = 0;
     if (!tree || query->capacity <= 0) return;
     // Every object reached is gathered, then put in the brute-force passes' order and cut to
@@ -562,7 +567,7 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
         else visit_with(objects, std::false_type());
     };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
-        const TileRange range = RangeOf(grid, box);
+        const TileRange range = grid == fine_grid ? fine_range : RangeOf(grid, box);
         // A grid storing all its tiles is indexed directly (the range lies inside it); a wrapped
         // one through its wrapping.
         const bool whole = grid->stored_columns == grid->columns && grid->stored_rows == grid->rows;
@@ -631,10 +636,11 @@ void SpatialDatabaseImplementation::QuerySphere(SpatialQuery* query, const vec3_
     const float box[6] = {centre.x - radius, centre.y - radius, centre.z - radius,
                           centre.x + radius, centre.y + radius, centre.z + radius};
     Stage* source = SpatialStage(stage);
-    if (WalksTypeLists(source, query->layers, box)) {
+    TileRange fine_range;
+    if (WalksTypeLists(source, query->layers, box, &fine_range)) {
         SpatialBruteForce(source, query, box, centre, radius, true);
     } else {
-        QueryStructured(query, box, centre, radius, true);
+        QueryStructured(query, box, centre, radius, true, fine_range);
     }
 }
 
@@ -642,10 +648,11 @@ void SpatialDatabaseImplementation::QueryBox(SpatialQuery* query, const vec3_t& 
     const float box[6] = {centre.x - size.x / 2, centre.y - size.y / 2, centre.z - size.z / 2,
                           centre.x + size.x / 2, centre.y + size.y / 2, centre.z + size.z / 2};
     Stage* source = SpatialStage(stage);
-    if (WalksTypeLists(source, query->layers, box)) {
+    TileRange fine_range;
+    if (WalksTypeLists(source, query->layers, box, &fine_range)) {
         SpatialBruteForce(source, query, box, centre, 0.0f, false);
     } else {
-        QueryStructured(query, box, centre, 0.0f, false);
+        QueryStructured(query, box, centre, 0.0f, false, fine_range);
     }
 }
 
@@ -657,10 +664,11 @@ void SpatialDatabaseImplementation::QuerySweptSegment(SpatialQuery* query, const
     const float box[6] = {middle.x - half[0], middle.y - half[1], middle.z - half[2],
                           middle.x + half[0], middle.y + half[1], middle.z + half[2]};
     Stage* source = SpatialStage(stage);
-    if (WalksTypeLists(source, query->layers, box)) {
+    TileRange fine_range;
+    if (WalksTypeLists(source, query->layers, box, &fine_range)) {
         SpatialBruteForce(source, query, box, middle, 0.0f, false);
     } else {
-        QueryStructured(query, box, middle, 0.0f, false);
+        QueryStructured(query, box, middle, 0.0f, false, fine_range);
     }
 }
 
