@@ -122,17 +122,29 @@ SkeletonAnimationKey SkeletonAnimationKey::Identity(int32_t bone_index) {
     return key;
 }
 
-void QuaternionSlerp(float* out, const float* p, const float* q, float t) {
-    float d = p[0] * q[0] + p[1] * q[1] + p[2] * q[2] + p[3] * q[3];
-    float sign = d < 0.0f ? -1.0f : 1.0f;
-    float a = std::fabs(d);
+namespace {
+
+float QuaternionDot(const float* p, const float* q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2] + p[3] * q[3]; }
+
+SkeletonKeyArc ArcOfDot(float d) {
+    SkeletonKeyArc arc;
+    arc.dot = d;
+    const float a = std::fabs(d);
     // At a dot product of 1 (and above, clamped) the angle and its sine are 0 and the blend is
     // linear: the arc functions are not needed for it.
-    float theta = 0.0f, s = 0.0f;
+    arc.angle = 0.0f;
+    arc.sine = 0.0f;
     if (!(a >= 1.0f)) {
-        theta = std::acos(a);
-        s = std::sin(theta);
+        arc.angle = std::acos(a);
+        arc.sine = std::sin(arc.angle);
     }
+    return arc;
+}
+
+bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+void SlerpAlong(float* out, const float* p, const float* q, float t, float d, float theta, float s) {
+    const float sign = d < 0.0f ? -1.0f : 1.0f;
     float wp, wq;
     if (s > 1e-6f) {
         wp = std::sin((1.0f - t) * theta) / s;
@@ -143,6 +155,26 @@ void QuaternionSlerp(float* out, const float* p, const float* q, float t) {
     }
     wq *= sign;
     for (int i = 0; i < 4; i++) out[i] = p[i] * wp + q[i] * wq;
+}
+
+}  // namespace
+
+SkeletonKeyArc QuaternionArc(const float* p, const float* q) { return ArcOfDot(QuaternionDot(p, q)); }
+
+void QuaternionSlerp(float* out, const float* p, const float* q, float t) {
+    const float d = QuaternionDot(p, q);
+    const SkeletonKeyArc arc = ArcOfDot(d);
+    SlerpAlong(out, p, q, t, d, arc.angle, arc.sine);
+}
+
+void QuaternionSlerp(float* out, const float* p, const float* q, float t, const SkeletonKeyArc* kept) {
+    const float d = QuaternionDot(p, q);
+    if (kept && SameBits(kept->dot, d)) {
+        SlerpAlong(out, p, q, t, d, kept->angle, kept->sine);
+        return;
+    }
+    const SkeletonKeyArc arc = ArcOfDot(d);
+    SlerpAlong(out, p, q, t, d, arc.angle, arc.sine);
 }
 
 void QuaternionMultiply(float* out, const float* a, const float* b) {
@@ -156,11 +188,28 @@ void QuaternionMultiply(float* out, const float* a, const float* b) {
 
 SkeletonAnimationKey SkeletonAnimationKey::Interpolate(const SkeletonAnimationKey& a, const SkeletonAnimationKey& b,
                                                        float t) {
+    return Interpolate(a, b, t, nullptr);
+}
+
+SkeletonAnimationKey SkeletonAnimationKey::Interpolate(const SkeletonAnimationKey& a, const SkeletonAnimationKey& b,
+                                                       float t, const SkeletonKeyArc* arc) {
     SkeletonAnimationKey key;
     for (int i = 0; i < 3; i++) key.position[i] = a.position[i] * (1.0f - t) + b.position[i] * t;
     key.scale = a.scale * (1.0f - t) + b.scale * t;
-    QuaternionSlerp(key.rotation, a.rotation, b.rotation, t);
+    QuaternionSlerp(key.rotation, a.rotation, b.rotation, t, arc);
     return key;
+}
+
+void SkeletonAnimation::KeepArcs() {
+    const int n = frames.Count();
+    for (int f = 0; f < n; f++) {
+        const Array<SkeletonAnimationKey>& keys = frames[f]->keys;
+        const Array<SkeletonAnimationKey>& next = frames[(f + 1) % n]->keys;
+        Array<SkeletonKeyArc>& arcs = frames[f]->arcs_to_next;
+        arcs.Clear();
+        const int count = keys.Count() < next.Count() ? keys.Count() : next.Count();
+        for (int j = 0; j < count; j++) arcs.Add(QuaternionArc(keys[j].rotation, next[j].rotation));
+    }
 }
 
 SkeletonAnimation::~SkeletonAnimation() {
@@ -209,6 +258,7 @@ SkeletonAnimation* SkeletonAnimation::LoadFromFile(const char* name) {
             if (!path.IsEmpty()) animation->SaveToFile(path.c_str());
         }
     }
+    animation->KeepArcs();
     return animation;
 }
 

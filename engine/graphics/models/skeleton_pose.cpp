@@ -55,6 +55,15 @@ void LocalMatrix(float* m, const SkeletonPoseBone* bone) {
     m[15] = 1.0f;
 }
 
+inline void PrefetchBone(const SkeletonPoseBone* bone, const SkeletonBone* rest) {
+    const char* pose = reinterpret_cast<const char*>(bone);
+    for (size_t at = 0; at < sizeof(SkeletonPoseBone); at += 64) __builtin_prefetch(pose + at);
+    __builtin_prefetch(pose + sizeof(SkeletonPoseBone) - 1);
+    __builtin_prefetch(rest->rest);
+    __builtin_prefetch(rest->rest + 15);
+    __builtin_prefetch(rest->inverse_rest + 15);
+}
+
 void CopyKey(SkeletonPoseBone* bone, const SkeletonAnimationKey& key) {
     memcpy(bone->position, key.position, sizeof(bone->position));
     memcpy(bone->rotation, key.rotation, sizeof(bone->rotation));
@@ -68,14 +77,16 @@ void BlendToKey(SkeletonPoseBone* bone, const SkeletonAnimationKey& key, float f
     QuaternionSlerp(bone->rotation, bone->rotation, key.rotation, f);
 }
 
-void SetFromKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t) {
+void SetFromKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t,
+                 const SkeletonKeyArc* arc) {
     if (bone->weight <= 0.0f) return;
-    CopyKey(bone, SkeletonAnimationKey::Interpolate(a, b, t));
+    CopyKey(bone, SkeletonAnimationKey::Interpolate(a, b, t, arc));
 }
 
-void BlendToKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t, float w) {
+void BlendToKeys(SkeletonPoseBone* bone, const SkeletonAnimationKey& a, const SkeletonAnimationKey& b, float t, float w,
+                 const SkeletonKeyArc* arc) {
     if (bone->weight <= 0.0f) return;
-    const SkeletonAnimationKey k = SkeletonAnimationKey::Interpolate(a, b, t);
+    const SkeletonAnimationKey k = SkeletonAnimationKey::Interpolate(a, b, t, arc);
     for (int i = 0; i < 3; i++) bone->position[i] = k.position[i] * w + bone->position[i] * (1.0f - w);
     bone->scale = k.scale * w + bone->scale * (1.0f - w);
     QuaternionSlerp(bone->rotation, bone->rotation, k.rotation, w);
@@ -105,7 +116,12 @@ struct FramesAt {
     const Array<SkeletonAnimationKey>* keys_a;
     const Array<SkeletonAnimationKey>* keys_b;
     int count;
+    // The arcs kept from frame a to frame b for every key counted, else null.
+    const SkeletonKeyArc* arcs;
 };
+
+// The kept arc of key j, or null.
+const SkeletonKeyArc* ArcOf(const FramesAt& at, int j) { return at.arcs ? &at.arcs[j] : nullptr; }
 
 FramesAt FramesAtTime(const SkeletonAnimation* animation, int wrap_mode, float time) {
     FramesAt at;
@@ -113,6 +129,9 @@ FramesAt FramesAtTime(const SkeletonAnimation* animation, int wrap_mode, float t
     at.keys_a = &animation->frames[at.a]->keys;
     at.keys_b = &animation->frames[at.b]->keys;
     at.count = at.keys_a->Count() < at.keys_b->Count() ? at.keys_a->Count() : at.keys_b->Count();
+    const int n = animation->frames.Count();
+    const Array<SkeletonKeyArc>& arcs = animation->frames[at.a]->arcs_to_next;
+    at.arcs = at.b == (at.a + 1) % n && arcs.Count() >= at.count ? arcs.Items() : nullptr;
     return at;
 }
 
@@ -145,9 +164,13 @@ SkeletonPose* SkeletonPose::Create(const Skeleton* skeleton) {
 void SkeletonPose::CalculateMatrices(const float* root) {
     memcpy(root_transform, root ? root : kIdentity, sizeof(root_transform));
     const int count = skeleton ? skeleton->bones.Count() : 0;
-    for (int i = 0; i < bones.Count() && i < count; i++) {
+    const int last = bones.Count() < count ? bones.Count() : count;
+    for (int i = 0; i < last; i++) {
         SkeletonPoseBone* bone = bones[i];
         const SkeletonBone* rest = skeleton->bones[i];
+        // The next bone's records (its pose and its rest matrices, each in a block of its own)
+        // are asked for while this one is computed; only a hint, it changes nothing.
+        if (i + 1 < last) PrefetchBone(bones[i + 1], skeleton->bones[i + 1]);
         const float* parent = bone->parent ? bone->parent->skinning_matrix : root_transform;
         float world[16], local[16];
         AffineMultiply(world, parent, rest->rest);
@@ -162,7 +185,15 @@ int SkeletonPose::FindBoneIndex(const char* bone_name) const {
 }
 
 void SkeletonPose::ResetBoneWeights() {
-    for (SkeletonPoseBone* bone : bones) bone->weight = 1.0f;
+    // Clips are sampled into the pose next and its matrices computed after: the whole of each
+    // bone's record is asked for while its weight is set, not only the line the weight is in.
+    for (SkeletonPoseBone* bone : bones) {
+        const char* record = reinterpret_cast<const char*>(bone);
+        __builtin_prefetch(record, 1);
+        __builtin_prefetch(record + 64, 1);
+        __builtin_prefetch(record + sizeof(SkeletonPoseBone) - 1, 1);
+        bone->weight = 1.0f;
+    }
 }
 
 void SkeletonPose::SetBoneWeights(const BoneGroup* group) {
@@ -200,9 +231,9 @@ void SkeletonPose::ApplyAnimation(const SkeletonAnimation* animation, int wrap_m
                 if (bone->weight < 1.0f) BlendToKey(bone, keys_a[j], bone->weight);
                 else CopyKey(bone, keys_a[j]);
             } else if (bone->weight < 1.0f) {
-                BlendToKeys(bone, keys_a[j], keys_b[j], u, bone->weight);
+                BlendToKeys(bone, keys_a[j], keys_b[j], u, bone->weight, ArcOf(at, j));
             } else {
-                SetFromKeys(bone, keys_a[j], keys_b[j], u);
+                SetFromKeys(bone, keys_a[j], keys_b[j], u, ArcOf(at, j));
             }
         }
         return;
@@ -210,7 +241,7 @@ void SkeletonPose::ApplyAnimation(const SkeletonAnimation* animation, int wrap_m
     ApplyKeys(animation->reference_frame);
     for (int j = 0; j < count; j++) {
         SkeletonPoseBone* bone = BoneOf(keys_a[j]);
-        if (bone) AddKey(bone, SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u), 1.0f);
+        if (bone) AddKey(bone, SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u, ArcOf(at, j)), 1.0f);
     }
 }
 
@@ -261,7 +292,7 @@ void SkeletonPose::BlendAnimation(const SkeletonAnimation* animation, int wrap_m
         SkeletonPoseBone* bone = BoneOf(keys_a[j]);
         if (!bone) continue;
         const SkeletonAnimationKey key =
-            a == b ? keys_a[j] : SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u);
+            a == b ? keys_a[j] : SkeletonAnimationKey::Interpolate(keys_a[j], keys_b[j], u, ArcOf(at, j));
         if (animation->additive) AddKey(bone, key, v);
         else BlendToKey(bone, key, v);
     }

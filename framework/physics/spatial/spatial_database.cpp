@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "framework/physics/spatial/actor_flags.h"
@@ -44,6 +45,21 @@ bool BoxesTouch(const float* a, const float* b) {
 // The brute-force passes' order: by type, then by place in the stage's type list.
 bool ComesBefore(const StageObject* a, const StageObject* b) {
     return a->type != b->type ? a->type < b->type : a->list_order < b->list_order;
+}
+
+// An object a structured query found, with the brute-force passes' order as its key: by type,
+// then by place in the stage's type list, then (for equal places) by the order it was found.
+struct FoundObject {
+    int32_t type;
+    uint32_t index;
+    uint64_t list_order;
+    StageObject* object;
+};
+
+inline bool FoundBefore(const FoundObject& a, const FoundObject& b) {
+    if (a.type != b.type) return a.type < b.type;
+    if (a.list_order != b.list_order) return a.list_order < b.list_order;
+    return a.index < b.index;
 }
 
 // The geometric test both query paths make: the bounding spheres reach (touching counts), or
@@ -477,13 +493,11 @@ void SpatialDatabaseImplementation::Remove(StageObject* object) {
 
 namespace {
 
-// The grid tiles a query box covers in a grid (its tiles and the ring round them), each once.
-struct TileRange {
-    int c0, c1, r0, r1;
-    int Count() const { return (c1 - c0 + 1) * (r1 - r0 + 1); }
-};
+using TileRange = SpatialDatabaseImplementation::TileRange;
 
 TileRange RangeOf(const SpatialDatabaseImplementation::TiledDatabase* grid, const float* box) {
+    // A grid of one tile (the coarse one) covers every box with it.
+    if (grid->columns == 1 && grid->rows == 1) return TileRange{0, 0, 0, 0};
     const float size = static_cast<float>(grid->tile_size);
     TileRange range;
     range.c0 = CellOf(box[0], size, -1, grid->columns);
@@ -516,6 +530,12 @@ bool TileMayReach(const SpatialDatabaseImplementation::TiledDatabase* grid,
 }  // namespace
 
 bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layers, const float* box) const {
+    TileRange fine_range;
+    return WalksTypeLists(source, layers, box, &fine_range);
+}
+
+bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layers, const float* box,
+                                                   TileRange* fine_range) const {
     if (layers == kSpatialLayerLight || !tree || !source) return true;
     // Both paths give the same answer; the one with less to visit is taken. The grids' cost is
     // the tiles in range; the lists' cost is the objects of the layers asked for.
@@ -523,11 +543,12 @@ bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layer
     for (int type = 0; type < 8; type++) {
         if (layers & (1u << type)) listed += source->type_lists[type].Count();
     }
-    return listed <= RangeOf(fine_grid, box).Count();
+    *fine_range = RangeOf(fine_grid, box);
+    return listed <= fine_range->Count();
 }
 
 void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const float* box, const vec3_t& centre,
-                                                    float radius, bool sphere) {
+                                                    float radius, bool sphere, const TileRange& fine_range) {
     query->count = 0;
     if (!tree || query->capacity <= 0) return;
     // Every object reached is gathered, then put in the brute-force passes' order and cut to
@@ -536,16 +557,21 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     found.clear();
     // The bounds first: most objects of the tiles round a small box miss it, and their bounds
     // lie apart from their type in the object, so the type is read only for those reached.
-    auto visit = [&](const Array<StageObject*>& objects) {
+    // The loop is made once per test, so the kind of test is not asked again for every object.
+    auto visit_with = [&](const Array<StageObject*>& objects, auto by_sphere) {
         for (StageObject* object : objects) {
-            if (!Reached(object, box, centre, radius, sphere)) continue;
+            if (!Reached(object, box, centre, radius, by_sphere.value)) continue;
             if ((query->layers & (1u << object->type)) == 0) continue;
             if (query->filter && !query->filter->Accept(object)) continue;
             found.push_back(object);
         }
     };
+    auto visit = [&](const Array<StageObject*>& objects) {
+        if (sphere) visit_with(objects, std::true_type());
+        else visit_with(objects, std::false_type());
+    };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
-        const TileRange range = RangeOf(grid, box);
+        const TileRange range = grid == fine_grid ? fine_range : RangeOf(grid, box);
         // A grid storing all its tiles is indexed directly (the range lies inside it); a wrapped
         // one through its wrapping.
         const bool whole = grid->stored_columns == grid->columns && grid->stored_rows == grid->rows;
@@ -596,7 +622,16 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
             found[j] = object;
         }
     } else {
-        std::stable_sort(found.begin(), found.end(), ComesBefore);
+        // More: each carries its key, read once, so the comparisons read no object's record.
+        // The keys are unique (the place found breaks ties), so the sort gives the stable order.
+        thread_local std::vector<FoundObject> keyed;
+        keyed.clear();
+        for (size_t i = 0; i < found.size(); i++) {
+            StageObject* object = found[i];
+            keyed.push_back(FoundObject{object->type, static_cast<uint32_t>(i), object->list_order, object});
+        }
+        std::sort(keyed.begin(), keyed.end(), FoundBefore);
+        for (size_t i = 0; i < keyed.size(); i++) found[i] = keyed[i].object;
     }
     const int count = std::min(static_cast<int>(found.size()), static_cast<int>(query->capacity));
     std::copy(found.begin(), found.begin() + count, query->items);
@@ -607,10 +642,11 @@ void SpatialDatabaseImplementation::QuerySphere(SpatialQuery* query, const vec3_
     const float box[6] = {centre.x - radius, centre.y - radius, centre.z - radius,
                           centre.x + radius, centre.y + radius, centre.z + radius};
     Stage* source = SpatialStage(stage);
-    if (WalksTypeLists(source, query->layers, box)) {
+    TileRange fine_range;
+    if (WalksTypeLists(source, query->layers, box, &fine_range)) {
         SpatialBruteForce(source, query, box, centre, radius, true);
     } else {
-        QueryStructured(query, box, centre, radius, true);
+        QueryStructured(query, box, centre, radius, true, fine_range);
     }
 }
 
@@ -618,10 +654,11 @@ void SpatialDatabaseImplementation::QueryBox(SpatialQuery* query, const vec3_t& 
     const float box[6] = {centre.x - size.x / 2, centre.y - size.y / 2, centre.z - size.z / 2,
                           centre.x + size.x / 2, centre.y + size.y / 2, centre.z + size.z / 2};
     Stage* source = SpatialStage(stage);
-    if (WalksTypeLists(source, query->layers, box)) {
+    TileRange fine_range;
+    if (WalksTypeLists(source, query->layers, box, &fine_range)) {
         SpatialBruteForce(source, query, box, centre, 0.0f, false);
     } else {
-        QueryStructured(query, box, centre, 0.0f, false);
+        QueryStructured(query, box, centre, 0.0f, false, fine_range);
     }
 }
 
@@ -633,10 +670,11 @@ void SpatialDatabaseImplementation::QuerySweptSegment(SpatialQuery* query, const
     const float box[6] = {middle.x - half[0], middle.y - half[1], middle.z - half[2],
                           middle.x + half[0], middle.y + half[1], middle.z + half[2]};
     Stage* source = SpatialStage(stage);
-    if (WalksTypeLists(source, query->layers, box)) {
+    TileRange fine_range;
+    if (WalksTypeLists(source, query->layers, box, &fine_range)) {
         SpatialBruteForce(source, query, box, middle, 0.0f, false);
     } else {
-        QueryStructured(query, box, middle, 0.0f, false);
+        QueryStructured(query, box, middle, 0.0f, false, fine_range);
     }
 }
 

@@ -115,9 +115,19 @@ public:
     // or fewer objects listed than grid tiles in range) rather than the structures.
     bool WalksTypeLists(Stage* source, uint32_t layers, const float* box) const;
 
+    // The grid tiles a query box covers in a grid (its tiles and the ring round them), each once.
+    struct TileRange {
+        int c0, c1, r0, r1;
+        int Count() const { return (c1 - c0 + 1) * (r1 - r0 + 1); }
+    };
+
 private:
+    // WalksTypeLists, also giving the fine grid's range it weighed when it does not walk them.
+    bool WalksTypeLists(Stage* source, uint32_t layers, const float* box, TileRange* fine_range) const;
     // sphere: the bounding spheres reach the query's (centre, radius); else the boxes overlap.
-    void QueryStructured(SpatialQuery* query, const float* box, const vec3_t& centre, float radius, bool sphere);
+    // fine_range is the fine grid's range of the box.
+    void QueryStructured(SpatialQuery* query, const float* box, const vec3_t& centre, float radius, bool sphere,
+                         const TileRange& fine_range);
 };
 
 // The stage whose type lists the brute-force passes read: the active stage, else the one

@@ -74,11 +74,14 @@ ParticlePool::~ParticlePool() {
     delete[] model_records_;
     delete[] text_records_;
     delete[] particles;
+    delete[] walk_hint;
+    delete[] walk_record;
 }
 
 void ParticlePool::Clear() {
     live_count = 0;
     live_head = nullptr;
+    walk_hint_count = 0;
     for (int32_t i = 0; i < capacity; i++) {
         particles[i]->prev = i > 0 ? particles[i - 1] : nullptr;
         particles[i]->next = i + 1 < capacity ? particles[i + 1] : nullptr;
@@ -234,21 +237,58 @@ void ParticleSystem::UpdatePool(ParticlePool* pool, float dt) {
     uint32_t damped_bits = 0;
     float damping = 0.0f;
     bool have_damping = false;
+    // A pool of many particles keeps the order of its last walk: a list taken and given back
+    // out of order lies scattered over the block, and the records that far ahead in that order
+    // are asked for while one is stepped.
+    const int32_t kGuidedWalk = 32;
+    if (!pool->walk_hint && pool->live_count >= kGuidedWalk && pool->capacity > 0) {
+        pool->walk_hint = new Particle*[pool->capacity];
+        pool->walk_record = new Particle*[pool->capacity];
+        pool->walk_hint_count = 0;
+    }
+    Particle* const* hint = pool->walk_hint;
+    const int32_t hint_count = hint ? pool->walk_hint_count : 0;
+    int32_t cursor = 0;
+    Particle** record = pool->walk_record;
+    int32_t recorded = 0;
     Particle* particle = pool->live_head;
+    uintptr_t previous_stride = 0;
     while (particle) {
-        // Spawns during the walk go to the live head and are stepped next update.
-        Particle* successor = particle->next;
-        // The walk is a chain of pointers, each known only once the record before it is read. The
-        // records lie in one block and a list that was filled in one go walks it at a fixed
-        // stride, so the lines of the record that far ahead at the same stride are asked for while
-        // this one is stepped. Only a hint: prefetching never faults, and a wrong guess costs
-        // nothing but the fetch.
-        if (successor) {
-            const uintptr_t here = reinterpret_cast<uintptr_t>(particle);
-            const uintptr_t ahead = here + kPrefetchDistance * (reinterpret_cast<uintptr_t>(successor) - here);
+        // Where the walk is in the last one's order (a particle given back outside an update is
+        // stepped over).
+        if (cursor < hint_count && hint[cursor] == particle) {
+            cursor++;
+        } else if (cursor + 1 < hint_count && hint[cursor + 1] == particle) {
+            cursor += 2;
+        }
+        if (cursor + static_cast<int32_t>(kPrefetchDistance) < hint_count) {
+            const uintptr_t ahead = reinterpret_cast<uintptr_t>(hint[cursor + kPrefetchDistance]);
             for (int line = 0; line < kSteppedLines; line++) {
                 __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64 * line));
             }
+        }
+        // Spawns during the walk go to the live head and are stepped next update.
+        Particle* successor = particle->next;
+        // The walk is a chain of pointers, each known only once the record before it is read:
+        // the next record's lines are asked for while this one is stepped. The records lie in
+        // one block and a list that was filled in one go walks it at a fixed stride; while the
+        // walk keeps one stride, the lines of the record that far ahead at the same stride are
+        // asked for too. A list taken and given back out of order has no stride, and guesses
+        // from it would only fetch lines nobody reads. Only hints: prefetching never faults.
+        if (successor) {
+            const uintptr_t here = reinterpret_cast<uintptr_t>(particle);
+            const uintptr_t next = reinterpret_cast<uintptr_t>(successor);
+            const uintptr_t stride = next - here;
+            for (int line = 0; line < kSteppedLines; line++) {
+                __builtin_prefetch(reinterpret_cast<const void*>(next + 64 * line));
+            }
+            if (stride == previous_stride) {
+                const uintptr_t ahead = here + kPrefetchDistance * stride;
+                for (int line = 0; line < kSteppedLines; line++) {
+                    __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64 * line));
+                }
+            }
+            previous_stride = stride;
         }
         uint32_t bits;
         std::memcpy(&bits, &particle->dampening, sizeof(bits));
@@ -257,8 +297,17 @@ void ParticleSystem::UpdatePool(ParticlePool* pool, float dt) {
             damped_bits = bits;
             have_damping = true;
         }
-        if (!particle->Step(dt, damping)) FinishParticle(pool, particle);
+        if (!particle->Step(dt, damping)) {
+            FinishParticle(pool, particle);
+        } else if (record && recorded < pool->capacity) {
+            record[recorded++] = particle;
+        }
         particle = successor;
+    }
+    if (record) {
+        pool->walk_record = pool->walk_hint;
+        pool->walk_hint = record;
+        pool->walk_hint_count = recorded;
     }
 }
 

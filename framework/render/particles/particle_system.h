@@ -39,6 +39,13 @@ public:
     Particle* live_head = nullptr;
     Particle* free_head = nullptr;
     Particle** particles = nullptr;  // capacity entries, each built with the pool
+    // The live particles the last update stepped and kept, in the order it stepped them (the
+    // next update meets them in that order after the ones spawned since), and the array the
+    // update records into; both made with capacity entries by the first update of a pool with
+    // many live particles. Only a guide for fetching records ahead: it is never trusted.
+    Particle** walk_hint = nullptr;
+    Particle** walk_record = nullptr;
+    int32_t walk_hint_count = 0;
 
 private:
     // The block of records for the pool's kind (the other two null).

@@ -595,6 +595,61 @@ TEST(SkeletonPoseBlending, WeightsAndBlendWeights) {
 
 // A pose is told when an animation at a time sets every bone anew: then what the pose held
 // before does not reach the result.
+TEST(SkeletonPoseBlending, KeptArcsSampleToTheBitOfArcsWorkedOut) {
+    Model model("strip");
+    model_fixtures::BuildSkinnedStrip(&model);
+    // The same animations with and without the arcs kept: plain, additive, and one whose keys
+    // changed after its arcs were kept (those arcs no longer match and are worked out).
+    SkeletonAnimation* plain[2] = {StripAnimation(), StripAnimation()};
+    SkeletonAnimation* additive[2] = {StripAnimation(), StripAnimation()};
+    SkeletonAnimation* changed[2] = {StripAnimation(), StripAnimation()};
+    for (int kept = 0; kept < 2; kept++) {
+        for (SkeletonAnimation* animation : {plain[kept], additive[kept], changed[kept]}) {
+            animation->BindToSkeleton(model.skeleton);
+        }
+        additive[kept]->MakeAdditive();
+        if (kept) {
+            for (SkeletonAnimation* animation : {plain[kept], additive[kept], changed[kept]}) animation->KeepArcs();
+        }
+        for (SkeletonAnimationFrame* frame : changed[kept]->frames) {
+            frame->keys[1].rotation[1] = 0.25f;
+            frame->keys[1].rotation[0] = std::sqrt(1.0f - 0.25f * 0.25f - frame->keys[1].rotation[2] * frame->keys[1].rotation[2]);
+        }
+    }
+    ASSERT_EQ(plain[1]->frames[3]->arcs_to_next.Count(), 2);  // the last frame's arcs lead to the first
+    EXPECT_EQ(plain[0]->frames[3]->arcs_to_next.Count(), 0);
+    struct Case {
+        int wrap_mode;
+        float time, weight;
+    } const cases[] = {
+        {SkeletonAnimation::kLoop, 0.1f, 1.0f},     {SkeletonAnimation::kLoop, 0.9f, 1.0f},  // frames 3 and 0
+        {SkeletonAnimation::kLoop, 0.6f, 0.4f},     {SkeletonAnimation::kPlayOnce, 0.3f, 1.0f},
+        {SkeletonAnimation::kPlayOnce, 5.0f, 0.7f},  // the last frame twice
+    };
+    for (const Case& c : cases) {
+        for (SkeletonAnimation** pair : {plain, additive, changed}) {
+            SCOPED_TRACE(testing::Message() << "time " << c.time << " weight " << c.weight << " "
+                                            << (pair == plain ? "plain" : pair == additive ? "additive" : "changed"));
+            SkeletonPose* poses[2] = {SkeletonPose::Create(model.skeleton), SkeletonPose::Create(model.skeleton)};
+            for (int kept = 0; kept < 2; kept++) {
+                poses[kept]->bones[1]->rotation[0] = 0.6f, poses[kept]->bones[1]->rotation[3] = 0.8f;
+                poses[kept]->BlendAnimation(pair[kept], c.wrap_mode, c.time, c.weight);
+            }
+            for (int i = 0; i < poses[0]->bones.Count(); i++) {
+                EXPECT_EQ(0, memcmp(poses[0]->bones[i]->position, poses[1]->bones[i]->position, 12)) << i;
+                EXPECT_EQ(0, memcmp(poses[0]->bones[i]->rotation, poses[1]->bones[i]->rotation, 16)) << i;
+                EXPECT_EQ(poses[0]->bones[i]->scale, poses[1]->bones[i]->scale) << i;
+            }
+            delete poses[0];
+            delete poses[1];
+        }
+    }
+    for (SkeletonAnimation** pair : {plain, additive, changed}) {
+        SkeletonAnimation::Free(pair[0]);
+        SkeletonAnimation::Free(pair[1]);
+    }
+}
+
 TEST(SkeletonPoseBlending, SamplesEveryBoneOnlyWhenBothFramesKeyEachBone) {
     Model model("strip");
     model_fixtures::BuildSkinnedStrip(&model);

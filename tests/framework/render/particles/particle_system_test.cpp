@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/graphics/fonts/font.h"
 #include "engine/graphics/models/model.h"
@@ -362,6 +363,56 @@ TEST_F(ParticleSystemTest, EachParticleIsDampedByItsOwnDampening) {
     system_.Update(dt);
     for (int i = 0; i < n; i++) {
         EXPECT_FLOAT_EQ(particles[i]->velocity[0], 100.0f * std::pow(dampenings[i], dt)) << i;
+    }
+}
+
+TEST_F(ParticleSystemTest, ACrowdedPoolTakenOutOfOrderStepsEachLiveParticleOncePerUpdate) {
+    // Enough live particles for the pool to keep the order of its walks; lives that end on
+    // different updates and spawns between them scatter the live list over the block, and one
+    // particle given back outside an update leaves the kept order behind the list.
+    std::vector<Particle*> live;  // newest first, as the live list holds them
+    std::vector<float> spawned_at;
+    float now = 0.0f;
+    const float dt = 0.1f;
+    auto spawn = [&](int count) {
+        for (int i = 0; i < count; i++) {
+            const float life = 0.05f + 0.1f * static_cast<float>((i * 7) % 5);
+            Particle* particle = Bitmap(kZero, kZero, life);
+            ASSERT_NE(particle, nullptr);
+            live.insert(live.begin(), particle);
+            spawned_at.insert(spawned_at.begin(), now);
+        }
+    };
+    auto update = [&]() {
+        system_.Update(dt);
+        now += dt;
+        for (size_t i = 0; i < live.size();) {
+            if (live[i]->age > live[i]->age_to_die) {
+                live.erase(live.begin() + i);
+                spawned_at.erase(spawned_at.begin() + i);
+            } else {
+                i++;
+            }
+        }
+    };
+    spawn(48);
+    for (int round = 0; round < 6; round++) {
+        update();
+        if (round == 2) {
+            system_.bitmap_pool->Release(live[live.size() / 2]);
+            spawned_at.erase(spawned_at.begin() + live.size() / 2);
+            live.erase(live.begin() + live.size() / 2);
+        }
+        spawn(16);
+        // The live list is the spawns, newest first, less the ones whose lives ended, and each
+        // has aged by every update since it was spawned.
+        ASSERT_EQ(system_.bitmap_pool->live_count, static_cast<int32_t>(live.size())) << round;
+        const Particle* walked = system_.bitmap_pool->live_head;
+        for (size_t i = 0; i < live.size(); i++, walked = walked->next) {
+            ASSERT_EQ(walked, live[i]) << round << " " << i;
+            EXPECT_NEAR(live[i]->age, now - spawned_at[i], 1e-4f) << round << " " << i;
+        }
+        EXPECT_EQ(walked, nullptr);
     }
 }
 
