@@ -769,6 +769,10 @@ public:
     int32_t frame_clock = 0;         // stage_time at the latest frame update
     uint32_t frame_time = 0;         // DR_GetTime at the latest frame update
     Array<StageActor*> awake_snapshot;  // the awake list as the step's think and actor passes see it
+    // The step's think pass: the clock (DR_GetTimeNanoseconds) at the end of the think just run,
+    // which the next think takes as its start; -1 within the pass with no reading to hand on,
+    // 0 outside the pass (a think reads its own start and hands nothing on).
+    int64_t think_clock_ns = 0;
     Array<SOActor*> physics_move_list;
     int32_t steps_in_latest_update = 0;
     // The stage's sky reflection; the environment step also makes it the shader effects'

@@ -164,6 +164,10 @@ void Stage::Step(float step_length) {
 
 void Stage::ThinkActors(float step_length) {
     if ((initialised && game_ended) || !Setting(SETTING_enabled_ai)) return;
+    // Each think times itself for the statistics overlay; one that follows another starts at
+    // the clock reading that ended the one before. Work between two thinks other than the
+    // walk itself (a game start, a first think's preparation) breaks the chain.
+    think_clock_ns = -1;
     int i = 0;
     while (i < awake_snapshot.Count()) {
         StageActor* actor = awake_snapshot[i];
@@ -175,12 +179,16 @@ void Stage::ThinkActors(float step_length) {
         if (!actor->HasFlag(SO_FLAG_GAME_STARTED) && game_started) {
             actor->OnGameStart();
             actor->SetFlag(SO_FLAG_GAME_STARTED, true);
+            think_clock_ns = -1;
         }
         // 2.
         if (actor->HasFlag(SO_FLAG_ENABLED) && ChunkLoaded(actor)) {
             actor->previous_transform = actor->transform;
             if (actor->state == ACTOR_STATE_ALIVE && actor->IsThinkStep(static_cast<uint32_t>(step_counter))) {
-                if (actor->think_count == 0) actor->PrepareFirstThink();
+                if (actor->think_count == 0) {
+                    actor->PrepareFirstThink();
+                    think_clock_ns = -1;
+                }
                 if (Exists(actor)) actor->Think(step_length);
             }
             i++;
@@ -189,6 +197,7 @@ void Stage::ThinkActors(float step_length) {
             SwapRemove(&awake_snapshot, i);
         }
     }
+    think_clock_ns = 0;
 }
 
 void Stage::AddToAwakeList(StageActor* actor) {
