@@ -129,6 +129,7 @@ void Stage::Step(float step_length) {
     // Each command is taken out of its entry, whose target is cleared, rather than copied: the
     // entry is only destroyed when the queue is cleared.
     for (int i = 0; i < command_queue.Count(); i++) {
+        PrefetchCommandsAhead(i);
         StageObject* target = command_queue[i].target;
         if (!Exists(target)) continue;
         Command command;
@@ -175,6 +176,7 @@ void Stage::ThinkActors(float step_length) {
             i++;
             continue;
         }
+        PrefetchThinksAhead(i);
         // 1.
         if (!actor->HasFlag(SO_FLAG_GAME_STARTED) && game_started) {
             actor->OnGameStart();
@@ -198,6 +200,41 @@ void Stage::ThinkActors(float step_length) {
         }
     }
     think_clock_ns = 0;
+}
+
+void Stage::PrefetchThinksAhead(int index) {
+    // Each actor's data lies apart from the others' and a think would first read it cold. The
+    // actors next in line are asked for ahead, one level of pointers deeper each think they
+    // come nearer, so that every level reads only lines asked for a think before.
+    const int count = awake_snapshot.Count();
+    if (index + kThinkPrefetchLevels + 1 < count) {
+        const StageActor* far = awake_snapshot[index + kThinkPrefetchLevels + 1];
+        __builtin_prefetch(far);
+        __builtin_prefetch(&far->serial);
+    }
+    for (int level = 0; level < kThinkPrefetchLevels; level++) {
+        const int ahead = index + kThinkPrefetchLevels - level;
+        if (ahead < count && Exists(awake_snapshot[ahead])) awake_snapshot[ahead]->PrefetchForThink(level);
+    }
+}
+
+void Stage::PrefetchCommandsAhead(int index) {
+    // A command told to every unit reaches each in turn, whose data the commands before left
+    // out of the cache: the targets next in line are asked for ahead as the thinks' actors are.
+    const int count = command_queue.Count();
+    if (index + kCommandPrefetchLevels + 1 < count) {
+        const StageActor* far = command_queue[index + kCommandPrefetchLevels + 1].target;
+        if (far) {
+            __builtin_prefetch(far);
+            __builtin_prefetch(&far->serial);
+        }
+    }
+    for (int level = 0; level < kCommandPrefetchLevels; level++) {
+        const int ahead = index + kCommandPrefetchLevels - level;
+        if (ahead >= count) continue;
+        const StageActor* target = command_queue[ahead].target;
+        if (Exists(target)) target->PrefetchForCommand(level);
+    }
 }
 
 void Stage::AddToAwakeList(StageActor* actor) {
