@@ -2,6 +2,7 @@
 // id with a name, a coloured help text and the typed parameters its help text declares.
 #include "engine/data/command_words.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -28,16 +29,24 @@ struct Registry {
     // Each name's first id, the names viewed in the words' own texts: commands are matched by
     // name many times a frame, and the words run to hundreds.
     std::unordered_map<std::string_view, uint16_t> ids;
+    // The records by id, read without the lock: every handler of every command asks its word's
+    // name, and records never change once published. A slot is set once, after its record is
+    // complete, and emptied only by DeleteAll (when no other thread uses the registry).
+    std::atomic<CommandWord*> by_id[kMaxCommandWords] = {};
     bool full_reported = false;
 
     ~Registry() { DeleteAll(); }
     void Add(CommandWord* word) {
         words.Add(word);
         ids.emplace(std::string_view(word->name.c_str()), word->id);
+        by_id[word->id].store(word, std::memory_order_release);
     }
     void DeleteAll() {
         ids.clear();
-        for (CommandWord* word : words) delete word;
+        for (CommandWord* word : words) {
+            by_id[word->id].store(nullptr, std::memory_order_relaxed);
+            delete word;
+        }
         words.Clear();
     }
 };
@@ -179,8 +188,8 @@ bool IsCommandWord(const Command* command, const char* name) {
 }
 
 const CommandWord* GetCommandWord(uint16_t id) {
-    ScopedNamedLock lock(registry_lock);
-    return id < registry.words.Count() ? registry.words[id] : nullptr;
+    // A 16-bit id is always within the table; an id not registered has no record.
+    return registry.by_id[id].load(std::memory_order_acquire);
 }
 
 int GetCommandWordCount() {

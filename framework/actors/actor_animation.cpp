@@ -690,9 +690,16 @@ ActorAnimationTrack* SOActor::FindPlayingAnimationByDefinition(const ActorAnimat
 }
 
 ActorAnimationTrack* SOActor::FindPlayingAnimationByCategory(const char* category) {
-    if (!category) return nullptr;
+    if (!category || animation_tracks.Count() == 0) return nullptr;
+    // Texts equal but for case are equal in length: a track's category of another length is
+    // passed over without the comparison (asked of every player by every unit's think).
+    const int length = static_cast<int>(strlen(category));
     for (ActorAnimationTrack& track : animation_tracks) {
-        if (track.animation && strcasecmp(track.animation->category.c_str(), category) == 0) return &track;
+        const ActorAnimation* animation = track.animation;
+        if (animation && animation->category.Length() == length &&
+            strcasecmp(animation->category.c_str(), category) == 0) {
+            return &track;
+        }
     }
     return nullptr;
 }

@@ -693,7 +693,15 @@ void SOActor::PrepareFirstThink() {
 
 void SOActor::Think(float dt) {
     think_count++;
-    const int64_t started = dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0;
+    // Within the stage's think pass the think starts at the reading that ended the think before
+    // it, when there was one, and hands its own end to the next; a think nested in this one (a
+    // prop's) reads its own start.
+    Stage* on = stage;
+    const bool clock = dr && dr->DR_GetTimeNanoseconds;
+    const int64_t handed = on ? on->think_clock_ns : 0;
+    if (handed != 0) on->think_clock_ns = -1;
+    int64_t started = handed > 0 ? handed : 0;
+    if (handed <= 0 && clock) started = dr->DR_GetTimeNanoseconds();
     const float scaled = dt * time_scale;
     if (ai) ai->OnThink(this, &intent, scaled);
     if (actions.Count() > 0 && serial != 0) UpdateActionQueue(scaled);
@@ -701,10 +709,9 @@ void SOActor::Think(float dt) {
         if (props[i]->actor) props[i]->actor->Think(scaled);
     }
     RunIntervalInteractions();
-    if (actor_type && actor_type->index >= 0) {
-        const int64_t ended = dr && dr->DR_GetTimeNanoseconds ? dr->DR_GetTimeNanoseconds() : 0;
-        GetFrameCounters().AddThink(actor_type->index, ended - started);
-    }
+    const int64_t ended = clock ? dr->DR_GetTimeNanoseconds() : 0;
+    if (actor_type && actor_type->index >= 0) GetFrameCounters().AddThink(actor_type->index, ended - started);
+    if (handed != 0) on->think_clock_ns = ended > 0 ? ended : -1;
 }
 
 // ---- Static render cache queries and the shadow. ----

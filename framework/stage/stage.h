@@ -431,6 +431,14 @@ public:
     void Step(float step_length);
     void UpdateFrame(float simulated_time);
     void ThinkActors(float step_length);
+    // Before the think of the awake snapshot's actor at the index: the data of the actors
+    // after it asked for ahead (StageActor::PrefetchForThink), as many levels as these.
+    static constexpr int kThinkPrefetchLevels = 3;
+    void PrefetchThinksAhead(int index);
+    // Before the handling of the command queue's entry at the index, the same for the targets
+    // of the entries after it (StageActor::PrefetchForCommand).
+    static constexpr int kCommandPrefetchLevels = 3;
+    void PrefetchCommandsAhead(int index);
     // The awake list: an actor joins at the end and records its index; leaving, the last
     // entry moves into the gap and takes the index. Only the list and the index change.
     void AddToAwakeList(StageActor* actor);
@@ -775,6 +783,10 @@ public:
     int32_t frame_clock = 0;         // stage_time at the latest frame update
     uint32_t frame_time = 0;         // DR_GetTime at the latest frame update
     Array<StageActor*> awake_snapshot;  // the awake list as the step's think and actor passes see it
+    // The step's think pass: the clock (DR_GetTimeNanoseconds) at the end of the think just run,
+    // which the next think takes as its start; -1 within the pass with no reading to hand on,
+    // 0 outside the pass (a think reads its own start and hands nothing on).
+    int64_t think_clock_ns = 0;
     Array<SOActor*> physics_move_list;
     int32_t steps_in_latest_update = 0;
     // The stage's sky reflection; the environment step also makes it the shader effects'

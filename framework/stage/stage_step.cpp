@@ -129,6 +129,7 @@ void Stage::Step(float step_length) {
     // Each command is taken out of its entry, whose target is cleared, rather than copied: the
     // entry is only destroyed when the queue is cleared.
     for (int i = 0; i < command_queue.Count(); i++) {
+        PrefetchCommandsAhead(i);
         StageObject* target = command_queue[i].target;
         if (!Exists(target)) continue;
         Command command;
@@ -164,6 +165,10 @@ void Stage::Step(float step_length) {
 
 void Stage::ThinkActors(float step_length) {
     if ((initialised && game_ended) || !Setting(SETTING_enabled_ai)) return;
+    // Each think times itself for the statistics overlay; one that follows another starts at
+    // the clock reading that ended the one before. Work between two thinks other than the
+    // walk itself (a game start, a first think's preparation) breaks the chain.
+    think_clock_ns = -1;
     int i = 0;
     while (i < awake_snapshot.Count()) {
         StageActor* actor = awake_snapshot[i];
@@ -171,16 +176,21 @@ void Stage::ThinkActors(float step_length) {
             i++;
             continue;
         }
+        PrefetchThinksAhead(i);
         // 1.
         if (!actor->HasFlag(SO_FLAG_GAME_STARTED) && game_started) {
             actor->OnGameStart();
             actor->SetFlag(SO_FLAG_GAME_STARTED, true);
+            think_clock_ns = -1;
         }
         // 2.
         if (actor->HasFlag(SO_FLAG_ENABLED) && ChunkLoaded(actor)) {
             actor->previous_transform = actor->transform;
             if (actor->state == ACTOR_STATE_ALIVE && actor->IsThinkStep(static_cast<uint32_t>(step_counter))) {
-                if (actor->think_count == 0) actor->PrepareFirstThink();
+                if (actor->think_count == 0) {
+                    actor->PrepareFirstThink();
+                    think_clock_ns = -1;
+                }
                 if (Exists(actor)) actor->Think(step_length);
             }
             i++;
@@ -188,6 +198,42 @@ void Stage::ThinkActors(float step_length) {
             // 3. Out of this step's actor updates; the same index is examined again.
             SwapRemove(&awake_snapshot, i);
         }
+    }
+    think_clock_ns = 0;
+}
+
+void Stage::PrefetchThinksAhead(int index) {
+    // Each actor's data lies apart from the others' and a think would first read it cold. The
+    // actors next in line are asked for ahead, one level of pointers deeper each think they
+    // come nearer, so that every level reads only lines asked for a think before.
+    const int count = awake_snapshot.Count();
+    if (index + kThinkPrefetchLevels + 1 < count) {
+        const StageActor* far = awake_snapshot[index + kThinkPrefetchLevels + 1];
+        __builtin_prefetch(far);
+        __builtin_prefetch(&far->serial);
+    }
+    for (int level = 0; level < kThinkPrefetchLevels; level++) {
+        const int ahead = index + kThinkPrefetchLevels - level;
+        if (ahead < count && Exists(awake_snapshot[ahead])) awake_snapshot[ahead]->PrefetchForThink(level);
+    }
+}
+
+void Stage::PrefetchCommandsAhead(int index) {
+    // A command told to every unit reaches each in turn, whose data the commands before left
+    // out of the cache: the targets next in line are asked for ahead as the thinks' actors are.
+    const int count = command_queue.Count();
+    if (index + kCommandPrefetchLevels + 1 < count) {
+        const StageActor* far = command_queue[index + kCommandPrefetchLevels + 1].target;
+        if (far) {
+            __builtin_prefetch(far);
+            __builtin_prefetch(&far->serial);
+        }
+    }
+    for (int level = 0; level < kCommandPrefetchLevels; level++) {
+        const int ahead = index + kCommandPrefetchLevels - level;
+        if (ahead >= count) continue;
+        const StageActor* target = command_queue[ahead].target;
+        if (Exists(target)) target->PrefetchForCommand(level);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "framework/render/shader_effect.h"
 #include "framework/actors/so_actor.h"
 #include "framework/actors/actor_ai.h"
+#include "framework/actors/actor_type.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/flow/game_manager.h"
 #include "framework/services/cobaltfern_delegate.h"
@@ -58,13 +59,23 @@ public:
     bool MayIdle() override { return may_idle; }
     bool KeepsActive(SOActor*) override { return keeps_active; }
     int32_t GetThinkInterval() override { return think_interval; }
-    void OnFirstThink(SOActor*) override { first_thinks++; }
-    void OnThink(SOActor*, ActorIntent*, float) override { thinks++; }
+    void OnFirstThink(SOActor*) override {
+        first_thinks++;
+        if (clock) *clock += first_think_ns;
+    }
+    void OnThink(SOActor*, ActorIntent*, float) override {
+        thinks++;
+        if (clock) *clock += think_ns;
+    }
     bool may_idle = true;
     bool keeps_active = false;
     int32_t think_interval = 1;
     int first_thinks = 0;
     int thinks = 0;
+    // With a clock, each think and each first think's preparation moves it on by these.
+    int64_t* clock = nullptr;
+    int64_t think_ns = 0;
+    int64_t first_think_ns = 0;
 };
 
 // An alive actor outside the pools with its own AI: it records the commands it handles and,
@@ -377,6 +388,42 @@ TEST_F(StageStepTest, ThinkIntervalAndPhaseSpreadThinkingAndDisabledActorsGetNoU
     EXPECT_EQ(4, every->step_ai.thinks);
     EXPECT_NEAR(0.01f, disabled->state_key, 1e-5f);
     EXPECT_EQ(6, stage_.physics_move_list.Count());
+}
+
+int64_t g_clock_ns = 0;
+int64_t ReadClock() { return g_clock_ns; }
+
+// The frame statistics give each actor type the time of its actors' thinks, and only that:
+// the preparation of a first think between two thinks counts for neither.
+TEST_F(StageStepTest, EachThinkCountsForItsActorTypeAloneInTheFrameStatistics) {
+    engine_.Set(&dr_api_t::DR_GetTimeNanoseconds, ReadClock);
+    g_clock_ns = 1000000;
+    ActorType first_type("actors/first.xml"), second_type("actors/second.xml");
+    first_type.index = 1;
+    second_type.index = 2;
+    const struct {
+        ActorType* type;
+        int64_t think_ns;
+    } actors[] = {{&first_type, 100}, {&second_type, 1000}, {&first_type, 10}};
+    for (const auto& row : actors) {
+        FakeActor* actor = AwakeActor();
+        actor->actor_type = row.type;
+        actor->step_ai.clock = &g_clock_ns;
+        actor->step_ai.think_ns = row.think_ns;
+        actor->step_ai.first_think_ns = 7000;
+    }
+    FrameCounters& counters = GetFrameCounters();
+    // The first step prepares every actor's first think, the second prepares none.
+    for (int step = 0; step < 2; step++) {
+        SCOPED_TRACE(step);
+        counters.BeginFrame(4);
+        stage_.Step(0.01f);
+        EXPECT_EQ(110, counters.on_think_ns[1]);
+        EXPECT_EQ(1000, counters.on_think_ns[2]);
+        EXPECT_EQ(0, counters.on_think_ns[0]);
+    }
+    for (auto& actor : actors_) actor->actor_type = nullptr;
+    counters.BeginFrame(0);
 }
 
 TEST_F(StageStepTest, StaticAndParentedActorsStayOutOfThePhysicsMoveList) {
