@@ -207,7 +207,7 @@ void GloomkinModuleMinimap::DrawIntoProcessingTarget(const View& view, bool with
     if (Game().is_hub && g->DR_Graphics_ClearRGBA) g->DR_Graphics_ClearRGBA(0.0f, 0.0f, 0.0f, 1.0f);
     PushIdentity();
     DrawBitmapAt(colour_target, view.target_size[0] * 0.5f, view.target_size[1] * 0.5f, 0.0f, 1.0f);
-    DrawFogIntoTarget(view);
+    DrawFogIntoTarget(view, scissor ? shown : nullptr);
     if (with_markers) {
         // The markers go in at map scale and come out at screen size once the target is drawn
         // zoomed; inside the target they are opaque, the target's draw fades them.
@@ -325,7 +325,7 @@ dr_bitmap_t* GloomkinModuleMinimap::BiomeFogBitmap() {
     return biome ? biome->fog_bitmap : nullptr;
 }
 
-void GloomkinModuleMinimap::DrawFogIntoTarget(const View& view) {
+void GloomkinModuleMinimap::DrawFogIntoTarget(const View& view, const int* shown) {
     GloomkinGame& owner = Game();
     const GloomkinModuleFogOfWar* fog = owner.fog_of_war;
     if (!fog || !FogShown()) return;
@@ -335,6 +335,11 @@ void GloomkinModuleMinimap::DrawFogIntoTarget(const View& view) {
     SetColour(kFogShade[0], kFogShade[1], kFogShade[2]);
     SetAlpha(1.0f);
     const float reach = kMinimapFogReach * kMinimapFogReach;
+    // A tile drawn at a point, turned any way, stays within half its diagonal of it (and half a
+    // pixel more for an odd side's centring); one more pixel for rounding.
+    const float tile_reach =
+        0.5f * sqrtf(static_cast<float>(bitmap->width) * bitmap->width + static_cast<float>(bitmap->height) * bitmap->height) +
+        1.5f;
     for (int32_t j = 0; j < fog->GetHeight(); j++) {
         for (int32_t i = 0; i < fog->GetWidth(); i++) {
             if (!(fog->GetFog(i, j) > 0.0f)) continue;
@@ -345,6 +350,10 @@ void GloomkinModuleMinimap::DrawFogIntoTarget(const View& view) {
             }
             const float x = cx * view.target_size[0] / span[0];
             const float y = cy * view.target_size[1] / span[1];
+            if (shown && (x + tile_reach < shown[0] || x - tile_reach > shown[0] + shown[2] ||
+                          y + tile_reach < shown[1] || y - tile_reach > shown[1] + shown[3])) {
+                continue;
+            }
             // A fixed scatter of angles, so the tiles do not line up.
             DrawBitmapAt(bitmap, x, y, x - 0.3f * y, 1.0f);
         }

@@ -173,7 +173,9 @@ private:
     void DrawIntoProcessingTarget(const View& view, bool with_markers, const int* shown = nullptr);
     bool FogShown() const;
     static dr_bitmap_t* BiomeFogBitmap();
-    void DrawFogIntoTarget(const View& view);
+    // shown, when given, is the part of the target being drawn anew: tiles wholly outside it
+    // are left out, as they would change no pixel.
+    void DrawFogIntoTarget(const View& view, const int* shown = nullptr);
     void DrawFogOnMap(const View& view);
     bool IsFogged(const View& view, float x, float y) const;
     float MarkerAlpha(const View& view) const;
