@@ -145,13 +145,17 @@ void AIBehaviorAttackBeam::UpdateBeamStart(SOActor* actor, int32_t k) {
     beam_ends[k] = vec3_t{s.x + length * nx, s.y + length * ny, 0.0f};
 }
 
+// The loop is stopped once and its channel forgotten: the sound system may hand the same channel
+// id to another sound later, which must not be asked about or stopped as the beam's.
 void AIBehaviorAttackBeam::StopHitSound() {
     if (!hit_sound_channel) return;
-    const bool playing = dr && dr->audio && dr->audio->DR_Audio_IsChannelPlaying &&
-                         dr->audio->DR_Audio_IsChannelPlaying(hit_sound_channel);
+    const uint64_t channel = hit_sound_channel;
+    hit_sound_channel = 0;
+    const bool playing =
+        dr && dr->audio && dr->audio->DR_Audio_IsChannelPlaying && dr->audio->DR_Audio_IsChannelPlaying(channel);
     if (!playing) return;
-    HeavySoundChannels::Unregister(hit_sound_channel);
-    if (dr->audio->DR_Audio_StopChannel) dr->audio->DR_Audio_StopChannel(hit_sound_channel);
+    HeavySoundChannels::Unregister(channel);
+    if (dr->audio->DR_Audio_StopChannel) dr->audio->DR_Audio_StopChannel(channel);
 }
 
 void AIBehaviorAttackBeam::TraceBeam(SOActor* actor, int32_t k, float dt) {

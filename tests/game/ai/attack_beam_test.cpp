@@ -246,6 +246,35 @@ TEST_F(AttackBeamTest, APlayerTakesTheRatePerSecondWithoutDodgeAndTheHitLoopPlay
     EXPECT_EQ(applied_.records.size(), 2u);
 }
 
+TEST_F(AttackBeamTest, AStoppedHitLoopsChannelIsForgottenSoASoundReusingItIsLeftAlone) {
+    SOActor* actor = Beamer();
+    SOActor* player = Kind(ACTOR_KIND_PLAYER, 240, 100, "PLAYERS", "player");
+    player->attributes.hit_points = 100.0f;
+    Toggle(actor, "1", true);
+    Beam(actor)->beam_fade = 1.0f;
+    ThinkBeam(actor, 0.1f);
+    const uint64_t channel = Beam(actor)->hit_sound_channel;
+    ASSERT_TRUE(FakeIsPlaying(channel));
+
+    stage_.SetStageObjectPosition(player, vec3_t{600.0f, 400.0f, 0.0f});
+    ThinkBeam(actor, 0.1f);
+    ASSERT_EQ(Audio().stopped, std::vector<uint64_t>{channel});
+    // The sound system hands the freed channel to another sound.
+    Audio().playing.insert(channel);
+    ThinkBeam(actor, 0.1f);
+    ThinkBeam(actor, 0.1f);
+    EXPECT_TRUE(FakeIsPlaying(channel));
+    EXPECT_EQ(Audio().stopped, std::vector<uint64_t>{channel});
+
+    // Back in the beam, the player gets a loop of its own on a channel of its own.
+    stage_.SetStageObjectPosition(player, vec3_t{240.0f, 100.0f, 0.0f});
+    ThinkBeam(actor, 0.1f);
+    EXPECT_EQ(Audio().plays, 2);
+    EXPECT_NE(Beam(actor)->hit_sound_channel, channel);
+    EXPECT_TRUE(FakeIsPlaying(Beam(actor)->hit_sound_channel));
+    EXPECT_TRUE(HeavySoundChannels::IsRegistered(Beam(actor)->hit_sound_channel));
+}
+
 TEST_F(AttackBeamTest, SwitchingTheBeamsOffOrDyingEndsTheHitLoop) {
     for (bool dies : {false, true}) {
         SOActor* actor = Beamer();

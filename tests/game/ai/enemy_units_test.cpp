@@ -516,6 +516,45 @@ TEST_F(EnemyUnitTest, RepairArmorMendsOnlyAShieldThatIsNotBroken) {
     }
 }
 
+TEST_F(EnemyUnitTest, EachSlotIsEnabledExactlyWhenItsBehaviourIsAllowedAtEveryThink) {
+    // AttackMelee needs AGGRO and no FLEE; WanderAround is refused ATTACKING or FLEE unless the
+    // unit has no route, which its own check reads beside the state bits.
+    SOActor* unit = Unit(Behaviours({"AttackMelee", "WanderAround"}));
+    const struct {
+        uint32_t flags;
+        bool flee;
+        bool no_route;
+        bool disabled_before;  // both slots switched off by something else since the last think
+        bool melee, wander;
+    } steps[] = {
+        {UNIT_STATE_AGGRO, false, false, false, true, true},
+        {0, false, false, false, false, true},
+        {UNIT_STATE_AGGRO, false, false, false, true, true},
+        {UNIT_STATE_AGGRO, false, false, true, true, true},
+        {UNIT_STATE_AGGRO, true, false, false, false, false},
+        {UNIT_STATE_AGGRO, false, false, false, true, true},
+        {UNIT_STATE_AGGRO | UNIT_STATE_ATTACKING, false, false, false, true, false},
+        {UNIT_STATE_AGGRO | UNIT_STATE_ATTACKING, false, true, false, true, true},
+        {UNIT_STATE_AGGRO | UNIT_STATE_ATTACKING, false, false, false, true, false},
+    };
+    int step = 0;
+    for (const auto& s : steps) {
+        UnitAIState* state = Unit(unit);
+        state->flags = s.flags;
+        state->no_route = s.no_route;
+        if (s.flee) {
+            state->status_effects.Apply(unit, "FLEE", nullptr, 10.0f, 0.0f);
+        } else {
+            state->status_effects.Clear(unit);
+        }
+        if (s.disabled_before) AI(unit)->SetAllBehaviorsEnabled(unit, false);
+        AI(unit)->ApplyBehaviorPermissions(unit);
+        EXPECT_EQ(AI(unit)->slots[0].enabled != 0, s.melee) << step;
+        EXPECT_EQ(AI(unit)->slots[1].enabled != 0, s.wander) << step;
+        step++;
+    }
+}
+
 TEST_F(EnemyUnitTest, ABornUnitMovesAlongItsBirthVectorWithoutBeingSolid) {
     SOActor* unit = Unit(Behaviours({"AvoidFriends"}));
     unit->SetActorFlag(ACTOR_FLAG_SOLID, true);
