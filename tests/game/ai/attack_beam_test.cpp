@@ -132,6 +132,17 @@ protected:
         Tick(static_cast<uint32_t>(dt * 1000.0f));
         Beam(actor)->Think(actor, dt);
     }
+    // A beamer whose beam is out on a player of 100 hit points in its path, after one think:
+    // the player's hit loop is playing. Returns the beamer; the player through `player`.
+    SOActor* BeamOnAPlayer(SOActor** player) {
+        SOActor* actor = Beamer();
+        *player = Kind(ACTOR_KIND_PLAYER, 240, 100, "PLAYERS", "player");
+        (*player)->attributes.hit_points = 100.0f;
+        Toggle(actor, "1", true);
+        Beam(actor)->beam_fade = 1.0f;
+        ThinkBeam(actor, 0.1f);
+        return actor;
+    }
     // Every hit the damage rules applied during the test.
     DamageRecorder applied_;
 };
@@ -247,12 +258,8 @@ TEST_F(AttackBeamTest, APlayerTakesTheRatePerSecondWithoutDodgeAndTheHitLoopPlay
 }
 
 TEST_F(AttackBeamTest, AStoppedHitLoopsChannelIsForgottenSoASoundReusingItIsLeftAlone) {
-    SOActor* actor = Beamer();
-    SOActor* player = Kind(ACTOR_KIND_PLAYER, 240, 100, "PLAYERS", "player");
-    player->attributes.hit_points = 100.0f;
-    Toggle(actor, "1", true);
-    Beam(actor)->beam_fade = 1.0f;
-    ThinkBeam(actor, 0.1f);
+    SOActor* player = nullptr;
+    SOActor* actor = BeamOnAPlayer(&player);
     const uint64_t channel = Beam(actor)->hit_sound_channel;
     ASSERT_TRUE(FakeIsPlaying(channel));
 
@@ -277,12 +284,8 @@ TEST_F(AttackBeamTest, AStoppedHitLoopsChannelIsForgottenSoASoundReusingItIsLeft
 
 TEST_F(AttackBeamTest, SwitchingTheBeamsOffOrDyingEndsTheHitLoop) {
     for (bool dies : {false, true}) {
-        SOActor* actor = Beamer();
-        SOActor* player = Kind(ACTOR_KIND_PLAYER, 240, 100, "PLAYERS", "player");
-        player->attributes.hit_points = 100.0f;
-        Toggle(actor, "1", true);
-        Beam(actor)->beam_fade = 1.0f;
-        ThinkBeam(actor, 0.1f);
+        SOActor* player = nullptr;
+        SOActor* actor = BeamOnAPlayer(&player);
         const uint64_t channel = Beam(actor)->hit_sound_channel;
         ASSERT_TRUE(FakeIsPlaying(channel));
         if (dies) {
