@@ -840,6 +840,12 @@ void SOActor::OnTransformChanged() {
     ReleaseStaticCacheEntry();
 }
 
+// OnTransformChanged tells the children whenever it gets past its first test; it marks the
+// actor's lights and renderer dirty, all a relight marks on an actor without props.
+bool SOActor::ChildrenToldOfTransform() const {
+    return stage && stage->initialised && serial != 0 && props.Count() == 0 && lights_dirty && renderer_dirty;
+}
+
 void SOActor::UpdateColliderBounds() {
     if (!actor_type) return;
     actor_type->collider.GetBounds(&collider_bounds);

@@ -394,6 +394,7 @@ public:
     // ---- StageActor operations. ----
     bool GetShadowBonePosition(vec3_t* position) const override;
     const Model* GetPickModel() const override { return model_renderable.model; }
+    bool ChildrenToldOfTransform() const override;
     const ActorAnimation* FindTypeAnimation(const char* id) const override;
     bool CanRemoveAfterDeath() override;
     void OnRemoveDeadActor() override;

@@ -193,9 +193,20 @@ void PhysicsImplementationBullet::UpdateActors(Array<SOActor*>& actors, float dt
         // so it runs before the index entry is refreshed.
         actor->OnTransformChanged();
         if (stage && stage->spatial_database) stage->spatial_database->Update(actor);
+        // The children are told again once the actor's index entry is up to date. Lights alone
+        // (with no children of their own) that the actor's notification already told gain
+        // nothing by it: their place is the same, and a relight of the same sphere finds the
+        // same actors but the mover itself (filed anew in between), which its own notification
+        // marked already; the query's capacity holding every actor, no answer was cut short.
+        bool lights_told = actor->ChildrenToldOfTransform() && stage &&
+                           stage->type_lists[SO_TYPE_ACTOR].Count() < kQueryResultCapacity;
+        for (int c = 0; lights_told && c < actor->children.Count(); c++) {
+            const StageObject* child = actor->children[c];
+            lights_told = child && child->type == SO_TYPE_LIGHT && child->children.Count() == 0;
+        }
         for (StageObject* child : actor->children) {
             if (!child) continue;
-            child->OnTransformChanged();
+            if (!lights_told) child->OnTransformChanged();
             if (stage && stage->spatial_database) stage->spatial_database->Update(child);
         }
     }

@@ -73,6 +73,11 @@ public:
     virtual void PrefetchForThink(int level) const { (void)level; }
     // The same for the data its handling of a queued command reads first.
     virtual void PrefetchForCommand(int level) const { (void)level; }
+    // Whether its transform notification just now told its children of the new transform, and
+    // left nothing of it that a light relighting its sphere would still mark (the actor marked
+    // whole already). A light it carries, told of the same transform again, then marks nothing
+    // new; the physics' move leaves that second telling out.
+    virtual bool ChildrenToldOfTransform() const { return false; }
     // The model the actor is drawn with, which picking tests triangle by triangle; null for
     // none.
     virtual const Model* GetPickModel() const { return nullptr; }

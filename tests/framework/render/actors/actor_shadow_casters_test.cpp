@@ -129,4 +129,36 @@ TEST_F(LightReachTest, AnActorCarryingALightRelightsWhereItWas) {
     EXPECT_FALSE(out_of_reach->lights_dirty);
 }
 
+// And where it arrives: the actors its light reaches at its new place gather their lights and
+// redo their render data, the carrier with them, those beyond the light's reach do not.
+TEST_F(LightReachTest, AnActorCarryingALightRelightsWhereItArrives) {
+    stage_.game_started = true;  // a light relights where it goes once the game is under way
+    ActorType* box = BoxType("box.xml", 20);
+    SOActor* carrier = At(box, physics_test::kMover, 130, 300);
+    StageObjectCreateInfo info;
+    info.type = SO_TYPE_LIGHT;
+    info.parent = carrier;
+    SOLight* torch = static_cast<SOLight*>(stage_.CreateStageObject(info));
+    ASSERT_NE(torch, nullptr);
+    stage_.FinishStageObjectCreation(torch, true);
+    torch->SetRadius(150.0f);
+    const struct {
+        float x, y;
+        bool marked;
+    } cases[] = {{700, 420, true}, {820, 300, true}, {700, 520, false}, {1000, 300, false}};
+    std::vector<SOActor*> around;
+    for (const auto& c : cases) around.push_back(At(box, physics_test::kMover, c.x, c.y));
+    for (SOActor* actor : around) actor->lights_dirty = actor->renderer_dirty = false;
+    carrier->lights_dirty = carrier->renderer_dirty = false;
+    carrier->linear_velocity[0] = 34200.0f;  // 570 units in the step
+    Step({carrier});
+    ASSERT_NEAR(X(carrier), 700.0f, 0.5f);
+    EXPECT_TRUE(carrier->lights_dirty);
+    EXPECT_TRUE(carrier->renderer_dirty);
+    for (size_t i = 0; i < around.size(); i++) {
+        EXPECT_EQ(around[i]->lights_dirty, cases[i].marked) << cases[i].x << " " << cases[i].y;
+        EXPECT_EQ(around[i]->renderer_dirty, cases[i].marked) << cases[i].x << " " << cases[i].y;
+    }
+}
+
 }  // namespace
