@@ -83,7 +83,22 @@ TEST_F(ShadowCasterTest, TheActorsInTheShadowVolumeThatCanCastAreQueued) {
 
 namespace {
 
-using LightReachTest = physics_test::PhysicsStageTest;
+class LightReachTest : public physics_test::PhysicsStageTest {
+protected:
+    // A mover of the given type at (130, 300) carrying a light of radius 150.
+    SOActor* CarrierWithTorch(ActorType* type) {
+        SOActor* carrier = At(type, physics_test::kMover, 130, 300);
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_LIGHT;
+        info.parent = carrier;
+        SOLight* torch = static_cast<SOLight*>(stage_.CreateStageObject(info));
+        EXPECT_NE(torch, nullptr);
+        if (!torch) return carrier;
+        stage_.FinishStageObjectCreation(torch, true);
+        torch->SetRadius(150.0f);
+        return carrier;
+    }
+};
 
 // A light's relight marks the actors its sphere reaches, and only those.
 TEST_F(LightReachTest, ARelightMarksTheActorsInTheLightsSphere) {
@@ -111,14 +126,8 @@ TEST_F(LightReachTest, ARelightMarksTheActorsInTheLightsSphere) {
 // in one step, and the actors its light reached there gather their lights again.
 TEST_F(LightReachTest, AnActorCarryingALightRelightsWhereItWas) {
     ActorType* box = BoxType("box.xml", 20);
-    SOActor* carrier = At(box, physics_test::kMover, 130, 300);
-    StageObjectCreateInfo info;
-    info.type = SO_TYPE_LIGHT;
-    info.parent = carrier;
-    SOLight* torch = static_cast<SOLight*>(stage_.CreateStageObject(info));
-    ASSERT_NE(torch, nullptr);
-    stage_.FinishStageObjectCreation(torch, true);
-    torch->SetRadius(150.0f);
+    SOActor* carrier = CarrierWithTorch(box);
+    ASSERT_FALSE(HasFailure());
     SOActor* left_behind = At(box, physics_test::kMover, 100, 400);
     SOActor* out_of_reach = At(box, physics_test::kMover, 400, 420);
     for (SOActor* actor : {left_behind, out_of_reach}) actor->lights_dirty = false;
@@ -134,14 +143,8 @@ TEST_F(LightReachTest, AnActorCarryingALightRelightsWhereItWas) {
 TEST_F(LightReachTest, AnActorCarryingALightRelightsWhereItArrives) {
     stage_.game_started = true;  // a light relights where it goes once the game is under way
     ActorType* box = BoxType("box.xml", 20);
-    SOActor* carrier = At(box, physics_test::kMover, 130, 300);
-    StageObjectCreateInfo info;
-    info.type = SO_TYPE_LIGHT;
-    info.parent = carrier;
-    SOLight* torch = static_cast<SOLight*>(stage_.CreateStageObject(info));
-    ASSERT_NE(torch, nullptr);
-    stage_.FinishStageObjectCreation(torch, true);
-    torch->SetRadius(150.0f);
+    SOActor* carrier = CarrierWithTorch(box);
+    ASSERT_FALSE(HasFailure());
     const struct {
         float x, y;
         bool marked;
