@@ -1,16 +1,18 @@
 // The minimap's drawing as the recording graphics sees it: hinted markers pinned to the rim with
-// an arrow, a fallen player's icon, the fog cells drawn in each mode (none in the hub), the
-// links the fog hides, and the colour rules of the markers.
+// an arrow, a fallen player's icon, the fog cells drawn in each mode (none in the hub) and under
+// the circle's scissor, the links the fog hides, and the colour rules of the markers.
 #include <gtest/gtest.h>
 
 #include <math.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/program.h"
 #include "engine/data/tags.h"
 #include "framework/actors/actor_interaction.h"
+#include "framework/render/shader_effect_image.h"
 #include "framework/screens/screen_manager.h"
 #include "framework/stage/objects/so_camera.h"
 #include "game/levelgen/biome.h"
@@ -51,6 +53,14 @@ void RecordBitmap(dr_bitmap_t* bitmap, const float* x, const float* y, const flo
     g_drawn.push_back({bitmap, m[0] * *x + m[1] * *y + m[3], m[4] * *x + m[5] * *y + m[7], *angle, *scale * m[0],
                        target});
 }
+
+// The scissor rectangles pushed, in the order pushed.
+struct Scissor {
+    int x, y, width, height;
+};
+std::vector<Scissor> g_scissors;
+void RecordScissor(int x, int y, int width, int height) { g_scissors.push_back({x, y, width, height}); }
+void PopScissor() {}
 
 void RecordLine(dr_bitmap_t*, const float*, const float*, const dr_color_t*, const dr_color_t*, float, float) {
     g_lines++;
@@ -284,6 +294,49 @@ TEST_F(MinimapDrawTest, FogCellsDrawnPerModeAndNeverInTheHub) {
     game_.is_hub = false;
     map().overlay_on = false;
     map().developer_view = false;
+}
+
+TEST_F(MinimapDrawTest, UnderTheCircleEveryFogTileThatCanReachTheRingIsDrawn) {
+    // Every cell fogged; a 16-pixel fog tile, so a tile reaches 8 x sqrt(2) pixels from its point.
+    fog().OnStageLoaded(&stage_);
+    fog_.width = fog_.height = 16;
+    const float tile_half_diagonal = 8.0f * sqrtf(2.0f);
+    // Without the circle clip the whole target is drawn anew: the reference set of tiles.
+    Draw();
+    const std::vector<Drawn> every = DrawnWith(&fog_);
+    ASSERT_FALSE(every.empty());
+
+    ShaderEffectUI clip("CircleClip", "");
+    game_.resources.shader_circle_clip = &clip;
+    services_.graphics->DR_Graphics_PushScissorRectangle = RecordScissor;
+    services_.graphics->DR_Graphics_PopScissorRectangle = PopScissor;
+    g_scissors.clear();
+    Draw();
+    game_.resources.shader_circle_clip = nullptr;
+    ASSERT_EQ(g_scissors.size(), 1u);
+    const Scissor r = g_scissors[0];
+    // The scissor holds the ring: the circle's radius at the zoom, around the target's centre.
+    const float radius = 65.0f / kZoom;
+    EXPECT_LE(r.x, kTargetCentreX - radius);
+    EXPECT_GE(r.x + r.width, kTargetCentreX + radius);
+    EXPECT_LE(r.y, kTargetCentreY - radius);
+    EXPECT_GE(r.y + r.height, kTargetCentreY + radius);
+
+    // A tile is left out only when no turn of it can reach into the scissor; at least one is.
+    const std::vector<Drawn> clipped = DrawnWith(&fog_);
+    size_t kept = 0;
+    for (const Drawn& d : every) {
+        bool drawn = false;
+        for (const Drawn& c : clipped) drawn = drawn || (c.x == d.x && c.y == d.y && c.angle == d.angle);
+        kept += drawn;
+        const float outside_x = std::max(r.x - d.x, d.x - (r.x + r.width));
+        const float outside_y = std::max(r.y - d.y, d.y - (r.y + r.height));
+        if (outside_x <= tile_half_diagonal && outside_y <= tile_half_diagonal) {
+            EXPECT_TRUE(drawn) << "a tile at " << d.x << "," << d.y << " can reach the scissor";
+        }
+    }
+    EXPECT_EQ(kept, clipped.size()) << "no tile is drawn that the whole target's draw has not";
+    EXPECT_LT(clipped.size(), every.size()) << "the tiles far outside the scissor are left out";
 }
 
 TEST_F(MinimapDrawTest, TheBigMapDrawsNoFogInTheHub) {
