@@ -44,9 +44,10 @@ constexpr int32_t kDefaultCacheMode = 4;
 constexpr int32_t kDefaultBitmapLoadSetting = 2;
 // The byte order the engine runs with: little-endian.
 constexpr int kByteOrder = 1234;
-// Shutdown waits for the engine's threads this many times this long.
-constexpr int kThreadWaitTries = 60;
-constexpr int kThreadWaitMilliseconds = 200;
+// Shutdown waits for the engine's threads at most 12 seconds, looking every 5 ms, so the
+// process ends within a few milliseconds of its last thread rather than a whole long step later.
+constexpr int kThreadWaitMilliseconds = 5;
+constexpr int kThreadWaitTries = 12000 / kThreadWaitMilliseconds;
 // Texts the platform gives for the OS name and version.
 constexpr int kDeviceTextSize = 32;
 constexpr uint64_t kGibibyte = uint64_t(1) << 30;

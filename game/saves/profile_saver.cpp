@@ -16,12 +16,16 @@ namespace {
 
 const int32_t kBackupCount = 10;
 const int32_t kGatherMilliseconds = 100;
+// The gather is slept in steps this long, so that it can end early once shutdown is signalled.
+const int32_t kGatherStepMilliseconds = 5;
 
 // The slot of a "save://%i/profile.xml" write, -1 for any other packet.
 int32_t ProfileXmlSlot(const SavePacket& packet) {
     if (packet.kind != SAVE_PACKET_WRITE_FILE || packet.slot < 0 || packet.slot > 3) return -1;
     return TextEndsWith(packet.path.c_str(), "/profile.xml") ? packet.slot : -1;
 }
+
+bool ShutdownSignalled() { return dr->DR_IsShutdownSignalled && dr->DR_IsShutdownSignalled(); }
 
 // Whether a newer packet makes an older one pointless: the same file, or the same folder.
 bool Replaces(const SavePacket& newer, const SavePacket& older) {
@@ -210,7 +214,12 @@ void ProfileSaver::EndLoad() {
 void ProfileSaver::ThreadMain(void* data) {
     ProfileSaver* saver = static_cast<ProfileSaver*>(data);
     for (;;) {
-        dr->threading->DR_Threading_Sleep(kGatherMilliseconds);
+        // Requests arriving meanwhile join the same batch. Once shutdown is signalled the
+        // batch is written at once: the process waits for this thread before it ends.
+        for (int32_t waited = 0; waited < kGatherMilliseconds && !ShutdownSignalled();
+             waited += kGatherStepMilliseconds) {
+            dr->threading->DR_Threading_Sleep(kGatherStepMilliseconds);
+        }
         saver->LockPackets();
         const bool hold = saver->load_depth_ > 0;
         if (!hold) std::swap(saver->pending_index_, saver->processing_index_);

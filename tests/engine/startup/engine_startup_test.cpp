@@ -526,7 +526,7 @@ std::atomic<int> sleeps{0};
 std::atomic<int> release_after_sleeps{-1};  // -1: never
 std::atomic<bool> thread_released{false};
 void CountSleep(int milliseconds) {
-    EXPECT_EQ(200, milliseconds);
+    EXPECT_EQ(5, milliseconds);
     if (++sleeps != release_after_sleeps.load()) return;
     // The thread ends during this sleep: the next look finds it gone.
     thread_released = true;
@@ -544,7 +544,7 @@ TEST_F(EngineStartupTest, ShutdownWaitsForThreadsAndReportsTheStuckOnes) {
         int sleeps_at_most;
         bool time_out;
     } cases[] = {
-        {"a thread that never ends", -1, 60, 60, true},
+        {"a thread that never ends: 12 seconds of looks", -1, 2400, 2400, true},
         {"a thread that ends while waiting", 3, 3, 3, false},
     };
     threading_->DR_Threading_Sleep = CountSleep;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -232,6 +233,40 @@ TEST_F(ProfileSaverTest, TheThreadGathersABatchAndShutdownWaitsForIt) {
     }
     EXPECT_EQ(1, batches);
     saver.reset();
+}
+
+// The saver thread's gather: its steps counted (and not slept), shutdown signalled or not.
+std::atomic<int> g_gather_steps{0};
+std::atomic<bool> g_shutdown_signalled{false};
+void CountGatherStep(int milliseconds) {
+    if (milliseconds == 5) g_gather_steps++;
+}
+bool ShutdownSignalledFlag() { return g_shutdown_signalled.load(); }
+
+TEST_F(ProfileSaverTest, OnceShutdownIsSignalledTheThreadWritesItsBatchWithoutGathering) {
+    engine_->Set(&dr_api_t::DR_IsShutdownSignalled, ShutdownSignalledFlag);
+    engine_->Patch(&dr_api_t::threading)->DR_Threading_Sleep = CountGatherStep;
+    const struct {
+        const char* name;
+        bool signalled;
+        int steps;
+    } kCases[] = {{"running: 100 ms in steps of 5", false, 20}, {"shutting down", true, 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_shutdown_signalled = c.signalled;
+        g_gather_steps = 0;
+        StartSaver(true);
+        // One batch, queued and handed over at once.
+        saver->LockPackets();
+        Queue(-1, "index.xml", c.name);
+        Queue(0, "profile.xml", "slot");
+        saver->Flush();
+        saver->Shutdown();
+        EXPECT_EQ(c.name, ReadNative(save + "/index.xml"));
+        EXPECT_EQ("slot", ReadNative(save + "/0/profile.xml"));
+        EXPECT_EQ(c.steps, g_gather_steps.load());
+    }
+    g_shutdown_signalled = false;
 }
 
 struct FailureCase {
