@@ -839,8 +839,10 @@ bool ColliderModel::SegmentTouches2D(float x0, float y0, float x1, float y1) con
             const float low_y = std::fmin(y0, y1) - kClearMargin, high_y = std::fmax(y0, y1) + kClearMargin;
             float box[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};  // the outline's: min x, y, max x, y
             for (const ColliderEdge& edge : outline.edges) {
-                const float edge_low_x = std::fmin(edge.p0[0], edge.p1[0]), edge_high_x = std::fmax(edge.p0[0], edge.p1[0]);
-                const float edge_low_y = std::fmin(edge.p0[1], edge.p1[1]), edge_high_y = std::fmax(edge.p0[1], edge.p1[1]);
+                const float edge_low_x = std::fmin(edge.p0[0], edge.p1[0]);
+                const float edge_high_x = std::fmax(edge.p0[0], edge.p1[0]);
+                const float edge_low_y = std::fmin(edge.p0[1], edge.p1[1]);
+                const float edge_high_y = std::fmax(edge.p0[1], edge.p1[1]);
                 box[0] = std::fmin(box[0], edge_low_x);
                 box[1] = std::fmin(box[1], edge_low_y);
                 box[2] = std::fmax(box[2], edge_high_x);

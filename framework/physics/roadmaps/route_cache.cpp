@@ -82,7 +82,9 @@ struct PlanRecords {
         return Of(node);
     }
     void Reset() {
-        for (const auto& at : written) records[static_cast<size_t>(at.first)][static_cast<size_t>(at.second)] = RouteRecord();
+        for (const auto& at : written) {
+            records[static_cast<size_t>(at.first)][static_cast<size_t>(at.second)] = RouteRecord();
+        }
         written.clear();
     }
 };
@@ -346,7 +348,8 @@ void PlanRoute(Roadmap* roadmap, const vec3_t& start, const vec3_t& target, floa
         while (record && guard-- > 0) {
             path->Add(vec3_t{record->position[0], record->position[1], record->position[2]});
             if (record->parent_slot < 0) break;
-            record = &search.records[static_cast<size_t>(record->parent_slot)][static_cast<size_t>(record->parent_index)];
+            const size_t slot = static_cast<size_t>(record->parent_slot);
+            record = &search.records[slot][static_cast<size_t>(record->parent_index)];
         }
     }
     search.Reset();
