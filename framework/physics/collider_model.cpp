@@ -83,6 +83,10 @@ void TransformPoint(const float* m, const vec3_t& p, vec3_t* out) {
     out->z = m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11];
 }
 
+// How far clear of a box a segment or point must lie for the outline tests to leave the box's
+// edges out.
+const float kClearMargin = 1.0f;
+
 // Odd crossings of the segment from p to far over the edges.
 bool CrossesOddly(const ColliderOutline& outline, const vec3_t& p, const vec3_t& far) {
     int crossings = 0;
@@ -828,13 +832,33 @@ bool ColliderModel::SegmentTouches2D(float x0, float y0, float x1, float y1) con
         case TYPE_BOX:
         case TYPE_CONVEX_HULL:
         case TYPE_MESH: {
+            // An edge whose box lies clear of the segment's cannot cross it, and a point clear of
+            // the outline's box is outside the outline: neither needs the exact test. The margin
+            // keeps the exact test for whatever the rounding of its arithmetic could reach.
+            const float low_x = std::fmin(x0, x1) - kClearMargin, high_x = std::fmax(x0, x1) + kClearMargin;
+            const float low_y = std::fmin(y0, y1) - kClearMargin, high_y = std::fmax(y0, y1) + kClearMargin;
+            float box[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};  // the outline's: min x, y, max x, y
             for (const ColliderEdge& edge : outline.edges) {
+                const float edge_low_x = std::fmin(edge.p0[0], edge.p1[0]);
+                const float edge_high_x = std::fmax(edge.p0[0], edge.p1[0]);
+                const float edge_low_y = std::fmin(edge.p0[1], edge.p1[1]);
+                const float edge_high_y = std::fmax(edge.p0[1], edge.p1[1]);
+                box[0] = std::fmin(box[0], edge_low_x);
+                box[1] = std::fmin(box[1], edge_low_y);
+                box[2] = std::fmax(box[2], edge_high_x);
+                box[3] = std::fmax(box[3], edge_high_y);
+                if (edge_high_x < low_x || edge_low_x > high_x || edge_high_y < low_y || edge_low_y > high_y) continue;
                 const vec3_t a = {edge.p0[0], edge.p0[1], 0}, b = {edge.p1[0], edge.p1[1], 0};
                 if (SegmentsIntersect2D(p, q, a, b)) return true;
             }
             if (!outline.is_closed) return false;
+            const auto near_box = [&box](float x, float y) {
+                return x >= box[0] - kClearMargin && x <= box[2] + kClearMargin && y >= box[1] - kClearMargin &&
+                       y <= box[3] + kClearMargin;
+            };
             const vec3_t far_p = {x0 + 4567.0f, y0 + 89.0f, 0}, far_q = {x1 + 4567.0f, y1 + 89.0f, 0};
-            return CrossesOddly(outline, p, far_p) || CrossesOddly(outline, q, far_q);
+            return (near_box(x0, y0) && CrossesOddly(outline, p, far_p)) ||
+                   (near_box(x1, y1) && CrossesOddly(outline, q, far_q));
         }
         default:
             return false;

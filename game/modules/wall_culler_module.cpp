@@ -10,6 +10,8 @@
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/physics/bullet_collision_detection.h"
+#include "framework/physics/roadmaps/roadmap.h"
+#include "framework/physics/roadmaps/roadmap_manager.h"
 #include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/stage/objects/stage_object_handles.h"
@@ -62,6 +64,22 @@ bool IsShown(const SOActor* actor) {
 }
 
 SOCamera* CameraOf(Stage* stage) { return stage->active_camera ? stage->active_camera : stage->base_camera; }
+
+// Whether the player's way to the point on the reach roadmap is surely longer than the reach
+// bound, without a search: the point lies further than the bound (with room for the rounding of
+// the lengths' sums) and a mover of the player's size may stand there. A path then ends at the
+// point itself, whether straight or around, so it is no shorter than the distance.
+bool IsBeyondReach(SOActor* player, const vec3_t& point) {
+    if (!(Length(Sub(point, PositionOf(player))) * 0.999f > GloomkinModuleWallCuller::kReachableDistance)) return false;
+    Roadmap* roadmap = player->stage && player->stage->roadmaps ? player->stage->roadmaps->FindRoadmap(kReachRoadmap)
+                                                                : nullptr;
+    if (!roadmap) return false;
+    RoadmapNodeData data;
+    data.position[0] = point.x;
+    data.position[1] = point.y;
+    data.position[2] = point.z;
+    return roadmap->IsPositionValidAt(data, 0, 0, nullptr, player->collider_bounds.radius_xy, roadmap->height_offset);
+}
 
 }  // namespace
 
@@ -217,6 +235,7 @@ bool GloomkinModuleWallCuller::IsWatchedUnitSkipped(SOActor* unit, const Array<S
     const vec3_t target = PositionOf(unit);
     Array<vec3_t> path;
     for (SOActor* player : players) {
+        if (IsBeyondReach(player, target)) return true;
         if (!FindPathOnRoadmap(kReachRoadmap, player, target, &path, kReachableDistance)) return true;
         // A straight way is found whatever its length: the bound is kept here too.
         if (PathLength(path) > kReachableDistance) return true;

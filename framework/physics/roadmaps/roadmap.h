@@ -130,6 +130,8 @@ public:
     // A new node in the cell of its position, queued; null outside the section's cells.
     RoadmapNode* AddNode(RoadmapSection* section, const RoadmapNodeData& data);
     void QueueNode(RoadmapSection* section, RoadmapNode* node);
+    // cost: the distance between the two nodes (route planning leaves out goals further than
+    // its bound on that ground).
     void AddEdge(RoadmapNode* node, RoadmapNode* neighbour, float cost);
     // Nodes of ready sections within the radius, nearest first, at most count of them.
     void FindNodesNear(const float* position, int count, float radius, std::vector<RoadmapNodeDistance>* out);

@@ -56,6 +56,44 @@ bool LineValid(Roadmap* roadmap, const vec3_t& a, const vec3_t& b, float radius)
     return roadmap->IsEdgeValidAt(DataAt(a), DataAt(b), 0, 0, nullptr, radius, roadmap->height_offset);
 }
 
+// The records of a planning search, kept from one search to the next on each thread: a search
+// reaches a few nodes of the roadmap, and a fresh record for every node of it cost more than the
+// search. Only the records a search writes are set back, so each search starts from fresh ones.
+struct PlanRecords {
+    RouteRecords records;
+    std::vector<std::pair<int32_t, int32_t>> written;  // section slot, node index
+
+    // Records to the roadmap's current sections and node counts (under the roadmap's lock),
+    // sized as a route cache's are.
+    void Resize(const Roadmap* roadmap) {
+        records.resize(roadmap->section_list.size());
+        for (size_t slot = 0; slot < records.size(); slot++) {
+            const RoadmapSection* section = roadmap->section_list[slot];
+            const size_t count = section && section->ready.load() ? section->nodes.size() : 0;
+            records[slot].resize(count);
+        }
+    }
+    RouteRecord& Of(const RoadmapNode* node) {
+        return records[static_cast<size_t>(node->section_slot)][static_cast<size_t>(node->index)];
+    }
+    // The node's record, noted to be set back after the search.
+    RouteRecord& Written(const RoadmapNode* node) {
+        written.emplace_back(node->section_slot, node->index);
+        return Of(node);
+    }
+    void Reset() {
+        for (const auto& at : written) {
+            records[static_cast<size_t>(at.first)][static_cast<size_t>(at.second)] = RouteRecord();
+        }
+        written.clear();
+    }
+};
+
+PlanRecords& ThreadPlanRecords() {
+    static thread_local PlanRecords records;
+    return records;
+}
+
 }  // namespace
 
 // ---- Open list. ----
@@ -265,41 +303,56 @@ void PlanRoute(Roadmap* roadmap, const vec3_t& start, const vec3_t& target, floa
         return;
     }
     if (roadmap->connected.load() && roadmap->Find(start_node) != roadmap->Find(goal_node)) return;
-    RouteCache search(roadmap, start, cost_bound);
-    RouteRecord& goal = search.RecordOf(goal_node);
+    // An edge costs the distance between its nodes, so a route costs at least the straight
+    // distance from its start to its goal: nodes further apart than the bound (with room for the
+    // rounding of the costs' sums) have no route under it, and the search would only walk every
+    // node within the bound of the goal to find that.
+    const float dx = start_node->data.position[0] - goal_node->data.position[0];
+    const float dy = start_node->data.position[1] - goal_node->data.position[1];
+    const float dz = start_node->data.position[2] - goal_node->data.position[2];
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) * 0.999f > cost_bound) return;
+    PlanRecords& search = ThreadPlanRecords();
+    search.Resize(roadmap);
+    RouteOpenList open_list;
+    open_list.records = &search.records;
+    RouteRecord& goal = search.Written(goal_node);
     goal.cost = 0.0f;
     for (int k = 0; k < 3; k++) goal.position[k] = goal_node->data.position[k];
     goal.reached = true;
-    search.open_list.PushOrUpdate(goal_node, 0.0f, false);
+    open_list.PushOrUpdate(goal_node, 0.0f, false);
     std::vector<Edge> edges;
-    while (!search.open_list.IsEmpty()) {
-        RoadmapNode* node = search.open_list.PopMin();
+    while (!open_list.IsEmpty()) {
+        RoadmapNode* node = open_list.PopMin();
         if (node == start_node) break;
-        const float base = search.RecordOf(node).cost;
+        const float base = search.Of(node).cost;
         for (const Edge& edge : OrderedEdges(node, &edges)) {
             RoadmapNode* neighbour = edge.first;
-            RouteRecord& record = search.RecordOf(neighbour);
+            RouteRecord& record = search.Of(neighbour);
             const float g = base + edge.second;
             if (!(g < record.cost) || !(g < cost_bound)) continue;
             const bool had_parent = record.parent_slot >= 0;
+            search.Written(neighbour);
             record.parent_slot = node->section_slot;
             record.parent_index = node->index;
             record.cost = g;
             for (int k = 0; k < 3; k++) record.position[k] = neighbour->data.position[k];
             record.reached = true;
-            search.open_list.PushOrUpdate(neighbour, g + OctileEstimate(neighbour, start_node), had_parent);
+            open_list.PushOrUpdate(neighbour, g + OctileEstimate(neighbour, start_node), had_parent);
         }
     }
-    const RouteRecord* record = &search.RecordOf(start_node);
-    if (!record->reached) return;
-    // Each step follows a parent; the chain ends at the goal, and a node count bounds it.
-    size_t guard = 0;
-    for (const std::vector<RouteRecord>& slot : search.records) guard += slot.size();
-    while (record && guard-- > 0) {
-        path->Add(vec3_t{record->position[0], record->position[1], record->position[2]});
-        if (record->parent_slot < 0) break;
-        record = &search.records[static_cast<size_t>(record->parent_slot)][static_cast<size_t>(record->parent_index)];
+    const RouteRecord* record = &search.Of(start_node);
+    if (record->reached) {
+        // Each step follows a parent; the chain ends at the goal, and a node count bounds it.
+        size_t guard = 0;
+        for (const std::vector<RouteRecord>& slot : search.records) guard += slot.size();
+        while (record && guard-- > 0) {
+            path->Add(vec3_t{record->position[0], record->position[1], record->position[2]});
+            if (record->parent_slot < 0) break;
+            const size_t slot = static_cast<size_t>(record->parent_slot);
+            record = &search.records[slot][static_cast<size_t>(record->parent_index)];
+        }
     }
+    search.Reset();
 }
 
 bool FindPath(Roadmap* roadmap, const vec3_t& start, const vec3_t& target, Array<vec3_t>* path, float radius,

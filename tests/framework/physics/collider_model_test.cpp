@@ -463,6 +463,25 @@ TEST_F(ColliderModelTest, CircleAndSegmentAgainstConvexAndConcaveOutlines) {
     EXPECT_TRUE(l_shape.SegmentTouches2D(20, 20, 30, 30));   // inside
     EXPECT_FALSE(l_shape.SegmentTouches2D(70, 70, 90, 90));  // in the missing quarter
     EXPECT_TRUE(l_shape.SegmentTouches2D(70, 70, 70, 10));   // crosses an edge
+    // Segments about the L's box: beside it, grazing it, and inside its far corners.
+    const struct {
+        const char* what;
+        float x0, y0, x1, y1;
+        bool touches;
+    } segments[] = {
+        {"along the right side, a unit clear of it", 101, -10, 101, 110, false},
+        {"below the box, along its whole width", -10, -0.5f, 110, -0.5f, false},
+        {"left of the box, the shape to its right", -30, 25, -1, 75, false},
+        {"ending on the lower arm's right side", 120, 25, 100, 25, true},
+        {"from inside the lower arm out of the box", 90, 25, 150, 25, true},
+        {"inside the lower arm's far corner", 95, 5, 98, 8, true},
+        {"inside the upper arm's far corner", 5, 95, 8, 98, true},
+        {"starting on the upper arm's right side in the missing quarter", 50, 75, 60, 75, true},
+        {"in the missing quarter, half a unit off both arms", 50.5f, 50.5f, 99, 99, false},
+    };
+    for (const auto& c : segments) {
+        EXPECT_EQ(c.touches, l_shape.SegmentTouches2D(c.x0, c.y0, c.x1, c.y1)) << c.what;
+    }
     ColliderModel none;
     EXPECT_FALSE(none.CircleTouches2D(0, 0, 100));
 }

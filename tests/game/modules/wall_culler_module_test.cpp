@@ -239,6 +239,38 @@ TEST_F(WallCullerTest, AnEnemyCountsOnlyWhenEveryPlayerReachesItOnFlyWithin400Un
     }
 }
 
+// A unit further than 400 from the player, too near an obstacle for the player to stand where it
+// stands: the way on "fly" ends short of it, within 400, and the unit counts; in the open the
+// same unit is too far.
+TEST_F(WallCullerTest, AnEnemyTooNearAnObstacleToStandByCountsWhenTheWayEndsWithin400) {
+    const struct {
+        const char* name;
+        bool obstacle;
+        bool faded;
+    } kCases[] = {
+        {"in the open 405 away", false, false},
+        {"too near a block to stand there: the way ends 395 away", true, true},
+    };
+    for (const auto& c : kCases) {
+        SOActor* block = c.obstacle ? At(BoxType("block.xml", 100), physics_test::kWall, 612, 300) : nullptr;
+        stage_.roadmaps->Clear();
+        FlyRoadmap();
+        SOActor* wall = Wall(560, 270);
+        SOActor* unit = Unit(560, 300);
+        SOActor* player = Kinded(ACTOR_KIND_PLAYER, 155, 300, nullptr,
+                                 SphereType("player" + std::to_string(types_++) + ".xml", 10));
+        Players({player});
+        culler_.OnStageLoaded(&stage_);
+        Pass(0.25f);
+        EXPECT_EQ(FadeOf(wall) > 0.0f, c.faded) << c.name;
+        stage_.DeleteStageObject(player);
+        stage_.DeleteStageObject(unit);
+        Pass(1.0f);
+        stage_.DeleteStageObject(wall);
+        if (block) stage_.DeleteStageObject(block);
+    }
+}
+
 TEST_F(WallCullerTest, APlayersFollowedPathClearsTheWallsInFrontOfItsPointsOnTheGround) {
     game_.services.get_player_path_points = GetFollowedPath;
     SOActor* player = Kinded(ACTOR_KIND_PLAYER, 300, 300);

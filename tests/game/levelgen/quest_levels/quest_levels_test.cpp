@@ -182,7 +182,11 @@ protected:
             for (int side = 0; side < 5 && !found; side++) {
                 const float dx[] = {0, reach, -reach, 0, 0}, dy[] = {0, 0, 0, reach, -reach};
                 const vec3_t at = {p[0] + dx[side], p[1] + dy[side], 0.0f};
-                found = manager->FindPath("walk16", start, at, &path, 16.0f, 100000.0f) && path.Count() > 0;
+                // A route over the roadmap's nodes is a path found; where there is none, the players'
+                // path finding, which also goes straight where it can, decides.
+                manager->PlanRoute("walk16", start, at, 100000.0f, &path);
+                found = path.Count() > 0 ||
+                        (manager->FindPath("walk16", start, at, &path, 16.0f, 100000.0f) && path.Count() > 0);
             }
             if (!found) {
                 problems += std::string("unreached ") + target->GetActorType()->GetFileName() + " at " +
