@@ -12,7 +12,8 @@
 //                           of the step before is handled and what it started has begun), and
 //                           at most N updates: "settled" (the top screen fully shown, no screen
 //                           leaving, no component of the shown screens in a show, hide, hover
-//                           or press animation, the stage editor's side panel at rest) or
+//                           or press animation, no field scrolling, the stage editor's side
+//                           panel at rest) or
 //                           "quiet" (no sound channel plays)
 //   keys A+B+C              holds the keys down (SDL key names, "Left Ctrl+Left Shift+Z") and
 //                           lets them go two updates later, in the other order
@@ -114,6 +115,7 @@
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
 #include "platform/linux/linux_prompt_answers.h"
 #include "platform/linux/linux_window.h"
@@ -805,20 +807,42 @@ void ReadRequestedPixels() {
 
 // ---- Conditions of "wait-until". ----
 
+// Whether a scrolling field has stopped: no scroll or zoom animation, no fling, no spring back
+// from past an edge.
+bool FieldAtRest(const UICompTouchField* field) {
+    if (field->scroll_to_animating || field->zoom != field->zoom_target) return false;
+    for (const UICompTouchField::Axis& axis : field->axis) {
+        if (!axis.enabled) continue;
+        if (axis.animating || axis.velocity != 0.0f || axis.value < axis.limits[0] || axis.value > axis.limits[1]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether no component of the shown screens is in an animation that a wait is there to let end:
-// showing, hiding, a hover or a press easing in or out.
+// showing, hiding, a hover or a press easing in or out, a field scrolling.
 bool CompsAtRest(const Array<Screen*>& stack) {
+    const Array<Screen*>& screens = ScreenManager::Instance().screen_stack;
+    const Screen* top = screens.Count() > 0 ? screens[screens.Count() - 1] : nullptr;
     for (int s = 0; s < stack.Count(); s++) {
         const Screen* screen = stack[s];
         if (!screen || !screen->active) continue;
+        // A screen that pauses while covered does not move on until it is on top again.
+        if (screen->pause_when_covered && screen != top) continue;
         if (screen->leaving || screen->transition_phase < 1.0f) return false;
         const UISet* set = screen->ui_set;
         for (int i = 0; set && i < set->GetComponentCount(); i++) {
             const UIComp* comp = set->GetComponent(i);
             if (!comp) continue;
-            if (comp->visibility_animation_state != 0) return false;
+            // A hide that reached nothing under a hidden parent keeps its state: it is over.
+            if (comp->visibility_animation_state == 1 && comp->visibility_value < 1.0f) return false;
+            if (comp->visibility_animation_state == 2 && comp->visibility_value > 0.0f) return false;
             if (comp->hover_value > 0.0f && comp->hover_value < 1.0f) return false;
             if (comp->press_value > 0.0f && comp->press_value < 1.0f) return false;
+            if (comp->type == UICompTouchField::kType && !FieldAtRest(static_cast<const UICompTouchField*>(comp))) {
+                return false;
+            }
         }
     }
     return true;

@@ -82,7 +82,7 @@ std::vector<std::string> TypeInto(const std::string& box, const std::string& tex
 
 // The inspector's fields scrolled by the wheel over them (negative: towards the lower fields).
 std::vector<std::string> ScrollInspector(int notches) {
-    return {"move-comp InspectorTouchField", "wait 2", "wheel " + std::to_string(notches), "wait 20"};
+    return {"move-comp InspectorTouchField", "wait 2", "wheel " + std::to_string(notches), "wait-until settled 20"};
 }
 
 // The editor popup is up: read back under the label and closed with its one button.
