@@ -18,7 +18,8 @@
 //   keys A+B+C              holds the keys down (SDL key names, "Left Ctrl+Left Shift+Z") and
 //                           lets them go two updates later, in the other order
 //   type TEXT               types the text: each character's key down with its text input,
-//                           the key up an update later (the escapes of "message" below hold)
+//                           the key up an update later, with the next character's key down
+//                           (the escapes of "message" below hold)
 //   move X,Y                the mouse to that window point
 //   click X,Y               the mouse there, the left button down an update later, up an
 //                           update after that
@@ -1137,17 +1138,20 @@ bool RunStep(const Step& step) {
         return true;
     }
     if (verb == "type") {
-        // Phase 2 i: character i goes down; phase 2 i + 1: it comes up.
+        // Phase i: character i - 1 comes up and character i goes down, as a quick typist's keys
+        // do; each key is held for one update.
         const std::string typed = Unescape(step.rest.c_str());
-        const size_t index = static_cast<size_t>(phase / 2);
-        if (index >= typed.size()) return true;
+        const size_t index = static_cast<size_t>(phase);
+        if (index > typed.size() || typed.empty()) return true;
         if (phase > 0 && !next_update) return false;
-        const SDL_Scancode key = ScancodeOfCharacter(typed[index]);
-        if (phase % 2 == 0) {
-            if (key != SDL_SCANCODE_UNKNOWN) PushKey(SDL_KEYDOWN, key);
+        if (index > 0) {
+            const SDL_Scancode released = ScancodeOfCharacter(typed[index - 1]);
+            if (released != SDL_SCANCODE_UNKNOWN) PushKey(SDL_KEYUP, released);
+        }
+        if (index < typed.size()) {
+            const SDL_Scancode pressed = ScancodeOfCharacter(typed[index]);
+            if (pressed != SDL_SCANCODE_UNKNOWN) PushKey(SDL_KEYDOWN, pressed);
             PushText(typed[index]);
-        } else if (key != SDL_SCANCODE_UNKNOWN) {
-            PushKey(SDL_KEYUP, key);
         }
         phase++;
         phase_update = host_updates;
