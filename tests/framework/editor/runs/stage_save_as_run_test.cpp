@@ -138,9 +138,9 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
     fs::remove(directory.Res() / "ui" / "MainMenu.nut");
     std::vector<std::string> reopen = EditorOnLevel();
     Add(&reopen, {"unless-tab ObjectList", "click-comp Tab_ObjectList", "wait-until settled 14", "click-comp Tab_Exit",
-                  "wait-until settled 14", "click-comp Load", "wait-top FilePicker", "wait 4", "click-comp Filter", "wait 2",
-                  "type " + std::string(kSavedName), "wait 6", "comps listed FileList", "double-click-comp FileList 0",
-                  "wait-top StageEditor", "wait 10", "log reopened"});
+                  "wait-until settled 14", "click-comp Load", "wait-top FilePicker", "wait 4", "click-comp Filter",
+                  "wait 2", "type " + std::string(kSavedName), "wait 6", "comps listed FileList",
+                  "double-click-comp FileList 0", "wait-top StageEditor", "wait 10", "log reopened"});
     LogOnFailure show_log;
     const ChildRun run = RunBenchIn(directory, reopen, options);
     show_log.log = run.log;
