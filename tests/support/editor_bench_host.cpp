@@ -8,10 +8,18 @@
 // The program itself is the real one: its entry is built here under another name. The steps:
 //   wait-top NAME           until NAME is the top screen and fully shown
 //   wait N                  N updates
+//   wait-until WHAT N       until WHAT holds, after at least kSettleUpdates updates (the input
+//                           of the step before is handled and what it started has begun), and
+//                           at most N updates: "settled" (the top screen fully shown, no screen
+//                           leaving, no component of the shown screens in a show, hide, hover
+//                           or press animation, no field scrolling, the stage editor's side
+//                           panel at rest) or
+//                           "quiet" (no sound channel plays)
 //   keys A+B+C              holds the keys down (SDL key names, "Left Ctrl+Left Shift+Z") and
 //                           lets them go two updates later, in the other order
 //   type TEXT               types the text: each character's key down with its text input,
-//                           the key up an update later (the escapes of "message" below hold)
+//                           the key up an update later, with the next character's key down
+//                           (the escapes of "message" below hold)
 //   move X,Y                the mouse to that window point
 //   click X,Y               the mouse there, the left button down an update later, up an
 //                           update after that
@@ -83,6 +91,7 @@
 #undef main
 
 #include "engine/audio_input_services/audio/sound.h"
+#include "engine/audio_input_services/audio/sound_channels.h"
 #include "framework/editor/editor_palette.h"
 #include "framework/editor/screen_code_editor.h"
 #include "framework/editor/screen_stage_editor.h"
@@ -107,6 +116,7 @@
 #include "framework/ui/ui_comp_listbox.h"
 #include "framework/ui/ui_comp_slider.h"
 #include "framework/ui/ui_comp_textbox.h"
+#include "framework/ui/ui_comp_touchfield.h"
 #include "framework/ui/ui_set.h"
 #include "platform/linux/linux_prompt_answers.h"
 #include "platform/linux/linux_window.h"
@@ -115,6 +125,10 @@
 namespace {
 
 constexpr int kStepLimit = 4000;
+// The updates a "wait-until" lets pass before it asks: a click's release reaches the program in
+// the update after the click step ends, and a screen answers some inputs by a message it handles
+// an update later.
+constexpr int kSettleUpdates = 3;
 
 struct Step {
     std::string verb;
@@ -792,6 +806,71 @@ void ReadRequestedPixels() {
         pixel_request.name.c_str(), pixels.count, pixels.mean[0], pixels.mean[1], pixels.mean[2], pixels.spread);
 }
 
+// ---- Conditions of "wait-until". ----
+
+// Whether a scrolling field has stopped: no scroll or zoom animation, no fling, no spring back
+// from past an edge.
+bool FieldAtRest(const UICompTouchField* field) {
+    if (field->scroll_to_animating || field->zoom != field->zoom_target) return false;
+    for (const UICompTouchField::Axis& axis : field->axis) {
+        if (!axis.enabled) continue;
+        if (axis.animating || axis.velocity != 0.0f || axis.value < axis.limits[0] || axis.value > axis.limits[1]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether no component of the shown screens is in an animation that a wait is there to let end:
+// showing, hiding, a hover or a press easing in or out, a field scrolling.
+bool CompsAtRest(const Array<Screen*>& stack) {
+    const Array<Screen*>& screens = ScreenManager::Instance().screen_stack;
+    const Screen* top = screens.Count() > 0 ? screens[screens.Count() - 1] : nullptr;
+    for (int s = 0; s < stack.Count(); s++) {
+        const Screen* screen = stack[s];
+        if (!screen || !screen->active) continue;
+        // A screen that pauses while covered does not move on until it is on top again.
+        if (screen->pause_when_covered && screen != top) continue;
+        if (screen->leaving || screen->transition_phase < 1.0f) return false;
+        const UISet* set = screen->ui_set;
+        for (int i = 0; set && i < set->GetComponentCount(); i++) {
+            const UIComp* comp = set->GetComponent(i);
+            if (!comp) continue;
+            // A hide that reached nothing under a hidden parent keeps its state: it is over.
+            if (comp->visibility_animation_state == 1 && comp->visibility_value < 1.0f) return false;
+            if (comp->visibility_animation_state == 2 && comp->visibility_value > 0.0f) return false;
+            if (comp->hover_value > 0.0f && comp->hover_value < 1.0f) return false;
+            if (comp->press_value > 0.0f && comp->press_value < 1.0f) return false;
+            if (comp->type == UICompTouchField::kType && !FieldAtRest(static_cast<const UICompTouchField*>(comp))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool UISettled() {
+    const ScreenManager& manager = ScreenManager::Instance();
+    if (!CompsAtRest(manager.screen_stack) || !CompsAtRest(manager.overlay_stack)) return false;
+    // The side panel slides in while the editor is on top and open, out otherwise.
+    const ScreenStageEditor* editor = ScreenStageEditor::Get();
+    if (editor && manager.IsNamedScreenInStack(ScreenStageEditor::kName)) {
+        const bool in = manager.GetScreenFromTop(0) == editor && editor->side_panel_open;
+        if (editor->side_panel_slide != (in ? 0.0f : 1.0f)) return false;
+    }
+    return true;
+}
+
+// Whether no sound channel plays, fading ones included.
+bool AudioQuiet() {
+    const dr_audio_state_t* state = DRI_SOUNDS_GetAudioState();
+    for (int i = 0; state && i < state->count; i++) {
+        const dr_sound_channel_t& channel = state->channels[i];
+        if (channel.sound && channel.started && DR_Audio_IsChannelPlaying(channel.id)) return false;
+    }
+    return true;
+}
+
 // ---- The steps. ----
 
 // A message text with its escapes replaced: "\s" a blank, "\t", "\n", "\r" and "\v" as in
@@ -826,6 +905,21 @@ bool RunStep(const Step& step) {
     }
     if (verb == "wait") {
         return host_updates - step_update >= atoi(step.rest.c_str());
+    }
+    if (verb == "wait-until") {
+        char what[32] = "";
+        int limit = 0;
+        const bool read = sscanf(step.rest.c_str(), "%31s %d", what, &limit) == 2;
+        const bool settled = read && strcmp(what, "settled") == 0;
+        const bool quiet = read && strcmp(what, "quiet") == 0;
+        if (!settled && !quiet) {
+            Fail(step, "it needs 'settled' or 'quiet' and a number of updates");
+            return false;
+        }
+        const int waited = host_updates - step_update;
+        if (waited >= limit) return true;
+        if (waited < kSettleUpdates) return false;
+        return settled ? UISettled() : AudioQuiet();
     }
     if (verb == "unless-tab") {
         // The next step is skipped while the editor already shows that tab (its button is then
@@ -1044,17 +1138,20 @@ bool RunStep(const Step& step) {
         return true;
     }
     if (verb == "type") {
-        // Phase 2 i: character i goes down; phase 2 i + 1: it comes up.
+        // Phase i: character i - 1 comes up and character i goes down, as a quick typist's keys
+        // do; each key is held for one update.
         const std::string typed = Unescape(step.rest.c_str());
-        const size_t index = static_cast<size_t>(phase / 2);
-        if (index >= typed.size()) return true;
+        const size_t index = static_cast<size_t>(phase);
+        if (index > typed.size() || typed.empty()) return true;
         if (phase > 0 && !next_update) return false;
-        const SDL_Scancode key = ScancodeOfCharacter(typed[index]);
-        if (phase % 2 == 0) {
-            if (key != SDL_SCANCODE_UNKNOWN) PushKey(SDL_KEYDOWN, key);
+        if (index > 0) {
+            const SDL_Scancode released = ScancodeOfCharacter(typed[index - 1]);
+            if (released != SDL_SCANCODE_UNKNOWN) PushKey(SDL_KEYUP, released);
+        }
+        if (index < typed.size()) {
+            const SDL_Scancode pressed = ScancodeOfCharacter(typed[index]);
+            if (pressed != SDL_SCANCODE_UNKNOWN) PushKey(SDL_KEYDOWN, pressed);
             PushText(typed[index]);
-        } else if (key != SDL_SCANCODE_UNKNOWN) {
-            PushKey(SDL_KEYUP, key);
         }
         phase++;
         phase_update = host_updates;

@@ -42,7 +42,7 @@ std::string ColoringStage() {
 }
 
 std::vector<std::string> ShowTab(const std::string& tab) {
-    return {"wait 14", "unless-tab " + tab, "click-comp Tab_" + tab, "wait 14"};
+    return {"wait-until settled 14", "unless-tab " + tab, "click-comp Tab_" + tab, "wait-until settled 14"};
 }
 
 // A press and release of the button at the stage point.

@@ -130,7 +130,7 @@ TEST_F(StageEditorGroundRunTest, PaintEraseFillAndTheirOutlines) {
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
     Add(&script, {"move 640,360", "wait 2", "wheel -8", "wait 12"});
-    Add(&script, {"wait 14", "unless-tab Ground", "click-comp Tab_Ground", "wait 14"});
+    Add(&script, {"wait-until settled 14", "unless-tab Ground", "click-comp Tab_Ground", "wait-until settled 14"});
     Add(&script, Spans("start"));
     // Spans: two notches up, then five down (never below one); a Shift-drag of three cells by
     // a quarter of one.

@@ -38,7 +38,9 @@ std::string Joined(const std::vector<std::string>& names) {
 }
 
 // A side-panel tab shown (the panel slides for a moment first).
-std::vector<std::string> ShowTab(const std::string& tab) { return {"wait 14", "click-comp Tab_" + tab, "wait 14"}; }
+std::vector<std::string> ShowTab(const std::string& tab) {
+    return {"wait-until settled 14", "click-comp Tab_" + tab, "wait-until settled 14"};
+}
 
 // The editor up on the inspector's stage with the whole stage in view.
 std::vector<std::string> EditorUp() {
@@ -46,7 +48,7 @@ std::vector<std::string> EditorUp() {
     Add(&script, EnterEditor());
     Add(&script, {"move 640,360", "wait 2", "wheel -8", "wait 12"});
     // The side panel open on the Inspect tab.
-    Add(&script, {"keys N", "wait 16", "log start"});
+    Add(&script, {"keys N", "wait-until settled 16", "log start"});
     return script;
 }
 
@@ -80,7 +82,7 @@ std::vector<std::string> TypeInto(const std::string& box, const std::string& tex
 
 // The inspector's fields scrolled by the wheel over them (negative: towards the lower fields).
 std::vector<std::string> ScrollInspector(int notches) {
-    return {"move-comp InspectorTouchField", "wait 2", "wheel " + std::to_string(notches), "wait 20"};
+    return {"move-comp InspectorTouchField", "wait 2", "wheel " + std::to_string(notches), "wait-until settled 20"};
 }
 
 // The editor popup is up: read back under the label and closed with its one button.
@@ -670,7 +672,7 @@ TEST_F(StageEditorInspectRunTest, OnAMultichunkStageGlobalWarningsMarksAndFarChu
 
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
-    Add(&script, {"keys N", "wait 16", "details start"});
+    Add(&script, {"keys N", "wait-until settled 16", "details start"});
     Picker Pick;
     Add(&script, Pick("child_marker"));
     Add(&script, {"comps child StageObject_global", "details child"});

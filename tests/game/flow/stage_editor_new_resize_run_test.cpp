@@ -41,7 +41,8 @@ TEST_F(StageEditorNewResizeRunTest, TheStageIsResizedInOneUndoStepAndANewMultich
     const std::string reference = (directory.Res().parent_path() / "reference.xml").string();
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
-    Add(&script, {"wait 14", "unless-tab Scripting", "click-comp Tab_Scripting", "wait 14", "log before_resize"});
+    Add(&script, {"wait-until settled 14", "unless-tab Scripting", "click-comp Tab_Scripting", "wait-until settled 14",
+                  "log before_resize"});
     // The overlay: Right+ alone, Left+ with SHIFT, then Back.
     Add(&script, {"click-comp ToolResizeStage", "wait-top StageEditorResizeStage", "wait 6", "log resize_in"});
     Add(&script, {"click-comp Right+", "wait 4", "key-down Left Shift", "wait 2", "click-comp Left+", "wait 2",

@@ -134,8 +134,8 @@ TEST_F(StageEditorOverlaysRunTest, WithoutTheHudOnlyTheBrushPreviewsShow) {
     Add(&script, {"move 1270,10", "wait 4", "pixels-at bare " + kMarker + " 1", "wait 2",
                   "pixels-at bare " + kFrame + " 1", "wait 2", "pixels-at bare " + kGround + " 1", "wait 2"});
     Add(&script, {"move-ground 1530,1530", "wait 4", "pixels-at no_preview " + kCellEdge + " 1", "wait 2"});
-    Add(&script, {"wait 14", "unless-tab Ground", "click-comp Tab_Ground", "wait 14", "move-ground 1530,1530", "wait 4",
-                  "pixels-at preview " + kCellEdge + " 1", "wait 2", "log preview"});
+    Add(&script, {"wait-until settled 14", "unless-tab Ground", "click-comp Tab_Ground", "wait-until settled 14",
+                  "move-ground 1530,1530", "wait 4", "pixels-at preview " + kCellEdge + " 1", "wait 2", "log preview"});
     RunOptions options;
     options.stage = "stages/editor/editor-chunks/index.xml";
     options.draw_editor_hud = false;

@@ -73,7 +73,8 @@ TEST_F(StageEditorPalettesDecalsRunTest, CamerasAndDecalsArePlacedWithTheirSetti
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
     Add(&script, {"move 640,360", "wait 2", "wheel -8", "wait 12"});
-    Add(&script, {"wait 14", "click-comp Tab_AddStageObjects", "wait 14", "details before"});
+    Add(&script, {"wait-until settled 14", "click-comp Tab_AddStageObjects", "wait-until settled 14",
+                  "details before"});
     Add(&script, PlaceFrom("CameraPalette", 0, "480,250", "closeup", false));
     Add(&script, PlaceFrom("CameraPalette", 2, "420,300", "fisheye", false));
     Add(&script, PlaceFrom("DecalPalette", 0, "360,300", "straight", true));

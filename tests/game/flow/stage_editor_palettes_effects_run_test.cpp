@@ -30,7 +30,8 @@ std::vector<std::string> PaletteUp(const std::string& palette) {
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
     Add(&script, {"move 640,360", "wait 2", "wheel -8", "wait 12"});
-    Add(&script, {"wait 14", "click-comp Tab_AddStageObjects", "wait 14", "click-comp Add_" + palette, "wait 6"});
+    Add(&script, {"wait-until settled 14", "click-comp Tab_AddStageObjects", "wait-until settled 14",
+                  "click-comp Add_" + palette, "wait 6"});
     return script;
 }
 

@@ -38,7 +38,8 @@ TEST_F(StageEditorPalettesLightsRunTest, TemplatesArePlacedWithTheirSettings) {
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
     Add(&script, {"move 640,360", "wait 2", "wheel -8", "wait 12"});
-    Add(&script, {"wait 14", "click-comp Tab_AddStageObjects", "wait 14", "details before"});
+    Add(&script, {"wait-until settled 14", "click-comp Tab_AddStageObjects", "wait-until settled 14",
+                  "details before"});
     Add(&script, PlaceFrom("LightPalette", 2, "480,250"));
     Add(&script, {"log light"});
     // The scape picked by name: the palette lists every scape file, in name order.

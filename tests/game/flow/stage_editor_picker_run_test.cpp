@@ -51,7 +51,7 @@ bool AnyLineHas(const std::vector<std::string>& lines, const std::string& text) 
 TEST_F(StageEditorPickerRunTest, ThePickerHonoursTheFiltersAndItsRepliesParentTheSelection) {
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
-    Add(&script, {"move 640,360", "wait 2", "wheel -8", "wait 12", "keys N", "wait 16"});
+    Add(&script, {"move 640,360", "wait 2", "wheel -8", "wait 12", "keys N", "wait-until settled 16"});
     // The crate selected through the object list.
     Add(&script, {"click-comp Tab_ObjectList", "wait 14"});
     Add(&script, SetFilter("crate", 0));

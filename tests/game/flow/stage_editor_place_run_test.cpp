@@ -36,10 +36,11 @@ protected:
 // The Exit tab is reached through another tab.
 std::vector<std::string> ShowTab(const std::string& tab) {
     if (tab == "Exit") {
-        return {"wait 14", "unless-tab ObjectList", "click-comp Tab_ObjectList", "wait 14", "click-comp Tab_Exit", "wait 14"};
+        return {"wait-until settled 14", "unless-tab ObjectList", "click-comp Tab_ObjectList", "wait-until settled 14",
+                "click-comp Tab_Exit", "wait-until settled 14"};
     }
     // Selecting an object brings the Inspect tab forward; a tab already shown is not clicked.
-    return {"wait 14", "unless-tab " + tab, "click-comp Tab_" + tab, "wait 14"};
+    return {"wait-until settled 14", "unless-tab " + tab, "click-comp Tab_" + tab, "wait-until settled 14"};
 }
 
 struct Transform {

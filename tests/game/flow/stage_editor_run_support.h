@@ -138,13 +138,31 @@ inline RunOptions FullWindowRun() {
     return options;
 }
 
+// The project's timeline with the fade of the stage editor's own event (ALT+E from the game)
+// as quick as the play event's, for the same reason: the runs look at the editor, not at the
+// fade, and every frame of it costs the software renderer a whole window.
+inline std::string QuickEditorFadeTimeline() {
+    std::string text = ReadFile(BuildDirectory() / "res" / "timeline.xml");
+    const std::string key = "transition_duration=\"";
+    const size_t event = text.find("id=\"StageEditor\"");
+    const size_t end = event == std::string::npos ? std::string::npos : text.find("/>", event);
+    const size_t at = event == std::string::npos ? std::string::npos : text.find(key, event);
+    EXPECT_TRUE(at != std::string::npos && at < end) << "the timeline has no stage editor event with a fade:\n"
+                                                     << text;
+    if (at == std::string::npos || at > end) return text;
+    const size_t start = at + key.size();
+    text.replace(start, text.find('"', start) - start, kQuickFade);
+    return text;
+}
+
 // The bench's run whose main menu plays the stage as soon as it is entered, with the runs' two
-// stages written into the res copy.
+// stages written into the res copy and the quick fade into the editor.
 inline ChildRun RunScriptIn(const RunDirectory& directory, const std::vector<std::string>& script,
                             const RunOptions& options = RunOptions()) {
     RunOptions with_stages = options;
     with_stages.files.insert(with_stages.files.begin(), {{"stages/editor-run.xml", kStage},
-                                                         {kInspectStagePath, InspectStageText()}});
+                                                         {kInspectStagePath, InspectStageText()},
+                                                         {"timeline.xml", QuickEditorFadeTimeline()}});
     return RunBenchIn(directory, script, with_stages);
 }
 

@@ -78,7 +78,7 @@ TEST_F(StageEditorRunTest, EnteringLeavingAndTheModesKeepTheEditorsStage) {
     Add(&script, EnterEditor());
     Add(&script, {"log entered"});
     // An edit: the red lamp found through the object list and deleted.
-    Add(&script, {"click-comp Tab_ObjectList", "wait 12"});
+    Add(&script, {"click-comp Tab_ObjectList", "wait-until settled 12"});
     Add(&script, SetFilter("lamp_red", 0));
     // A click on the list takes the keyboard focus from the filter box, and the pointer stays.
     Add(&script, {"click-comp StageObjectsList", "wait 2"});
@@ -185,7 +185,7 @@ TEST_F(StageEditorRunTest, CommandsPanelAndObjectListFollowTheKeysAndThePointer)
     Add(&script, {"keys N", "wait 1", "log opening", "wait 12", "log open", "keys N", "wait 1", "log closing",
                   "wait 12", "log closed"});
     // The object list's tab: every object with its line, the amounts by type.
-    Add(&script, {"click-comp Tab_ObjectList", "wait 12", "log list"});
+    Add(&script, {"click-comp Tab_ObjectList", "wait-until settled 12", "log list"});
     // Everything selected; typed into the filter box, the letters run no command (the C of
     // "crate" would clone the selection).
     Add(&script, {"move 500,300", "wait 2"});
@@ -383,7 +383,7 @@ TEST_F(StageEditorRunTest, CommandsPanelAndObjectListFollowTheKeysAndThePointer)
 TEST_F(StageEditorRunTest, ReloadKeepsTheEditsOneUndoAway) {
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
-    Add(&script, {"click-comp Tab_ObjectList", "wait 12"});
+    Add(&script, {"click-comp Tab_ObjectList", "wait-until settled 12"});
     Add(&script, SetFilter("door", 0));
     Add(&script, {"click-comp StageObjectsList", "wait 2"});
     Add(&script, Keys("Left Ctrl+A"));

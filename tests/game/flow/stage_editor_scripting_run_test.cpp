@@ -81,7 +81,7 @@ TEST_F(StageEditorScriptingRunTest, BrushesHearTheirHooksAndTheListOpensTheirScr
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
     Add(&script, {"focus-request pos=360,480,-1500", "wait 12"});
-    Add(&script, {"unless-tab Scripting", "click-comp Tab_Scripting", "wait 14"});
+    Add(&script, {"unless-tab Scripting", "click-comp Tab_Scripting", "wait-until settled 14"});
     Add(&script, Panel("start"));
     // Each line in turn: its help and settings, a key with the pointer on the list, a stroke
     // with both buttons held.

@@ -89,7 +89,7 @@ TEST_F(StageEditorWallsRunTest, PaintRemoveEraseAndScriptWalls) {
     std::vector<std::string> script = GameUp();
     Add(&script, EnterEditor());
     Add(&script, {"move 640,360", "wait 2", "wheel -8", "wait 12"});
-    Add(&script, {"wait 14", "click-comp Tab_Walls", "wait 14"});
+    Add(&script, {"wait-until settled 14", "click-comp Tab_Walls", "wait-until settled 14"});
     Add(&script, Select(4));
     Add(&script, {std::string("comps stone ") + kInfo});
     Add(&script, Paint("480,240"));

@@ -71,22 +71,22 @@ TEST_F(CommandWordTokenSelectorRunTest, CommandWordSelector) {
     Add(&script, {"type generate_item_for\\s_player", "wait 3", "comps custom Values Filter"});
     Add(&script, {"click-comp Values 0", "wait 3", "comps picked CommandWord HelpText"});
     Add(&script, Click("KeyValues"));
-    Add(&script, {"wait-top KeyValueStoreEditor", "wait 20", "kv-log params", "comps params HelpText"});
+    Add(&script, {"wait-top KeyValueStoreEditor", "wait-until settled 20", "kv-log params", "comps params HelpText"});
     Add(&script, Click("Back"));
-    Add(&script, {"wait-top EditorCommandWordSelector", "wait 20", "comps back KeyValues"});
+    Add(&script, {"wait-top EditorCommandWordSelector", "wait-until settled 20", "comps back KeyValues"});
     Add(&script, {"keys Escape", "wait-top MainMenu", "sel1-log cancelled"});
     // The backdrop accepts the selected word.
-    Add(&script, {"sel1-command-word heal", "wait-top EditorCommandWordSelector", "wait 20"});
+    Add(&script, {"sel1-command-word heal", "wait-top EditorCommandWordSelector", "wait-until settled 20"});
     Add(&script, ClickBackdrop());
     Add(&script, {"wait-top MainMenu", "sel1-log backdrop"});
     // A double click on a line, then Enter after an arrow key.
-    Add(&script, {"sel1-command-word null hide", "wait-top EditorCommandWordSelector", "wait 20",
+    Add(&script, {"sel1-command-word null hide", "wait-top EditorCommandWordSelector", "wait-until settled 20",
                   "comps hidden KeyValues", "double-click-comp Values 1", "wait 3", "wait-top MainMenu",
                   "sel1-log double"});
-    Add(&script, {"sel1-command-word null", "wait-top EditorCommandWordSelector", "wait 20", "keys Down", "wait 3",
-                  "keys Return", "wait-top MainMenu", "sel1-log enter"});
+    Add(&script, {"sel1-command-word null", "wait-top EditorCommandWordSelector", "wait-until settled 20", "keys Down",
+                  "wait 3", "keys Return", "wait-top MainMenu", "sel1-log enter"});
     // No command: "KeyValues" has nothing to open; Cancel sends nothing.
-    Add(&script, {"sel1-command-word heal none", "wait-top EditorCommandWordSelector", "wait 20"});
+    Add(&script, {"sel1-command-word heal none", "wait-top EditorCommandWordSelector", "wait-until settled 20"});
     Add(&script, Click("KeyValues"));
     Add(&script, {"wait 5", "comps none Values StageObjectName"});
     Add(&script, Click("Cancel"));
@@ -160,13 +160,14 @@ TEST_F(CommandWordTokenSelectorRunTest, TokenSelector) {
                       "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<root>\n<array id=\"store\">\n"
                       "<node id=\"values\" key.INTEGER.count=\"3\" />\n</array>\n</root>\n"}};
     std::vector<std::string> script = MenuUp();
-    Add(&script, {"kv-open file:editor-runs/tokens-store.xml", "wait-top KeyValueStoreEditor", "wait 20"});
+    Add(&script,
+        {"kv-open file:editor-runs/tokens-store.xml", "wait-top KeyValueStoreEditor", "wait-until settled 20"});
     Add(&script, Click("value_0_flags"));
-    Add(&script, {"wait-top EditorTokenSelector", "wait 20",
+    Add(&script, {"wait-top EditorTokenSelector", "wait-until settled 20",
                   "comps flags Title Token_PERSISTENT Token_SAVE_STATE Token_NO_REPLICATION"});
     Add(&script, Click("Token_NO_REPLICATION"));
     Add(&script, Click("Select"));
-    Add(&script, {"wait-top KeyValueStoreEditor", "wait 20", "kv-log flags"});
+    Add(&script, {"wait-top KeyValueStoreEditor", "wait-until settled 20", "kv-log flags"});
     Add(&script, Click("Back"));
     Add(&script, {"wait-top MainMenu"});
     // Tick order.
@@ -179,7 +180,7 @@ TEST_F(CommandWordTokenSelectorRunTest, TokenSelector) {
     Add(&script, {"wait-top MainMenu"});
     // A filter, "SelectAll", an untick, the backdrop.
     Add(&script, {"sel1-tokens Damage_Fire,poison,DAMAGE_ice,blunt chosen=blunt", "wait-top EditorTokenSelector",
-                  "wait 20", "click-comp Filter", "wait 2", "type dam", "wait 3"});
+                  "wait-until settled 20", "click-comp Filter", "wait 2", "type dam", "wait 3"});
     Add(&script, Click("SelectAll"));
     Add(&script, {"comps all Filter Token_Damage_Fire Token_poison Token_DAMAGE_ice Token_blunt",
                   "click-comp Filter", "wait 2"});
@@ -188,10 +189,11 @@ TEST_F(CommandWordTokenSelectorRunTest, TokenSelector) {
     Add(&script, ClickBackdrop());
     Add(&script, {"wait-top MainMenu"});
     // The callback: Escape answers nothing, nothing ticked answers the empty text.
-    Add(&script, {"sel1-tokens one,two callback", "wait-top EditorTokenSelector", "wait 20"});
+    Add(&script, {"sel1-tokens one,two callback", "wait-top EditorTokenSelector", "wait-until settled 20"});
     Add(&script, Click("Token_two"));
     Add(&script, {"keys Escape", "wait-top MainMenu"});
-    Add(&script, {"sel1-tokens one,two callback", "wait-top EditorTokenSelector", "wait 20", "comps again Token_two"});
+    Add(&script, {"sel1-tokens one,two callback", "wait-top EditorTokenSelector", "wait-until settled 20",
+                  "comps again Token_two"});
     Add(&script, Click("Select"));
     Add(&script, {"wait-top MainMenu"});
 

@@ -49,10 +49,10 @@ std::vector<std::string> TypeAndStepUp(const std::string& name, const std::strin
 }
 
 // The editor's field list scrolled down to its last buttons by the wheel.
-std::vector<std::string> ScrollToKeyValues() { return {"move 300,500", "wait 2", "wheel -6", "wait 15"}; }
+std::vector<std::string> ScrollToKeyValues() { return {"move 300,500", "wait 2", "wheel -6", "wait-until settled 15"}; }
 
 // The field list back at its top.
-std::vector<std::string> ScrollToTop() { return {"move 300,500", "wait 2", "wheel 6", "wait 15"}; }
+std::vector<std::string> ScrollToTop() { return {"move 300,500", "wait 2", "wheel 6", "wait-until settled 15"}; }
 
 std::vector<std::string> OpenType() {
     return {"push ActorTypeEditor", "wait-top ActorTypeEditor", "wait 3",

@@ -199,8 +199,9 @@ TEST(EditorUndoRunTest, TheStageEditorUndoesTheLastOfThreeActionsOneAtATimeKeepi
     options.play_fade_seconds = kQuickFade;
     std::vector<std::string> script = {"wait-top Stage", "wait 10", "keys Left Alt+E", "wait-top StageEditor",
                                        "wait 4", "move 640,360", "wait 2", "wheel -8", "wait 26",
-                                       "click-comp Tab_AddStageObjects", "wait 14", "click-comp ObjectPaletteFilter",
-                                       "wait 2", "type crate-small", "wait 10", "log start", "details start"};
+                                       "click-comp Tab_AddStageObjects", "wait-until settled 14",
+                                       "click-comp ObjectPaletteFilter", "wait 2", "type crate-small", "wait 10",
+                                       "log start", "details start"};
     // 1. A crate dragged in from the palette; 2. the crate dragged elsewhere; 3. the crate
     // turned with R and the mouse, the turn ended by a click.
     Add(&script, {"press-comp ObjectPalette_0", "wait 3", "move-ground 240,300", "wait 4", "release", "wait 4",

@@ -144,7 +144,8 @@ TEST_F(MapToolsRunTest, TheCompilerRendersChunkMapsAndTheWorldMapFromTheStageEdi
     RunDirectory directory;
     std::vector<std::string> script = {"wait-top Stage", "wait 10", "keys Left Alt+E", "wait-top StageEditor",
                                        "wait 4"};
-    Add(&script, {"wait 14", "unless-tab Scripting", "click-comp Tab_Scripting", "wait 14"});
+    Add(&script,
+        {"wait-until settled 14", "unless-tab Scripting", "click-comp Tab_Scripting", "wait-until settled 14"});
     Add(&script, {"click-comp ToolStageMapCompiler", "wait-top StageMapCompiler", "wait 2"});
     Add(&script, {"comps entered Progress GenerateSources panel_singlechunk_1 panel_multichunk_1 "
                   "ChunkMapSize_SingleChunk GenerateAllChunkMaps ChunkMapSourceSize_SingleChunk"});

@@ -100,7 +100,7 @@ TEST(SoundEditorsRunTest, EventFieldsPlaybackAndTheScapesEventCommands) {
     Add(&script, ReadPlaybackUntilPlaying("play"));
     Add(&script, {"key-down Space", "wait 1", "key-up Space", "wait 2", "sound-editors space"});
     Add(&script, {"click-comp Back", "wait-top MainMenu", "sound-editors left"});
-    Add(&script, {"wait 200", "sound-editors faded"});
+    Add(&script, {"wait-until quiet 200", "sound-editors faded"});
 
     // The scape editor without a scape: a new unsaved one.
     Add(&script, {"push SoundScapeEditor", "wait-top SoundScapeEditor", "wait 3",

@@ -78,8 +78,8 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
     // The first run: a crate in and moved on by a drag from where it stands, Ctrl+S, the
     // chooser's save form, the typed name, "Save".
     std::vector<std::string> script = EditorOnLevel();
-    Add(&script, {"click-comp Tab_AddStageObjects", "wait 14", "click-comp ObjectPaletteFilter", "wait 2",
-                  "type crate-small", "wait 10"});
+    Add(&script, {"click-comp Tab_AddStageObjects", "wait-until settled 14", "click-comp ObjectPaletteFilter",
+                  "wait 2", "type crate-small", "wait 10"});
     Add(&script, DragCrateTo("240,300"));
     Add(&script, {"log placed", "press-ground 240,300", "wait 3", "move-ground 300,360", "wait 3",
                   "move-ground 360,420", "wait 4", "release", "wait 4", "log moved"});
@@ -90,7 +90,7 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
     // A second crate from the palette's tab (the press on the crate brought the inspector
     // forward) once the side panel is back in place, and Ctrl+S writes the same file again
     // without asking.
-    Add(&script, {"wait 14", "click-comp Tab_AddStageObjects", "wait 14"});
+    Add(&script, {"wait-until settled 14", "click-comp Tab_AddStageObjects", "wait-until settled 14"});
     Add(&script, DragCrateTo("120,120"));
     Add(&script, {"keys Left Ctrl+S", "wait 6", "log resaved"});
     {
@@ -137,10 +137,10 @@ TEST_F(StageSaveAsRunTest, AGeneratedLevelIsSavedUnderANewNameAndOpensAgainAfter
     // filter, a double-click on the one file listed.
     fs::remove(directory.Res() / "ui" / "MainMenu.nut");
     std::vector<std::string> reopen = EditorOnLevel();
-    Add(&reopen, {"unless-tab ObjectList", "click-comp Tab_ObjectList", "wait 14", "click-comp Tab_Exit", "wait 14",
-                  "click-comp Load", "wait-top FilePicker", "wait 4", "click-comp Filter", "wait 2",
-                  "type " + std::string(kSavedName), "wait 6", "comps listed FileList", "double-click-comp FileList 0",
-                  "wait-top StageEditor", "wait 10", "log reopened"});
+    Add(&reopen, {"unless-tab ObjectList", "click-comp Tab_ObjectList", "wait-until settled 14", "click-comp Tab_Exit",
+                  "wait-until settled 14", "click-comp Load", "wait-top FilePicker", "wait 4", "click-comp Filter",
+                  "wait 2", "type " + std::string(kSavedName), "wait 6", "comps listed FileList",
+                  "double-click-comp FileList 0", "wait-top StageEditor", "wait 10", "log reopened"});
     LogOnFailure show_log;
     const ChildRun run = RunBenchIn(directory, reopen, options);
     show_log.log = run.log;
@@ -160,8 +160,8 @@ TEST_F(StageSaveAsRunTest, APaletteTileClickedAndThenTheGroundClickedPlacesItsOb
     options.stage = kGeneratedLevel;
     options.play_fade_seconds = kQuickFade;
     std::vector<std::string> script = EditorOnLevel();
-    Add(&script, {"click-comp Tab_AddStageObjects", "wait 14", "click-comp ObjectPaletteFilter", "wait 2",
-                  "type crate-small", "wait 10", "log before"});
+    Add(&script, {"click-comp Tab_AddStageObjects", "wait-until settled 14", "click-comp ObjectPaletteFilter",
+                  "wait 2", "type crate-small", "wait 10", "log before"});
     Add(&script, {"click-comp ObjectPalette_0", "wait 4", "move-ground 300,200", "wait 4", "log following",
                   "press-ground 300,200", "wait 2", "release", "wait 4", "move-ground 100,100", "wait 4", "log placed"});
     Add(&script, Keys("Left Ctrl+Z"));

@@ -64,10 +64,10 @@ protected:
 // with the panel open.
 std::vector<std::string> ShowTab(const std::string& tab) {
     if (tab == "Exit") {
-        return {"wait 14", "unless-tab ObjectList", "click-comp Tab_ObjectList",
-                "wait 14", "click-comp Tab_Exit",   "wait 14"};
+        return {"wait-until settled 14", "unless-tab ObjectList", "click-comp Tab_ObjectList",
+                "wait-until settled 14", "click-comp Tab_Exit",   "wait-until settled 14"};
     }
-    return {"wait 14", "unless-tab " + tab, "click-comp Tab_" + tab, "wait 14"};
+    return {"wait-until settled 14", "unless-tab " + tab, "click-comp Tab_" + tab, "wait-until settled 14"};
 }
 
 // The selected objects of a "log" read-back, by id.
