@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -40,40 +41,38 @@ void GridExtentOf(const StageObject* object, float* extent) {
     }
 }
 
-// The point the grids file an object at: the centre of the space it takes, which its box may
-// pull far from its sphere's centre (a unit's drawn beam). Bounds with a part not a number
-// keep the sphere's centre.
-void FilingPointOf(const StageObject* object, float* point) {
-    if (AnyNotANumber(object->bounds, 10)) {
-        for (int axis = 0; axis < 3; axis++) point[axis] = object->bounds[axis];
-        return;
-    }
-    float extent[6];
-    GridExtentOf(object, extent);
-    for (int axis = 0; axis < 3; axis++) point[axis] = (extent[axis] + extent[axis + 3]) * 0.5f;
-}
+// Where the grids file an object: the point is the centre of the space it takes, which its
+// box may pull far from its sphere's centre (a unit's drawn beam), and the reach how far it
+// takes space from there along any axis. The grids choose by the reach, so that a query looking
+// one tile round the tiles it covers reaches every part of an object. Bounds with a part not a
+// number are filed at the sphere's centre, with its radius for reach or further where the box
+// pokes out of the sphere.
+struct Filing {
+    float point[3];
+    float reach;
+};
 
-// How far the object reaches from its filing point along any axis. The grids file an object
-// by this, so that a query looking one tile round the tiles it covers reaches every part of it.
-// Bounds with a part not a number are measured from the sphere's centre: its radius, or further
-// where the box pokes out of the sphere.
-float ReachOf(const StageObject* object) {
+Filing FilingOf(const StageObject* object) {
+    Filing filing;
     if (AnyNotANumber(object->bounds, 10)) {
         const float* box = BoxOf(object);
-        float reach = RadiusOf(object);
+        filing.reach = RadiusOf(object);
         for (int axis = 0; axis < 3; axis++) {
-            reach = std::max(reach, std::max(object->bounds[axis] - box[axis], box[axis + 3] - object->bounds[axis]));
+            filing.point[axis] = object->bounds[axis];
+            filing.reach = std::max(filing.reach, std::max(object->bounds[axis] - box[axis],
+                                                           box[axis + 3] - object->bounds[axis]));
         }
-        return reach;
+        return filing;
     }
     float extent[6];
     GridExtentOf(object, extent);
-    float reach = 0.0f;
+    filing.reach = 0.0f;
     for (int axis = 0; axis < 3; axis++) {
         const float point = (extent[axis] + extent[axis + 3]) * 0.5f;
-        reach = std::max(reach, std::max(point - extent[axis], extent[axis + 3] - point));
+        filing.point[axis] = point;
+        filing.reach = std::max(filing.reach, std::max(point - extent[axis], extent[axis + 3] - point));
     }
-    return reach;
+    return filing;
 }
 
 // Overlap or a shared face: the looser test that prunes the tree.
@@ -221,9 +220,8 @@ void RemoveFromTile(TiledTile* tile, StageObject* object) {
     }
 }
 
-void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const StageObject* object) {
+void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const StageObject* object, float reach) {
     const float* box = BoxOf(object);
-    const float reach = ReachOf(object);
     if (tile->objects.Count() == 1) {
         tile->min_z = box[2];
         tile->max_z = box[5];
@@ -339,8 +337,11 @@ SpatialDatabaseImplementation::TiledDatabase::~TiledDatabase() {
 
 SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementation::TiledDatabase::TileFor(
     const StageObject* object) const {
-    float point[3];
-    FilingPointOf(object, point);
+    return TileAt(FilingOf(object).point);
+}
+
+SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementation::TiledDatabase::TileAt(
+    const float* point) const {
     const int column = CellOf(point[0], static_cast<float>(tile_size), 0, columns);
     const int row = CellOf(point[1], static_cast<float>(tile_size), 0, rows);
     return GetTile(column, row);
@@ -541,11 +542,12 @@ void SpatialDatabaseImplementation::Add(StageObject* object) {
     } else if (UsesTree(object)) {
         tree->Insert(object);
     } else {
-        TiledDatabase::Tile* tile = GridFor(ReachOf(object))->TileFor(object);
+        const Filing filing = FilingOf(object);
+        TiledDatabase::Tile* tile = GridFor(filing.reach)->TileAt(filing.point);
         AddToTile(tile, object);
         object->spatial_link = tile;
         tiled_count++;
-        WidenZRange(tile, object);
+        WidenZRange(tile, object, filing.reach);
     }
     NoteStageObjectSpatialLink(object);
 }
@@ -563,18 +565,28 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
         return;
     }
     auto* current = static_cast<TiledDatabase::Tile*>(link);
-    const float reach = ReachOf(object);
-    TiledDatabase::Tile* target = GridFor(reach)->TileFor(object);
+    // Filed with the bounds and list order it has (the note of a bounds writer and the mover's
+    // own update both come): it stays as it is.
+    for (int i = current->objects.Count() - 1; i >= 0; i--) {
+        if (current->objects[i] != object) continue;
+        const TiledDatabase::Entry& entry = current->entries[i];
+        if (memcmp(entry.bounds, object->bounds, sizeof entry.bounds) == 0 && entry.list_order == object->list_order) {
+            return;
+        }
+        break;
+    }
+    const Filing filing = FilingOf(object);
+    TiledDatabase::Tile* target = GridFor(filing.reach)->TileAt(filing.point);
     if (target == current) {
         // Its bounds may have grown where it is: the tile's reach and copy keep up.
-        current->head->max_reach = std::max(current->head->max_reach, reach);
+        current->head->max_reach = std::max(current->head->max_reach, filing.reach);
         current->RefreshEntry(object);
         return;
     }
     RemoveFromTile(current, object);
     AddToTile(target, object);
     object->spatial_link = target;
-    WidenZRange(target, object);
+    WidenZRange(target, object, filing.reach);
 }
 
 void SpatialDatabaseImplementation::Remove(StageObject* object) {

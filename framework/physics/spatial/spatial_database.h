@@ -80,6 +80,8 @@ public:
         // The tile under the object's filing point (the centre of its box widened to hold its
         // sphere), clamped into the grid.
         Tile* TileFor(const StageObject* object) const;
+        // The tile under a filing point, clamped into the grid.
+        Tile* TileAt(const float* point) const;
 
         int32_t tile_size;
         int32_t columns, rows;
