@@ -886,6 +886,7 @@ void SOActor::UpdateBounds() {
         if (visual_bounds.min[i] < bounds[4 + i]) bounds[4 + i] = visual_bounds.min[i];
         if (visual_bounds.max[i] > bounds[7 + i]) bounds[7 + i] = visual_bounds.max[i];
     }
+    NoteSpatialFieldsChanged();
 }
 
 void SOActor::OnChunkChanged(int32_t previous_chunk_index) {

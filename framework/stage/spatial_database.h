@@ -42,6 +42,9 @@ struct SpatialQuery {
 class SpatialDatabaseLink {
 public:
     virtual ~SpatialDatabaseLink() = default;
+    // The object's bounds or list order were rewritten (it may not have moved through the
+    // index): the index files it where they now put it and takes them into any copy it keeps.
+    virtual void OnObjectChanged(StageObject* object) { (void)object; }
 };
 
 class SpatialDatabase {

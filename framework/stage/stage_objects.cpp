@@ -147,6 +147,7 @@ void Stage::RegisterStageObject(StageObject* object) {
     object->handle_index = slot;
     first_free_handle = slot + 1;
     object->list_order = ++g_next_list_order;
+    object->NoteSpatialFieldsChanged();
     if (object->type == SO_TYPE_LIGHT) NoteStageLightsChanged();
     type_lists[object->type].Add(object);
     AddToPuidBucket(object);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -22,16 +23,56 @@ const float* BoxOf(const StageObject* object) { return object->bounds + 4; }
 vec3_t CentreOf(const StageObject* object) { return vec3_t{object->bounds[0], object->bounds[1], object->bounds[2]}; }
 float RadiusOf(const StageObject* object) { return object->bounds[3]; }
 
-// How far the object reaches from its sphere's centre along any axis: its radius, or further
-// where its box pokes out of its sphere. The grids file an object by this, so that a query
-// looking one tile round the tiles it covers reaches every part of it.
-float ReachOf(const StageObject* object) {
-    const float* box = BoxOf(object);
-    float reach = RadiusOf(object);
-    for (int axis = 0; axis < 3; axis++) {
-        reach = std::max(reach, std::max(object->bounds[axis] - box[axis], box[axis + 3] - object->bounds[axis]));
+bool AnyNotANumber(const float* values, int count) {
+    for (int i = 0; i < count; i++) {
+        if (std::isnan(values[i])) return true;
     }
-    return reach;
+    return false;
+}
+
+// The space an object takes on each axis: its box widened to hold its sphere, the radius taken
+// by its size whatever its sign.
+void GridExtentOf(const StageObject* object, float* extent) {
+    const float* b = object->bounds;
+    const float radius = std::fabs(b[3]);
+    for (int axis = 0; axis < 3; axis++) {
+        extent[axis] = std::min(b[4 + axis], b[axis] - radius);
+        extent[axis + 3] = std::max(b[7 + axis], b[axis] + radius);
+    }
+}
+
+// Where the grids file an object: the point is the centre of the space it takes, which its
+// box may pull far from its sphere's centre (a unit's drawn beam), and the reach how far it
+// takes space from there along any axis. The grids choose by the reach, so that a query looking
+// one tile round the tiles it covers reaches every part of an object. Bounds with a part not a
+// number are filed at the sphere's centre, with its radius for reach or further where the box
+// pokes out of the sphere.
+struct Filing {
+    float point[3];
+    float reach;
+};
+
+Filing FilingOf(const StageObject* object) {
+    Filing filing;
+    if (AnyNotANumber(object->bounds, 10)) {
+        const float* box = BoxOf(object);
+        filing.reach = RadiusOf(object);
+        for (int axis = 0; axis < 3; axis++) {
+            filing.point[axis] = object->bounds[axis];
+            filing.reach = std::max(filing.reach, std::max(object->bounds[axis] - box[axis],
+                                                           box[axis + 3] - object->bounds[axis]));
+        }
+        return filing;
+    }
+    float extent[6];
+    GridExtentOf(object, extent);
+    filing.reach = 0.0f;
+    for (int axis = 0; axis < 3; axis++) {
+        const float point = (extent[axis] + extent[axis + 3]) * 0.5f;
+        filing.point[axis] = point;
+        filing.reach = std::max(filing.reach, std::max(point - extent[axis], extent[axis + 3] - point));
+    }
+    return filing;
 }
 
 // Overlap or a shared face: the looser test that prunes the tree.
@@ -40,11 +81,6 @@ bool BoxesTouch(const float* a, const float* b) {
         if (a[axis + 3] < b[axis] || a[axis] > b[axis + 3]) return false;
     }
     return true;
-}
-
-// The brute-force passes' order: by type, then by place in the stage's type list.
-bool ComesBefore(const StageObject* a, const StageObject* b) {
-    return a->type != b->type ? a->type < b->type : a->list_order < b->list_order;
 }
 
 // An object a structured query found, with the brute-force passes' order as its key: by type,
@@ -62,16 +98,19 @@ inline bool FoundBefore(const FoundObject& a, const FoundObject& b) {
     return a.index < b.index;
 }
 
-// The geometric test both query paths make: the bounding spheres reach (touching counts), or
-// the boxes overlap.
-inline bool Reached(const StageObject* object, const float* box, const vec3_t& centre, float radius, bool sphere) {
+// The geometric test both query paths make on an object's bounds (or a tile's copy of them):
+// the bounding spheres reach (touching counts), or the boxes overlap.
+inline bool Reached(const float* bounds, const float* box, const vec3_t& centre, float radius, bool sphere) {
     if (sphere) {
-        const float dx = centre.x - object->bounds[0], dy = centre.y - object->bounds[1],
-                    dz = centre.z - object->bounds[2];
-        const float reach = radius + RadiusOf(object);
+        const float dx = centre.x - bounds[0], dy = centre.y - bounds[1], dz = centre.z - bounds[2];
+        const float reach = radius + bounds[3];
         return !(dx * dx + dy * dy + dz * dz > reach * reach);
     }
-    return SpatialBoxesOverlap(BoxOf(object), box);
+    // SpatialBoxesOverlap's test with every comparison made, so that one branch takes its
+    // answer: most boxes tried miss on one axis or another, past prediction.
+    const float* a = bounds + 4;
+    return !(a[3] <= box[0]) & !(a[0] >= box[3]) & !(a[4] <= box[1]) & !(a[1] >= box[4]) & !(a[5] <= box[2]) &
+           !(a[2] >= box[5]);
 }
 
 // The box the tree files an object by: its box widened to hold its bounding sphere, which may
@@ -141,17 +180,56 @@ void RemoveSwapping(Array<StageObject*>& list, StageObject* object) {
     }
 }
 
-void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const StageObject* object) {
+using TiledEntry = SpatialDatabaseImplementation::TiledDatabase::Entry;
+using TiledTile = SpatialDatabaseImplementation::TiledDatabase::Tile;
+
+void CopyIntoEntry(TiledTile* tile, int i, const StageObject* object) {
+    TiledEntry& entry = tile->entries[i];
+    std::copy(object->bounds, object->bounds + 10, entry.bounds);
+    entry.list_order = object->list_order;
+}
+
+void SyncHead(TiledTile* tile) {
+    tile->head->entries = tile->entries.Items();
+    tile->head->count = tile->objects.Count();
+}
+
+void AddToTile(TiledTile* tile, StageObject* object) {
+    TiledEntry entry;
+    entry.type = object->type;
+    entry.object = object;
+    tile->objects.Add(object);
+    tile->entries.Add(entry);
+    CopyIntoEntry(tile, tile->objects.Count() - 1, object);
+    SyncHead(tile);
+}
+
+// RemoveSwapping on the tile's list, its entries kept beside it.
+void RemoveFromTile(TiledTile* tile, StageObject* object) {
+    Array<StageObject*>& list = tile->objects;
+    for (int i = list.Count() - 1; i >= 0; i--) {
+        if (list[i] == object) {
+            const int last = list.Count() - 1;
+            list[i] = list[last];
+            list.RemoveAt(last);
+            tile->entries[i] = tile->entries[last];
+            tile->entries.RemoveAt(last);
+            SyncHead(tile);
+            return;
+        }
+    }
+}
+
+void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const StageObject* object, float reach) {
     const float* box = BoxOf(object);
-    const float reach = ReachOf(object);
     if (tile->objects.Count() == 1) {
         tile->min_z = box[2];
         tile->max_z = box[5];
-        tile->max_reach = reach;
+        tile->head->max_reach = reach;
     } else {
         tile->min_z = std::min(tile->min_z, box[2]);
         tile->max_z = std::max(tile->max_z, box[5]);
-        tile->max_reach = std::max(tile->max_reach, reach);
+        tile->head->max_reach = std::max(tile->head->max_reach, reach);
     }
 }
 
@@ -200,7 +278,7 @@ void SpatialBruteForce(Stage* stage, SpatialQuery* query, const float* box, cons
             if (!object->spatial_link) continue;
             // The cheap geometric test first: the filters only read the object, so asking them
             // only about objects in reach keeps the result and its order.
-            if (!Reached(object, box, centre, radius, sphere)) continue;
+            if (!Reached(object->bounds, box, centre, radius, sphere)) continue;
             if (query->filter && !query->filter->Accept(object)) continue;
             query->items[query->count++] = object;
             if (query->count >= query->capacity) return;
@@ -229,18 +307,43 @@ SpatialDatabaseImplementation::TiledDatabase::TiledDatabase(int32_t size, int32_
     stored_columns = std::min(columns, 200);
     stored_rows = std::min(rows, 200);
     tiles = new Tile[stored_columns * stored_rows];
+    heads = new Head[stored_columns * stored_rows];
     for (int i = 0; i < stored_columns * stored_rows; i++) {
+        tiles[i].head = &heads[i];
         tiles[i].kind = 0;
         tiles[i].objects.SetCapacity(4);
+        tiles[i].entries.SetCapacity(4);
+        SyncHead(&tiles[i]);
     }
 }
 
-SpatialDatabaseImplementation::TiledDatabase::~TiledDatabase() { delete[] tiles; }
+void SpatialDatabaseImplementation::LinkImplementation::OnObjectChanged(StageObject* object) {
+    if (database) database->Update(object);
+}
+
+void SpatialDatabaseImplementation::TiledDatabase::Tile::RefreshEntry(StageObject* object) {
+    for (int i = objects.Count() - 1; i >= 0; i--) {
+        if (objects[i] == object) {
+            CopyIntoEntry(this, i, object);
+            return;
+        }
+    }
+}
+
+SpatialDatabaseImplementation::TiledDatabase::~TiledDatabase() {
+    delete[] tiles;
+    delete[] heads;
+}
 
 SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementation::TiledDatabase::TileFor(
     const StageObject* object) const {
-    const int column = CellOf(object->bounds[0], static_cast<float>(tile_size), 0, columns);
-    const int row = CellOf(object->bounds[1], static_cast<float>(tile_size), 0, rows);
+    return TileAt(FilingOf(object).point);
+}
+
+SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementation::TiledDatabase::TileAt(
+    const float* point) const {
+    const int column = CellOf(point[0], static_cast<float>(tile_size), 0, columns);
+    const int row = CellOf(point[1], static_cast<float>(tile_size), 0, rows);
     return GetTile(column, row);
 }
 
@@ -283,6 +386,7 @@ SpatialDatabaseImplementation::TreeDatabase::Page* SpatialDatabaseImplementation
         if (insert && page->children.Count() < kMaxChildren && (Volume(object_box) < growth || !taken)) {
             Page* fresh = new Page();
             fresh->kind = 1;
+            fresh->database = page->database;
             fresh->depth = page->depth + 1;
             fresh->parent = page;
             page->children.Add(fresh);
@@ -321,6 +425,7 @@ void SpatialDatabaseImplementation::TreeDatabase::Split(Page* page) {
     for (Page*& half : halves) {
         half = new Page();
         half->kind = 1;
+        half->database = page->database;
         half->depth = page->depth + 1;
         half->parent = page;
     }
@@ -414,6 +519,10 @@ void SpatialDatabaseImplementation::Initialize(Stage* new_stage) {
     fine_grid = new TiledDatabase(120, width, height);
     coarse_grid = new TiledDatabase(std::max(width, height), width, height);
     tree = new TreeDatabase(width, height);
+    for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
+        for (int i = 0; i < grid->stored_columns * grid->stored_rows; i++) grid->tiles[i].database = this;
+    }
+    for (TreeDatabase::Page* root : tree->roots) root->database = this;
     tiled_count = 0;
 }
 
@@ -433,11 +542,12 @@ void SpatialDatabaseImplementation::Add(StageObject* object) {
     } else if (UsesTree(object)) {
         tree->Insert(object);
     } else {
-        TiledDatabase::Tile* tile = GridFor(ReachOf(object))->TileFor(object);
-        tile->objects.Add(object);
+        const Filing filing = FilingOf(object);
+        TiledDatabase::Tile* tile = GridFor(filing.reach)->TileAt(filing.point);
+        AddToTile(tile, object);
         object->spatial_link = tile;
         tiled_count++;
-        WidenZRange(tile, object);
+        WidenZRange(tile, object, filing.reach);
     }
     NoteStageObjectSpatialLink(object);
 }
@@ -455,17 +565,28 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
         return;
     }
     auto* current = static_cast<TiledDatabase::Tile*>(link);
-    const float reach = ReachOf(object);
-    TiledDatabase::Tile* target = GridFor(reach)->TileFor(object);
+    // Filed with the bounds and list order it has (the note of a bounds writer and the mover's
+    // own update both come): it stays as it is.
+    for (int i = current->objects.Count() - 1; i >= 0; i--) {
+        if (current->objects[i] != object) continue;
+        const TiledDatabase::Entry& entry = current->entries[i];
+        if (memcmp(entry.bounds, object->bounds, sizeof entry.bounds) == 0 && entry.list_order == object->list_order) {
+            return;
+        }
+        break;
+    }
+    const Filing filing = FilingOf(object);
+    TiledDatabase::Tile* target = GridFor(filing.reach)->TileAt(filing.point);
     if (target == current) {
-        // Its bounds may have grown where it is: the tile's reach keeps up.
-        current->max_reach = std::max(current->max_reach, reach);
+        // Its bounds may have grown where it is: the tile's reach and copy keep up.
+        current->head->max_reach = std::max(current->head->max_reach, filing.reach);
+        current->RefreshEntry(object);
         return;
     }
-    RemoveSwapping(current->objects, object);
-    target->objects.Add(object);
+    RemoveFromTile(current, object);
+    AddToTile(target, object);
     object->spatial_link = target;
-    WidenZRange(target, object);
+    WidenZRange(target, object, filing.reach);
 }
 
 void SpatialDatabaseImplementation::Remove(StageObject* object) {
@@ -482,7 +603,7 @@ void SpatialDatabaseImplementation::Remove(StageObject* object) {
         return;
     }
     auto* tile = static_cast<TiledDatabase::Tile*>(link);
-    RemoveSwapping(tile->objects, object);
+    RemoveFromTile(tile, object);
     object->spatial_link = nullptr;
     NoteStageObjectSpatialLink(object);
     tiled_count--;
@@ -509,24 +630,6 @@ TileRange RangeOf(const SpatialDatabaseImplementation::TiledDatabase* grid, cons
     return range;
 }
 
-// Whether an object filed in the tile can reach the query box. A tile inside an unwrapped
-// grid holds only objects whose sphere centres lie in it (the border tiles also take those
-// clamped in from outside, and a wrapped grid's tiles are shared, so those always answer yes),
-// and each reaches at most the tile's reach from its centre: a tile whose square, widened by
-// that reach and a unit's margin for rounding, misses the box holds nothing the query finds.
-bool TileMayReach(const SpatialDatabaseImplementation::TiledDatabase* grid,
-                  const SpatialDatabaseImplementation::TiledDatabase::Tile* tile, int column, int row,
-                  const float* box) {
-    if (grid->stored_columns != grid->columns || grid->stored_rows != grid->rows) return true;
-    if (column <= 0 || row <= 0 || column >= grid->columns - 1 || row >= grid->rows - 1) return true;
-    if (!(tile->max_reach >= 0.0f)) return true;
-    const float size = static_cast<float>(grid->tile_size);
-    const float margin = tile->max_reach + 1.0f;
-    const float x0 = static_cast<float>(column) * size - margin, x1 = static_cast<float>(column + 1) * size + margin;
-    const float y0 = static_cast<float>(row) * size - margin, y1 = static_cast<float>(row + 1) * size + margin;
-    return !(x1 < box[0] || x0 > box[3] || y1 < box[1] || y0 > box[4]);
-}
-
 }  // namespace
 
 bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layers, const float* box) const {
@@ -551,36 +654,70 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
                                                     float radius, bool sphere, const TileRange& fine_range) {
     query->count = 0;
     if (!tree || query->capacity <= 0) return;
-    // Every object reached is gathered, then put in the brute-force passes' order and cut to
-    // the capacity, so that both paths answer alike.
-    thread_local std::vector<StageObject*> found;
+    // Every object reached is gathered with its key (read once), then put in the brute-force
+    // passes' order and cut to the capacity, so that both paths answer alike.
+    thread_local std::vector<FoundObject> found;
     found.clear();
+    auto take = [&](StageObject* object, int32_t type, uint64_t list_order) {
+        found.push_back(FoundObject{type, static_cast<uint32_t>(found.size()), list_order, object});
+    };
     // The bounds first: most objects of the tiles round a small box miss it, and their bounds
     // lie apart from their type in the object, so the type is read only for those reached.
     // The loop is made once per test, so the kind of test is not asked again for every object.
     auto visit_with = [&](const Array<StageObject*>& objects, auto by_sphere) {
         for (StageObject* object : objects) {
-            if (!Reached(object, box, centre, radius, by_sphere.value)) continue;
+            if (!Reached(object->bounds, box, centre, radius, by_sphere.value)) continue;
             if ((query->layers & (1u << object->type)) == 0) continue;
             if (query->filter && !query->filter->Accept(object)) continue;
-            found.push_back(object);
+            take(object, object->type, object->list_order);
         }
     };
     auto visit = [&](const Array<StageObject*>& objects) {
         if (sphere) visit_with(objects, std::true_type());
         else visit_with(objects, std::false_type());
     };
+    // A tile's entries hold the bounds, type and key of its objects in a row: only the objects
+    // reached and of the layers asked for are read, by the filter.
+    auto visit_entries_with = [&](const TiledDatabase::Head* head, auto by_sphere) {
+        const TiledDatabase::Entry* end = head->entries + head->count;
+        for (const TiledDatabase::Entry* at = head->entries; at != end; at++) {
+            const TiledDatabase::Entry& entry = *at;
+            if (!Reached(entry.bounds, box, centre, radius, by_sphere.value)) continue;
+            if ((query->layers & (1u << entry.type)) == 0) continue;
+            if (query->filter && !query->filter->Accept(entry.object)) continue;
+            take(entry.object, entry.type, entry.list_order);
+        }
+    };
+    auto visit_entries = [&](const TiledDatabase::Head* head) {
+        if (sphere) visit_entries_with(head, std::true_type());
+        else visit_entries_with(head, std::false_type());
+    };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
         const TileRange range = grid == fine_grid ? fine_range : RangeOf(grid, box);
         // A grid storing all its tiles is indexed directly (the range lies inside it); a wrapped
         // one through its wrapping.
         const bool whole = grid->stored_columns == grid->columns && grid->stored_rows == grid->rows;
+        const float size = static_cast<float>(grid->tile_size);
         for (int r = range.r0; r <= range.r1; r++) {
+            // An inner tile of an unwrapped grid holds only objects whose filing points lie in it
+            // (the border tiles also take those clamped in from outside, and a wrapped grid's
+            // tiles are shared, so those are always visited), and each reaches at most the
+            // tile's reach from its point: a tile whose square, widened by that reach and a
+            // unit's margin for rounding, misses the box holds nothing the query finds.
+            const bool inner_row = whole && r > 0 && r < grid->rows - 1;
+            const float y0 = static_cast<float>(r) * size, y1 = static_cast<float>(r + 1) * size;
             for (int c = range.c0; c <= range.c1; c++) {
-                const TiledDatabase::Tile* tile =
-                    whole ? &grid->tiles[r * grid->stored_columns + c] : grid->GetTile(c, r);
-                if (tile->objects.Count() == 0 || !TileMayReach(grid, tile, c, r, box)) continue;
-                visit(tile->objects);
+                const TiledDatabase::Head* head =
+                    whole ? &grid->heads[r * grid->stored_columns + c] : grid->GetHead(c, r);
+                if (head->count == 0) continue;
+                if (inner_row && c > 0 && c < grid->columns - 1 && head->max_reach >= 0.0f) {
+                    const float margin = head->max_reach + 1.0f;
+                    const float x0 = static_cast<float>(c) * size, x1 = static_cast<float>(c + 1) * size;
+                    if (x1 + margin < box[0] || x0 - margin > box[3] || y1 + margin < box[1] || y0 - margin > box[4]) {
+                        continue;
+                    }
+                }
+                visit_entries(head);
             }
         }
     }
@@ -611,30 +748,22 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     }
     Stage* source = SpatialStage(stage);
     if ((query->layers & kSpatialLayerLight) && source) visit(source->type_lists[SO_TYPE_LIGHT]);
-    // Mostly a handful: sorted in place, stably, without the merge sort's scratch buffer.
+    // The keys are unique (the place found breaks ties), so either sort gives the stable order.
     if (query->any_order && found.size() <= static_cast<size_t>(query->capacity)) {
         // Left in the order found.
     } else if (found.size() <= 32) {
+        // Mostly a handful: sorted in place, without the introsort's set-up.
         for (size_t i = 1; i < found.size(); i++) {
-            StageObject* object = found[i];
+            const FoundObject key = found[i];
             size_t j = i;
-            for (; j > 0 && ComesBefore(object, found[j - 1]); j--) found[j] = found[j - 1];
-            found[j] = object;
+            for (; j > 0 && FoundBefore(key, found[j - 1]); j--) found[j] = found[j - 1];
+            found[j] = key;
         }
     } else {
-        // More: each carries its key, read once, so the comparisons read no object's record.
-        // The keys are unique (the place found breaks ties), so the sort gives the stable order.
-        thread_local std::vector<FoundObject> keyed;
-        keyed.clear();
-        for (size_t i = 0; i < found.size(); i++) {
-            StageObject* object = found[i];
-            keyed.push_back(FoundObject{object->type, static_cast<uint32_t>(i), object->list_order, object});
-        }
-        std::sort(keyed.begin(), keyed.end(), FoundBefore);
-        for (size_t i = 0; i < keyed.size(); i++) found[i] = keyed[i].object;
+        std::sort(found.begin(), found.end(), FoundBefore);
     }
     const int count = std::min(static_cast<int>(found.size()), static_cast<int>(query->capacity));
-    std::copy(found.begin(), found.begin() + count, query->items);
+    for (int i = 0; i < count; i++) query->items[i] = found[static_cast<size_t>(i)].object;
     query->count = count;
 }
 

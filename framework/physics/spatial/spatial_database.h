@@ -22,20 +22,47 @@ public:
     // A tile or a page: the objects it lists (its storage never shrinks).
     class LinkImplementation : public SpatialDatabaseLink {
     public:
+        // Bounds rewritten in place are taken as a move: the object is filed anew where they
+        // now put it, so that no query misses it.
+        void OnObjectChanged(StageObject* object) override;
+
         Array<StageObject*> objects;
         int32_t kind = 0;  // 0 tile, 1 page
+        SpatialDatabaseImplementation* database = nullptr;  // the index the link belongs to
     };
 
     class TiledDatabase {
     public:
-        class Tile : public LinkImplementation {
-        public:
-            float min_z = 0.0f;
-            float max_z = 0.0f;
-            // At least the reach of every object filed here (set afresh by the first object
-            // into an empty tile, else only widened): a query skips an inner tile whose
+        // A tile's copy of what a query tests of an object filed there, kept beside the others
+        // so that a query reads the tile's entries in a row rather than each object's record.
+        struct Entry {
+            float bounds[10];  // as the object's: centre, radius, box
+            int32_t type;
+            uint64_t list_order;
+            StageObject* object;
+        };
+
+        // What a query reads of a tile, kept in a row per grid apart from the tiles, so that the
+        // tiles round a query box are passed over without reading their records.
+        struct Head {
+            const Entry* entries = nullptr;
+            int32_t count = 0;  // the tile's objects
+            // At least the reach of every object filed in the tile (set afresh by the first
+            // object into an empty tile, else only widened): a query skips an inner tile whose
             // objects cannot reach its box.
             float max_reach = 0.0f;
+        };
+
+        class Tile : public LinkImplementation {
+        public:
+            // Entry i is that of objects[i]; every change to the list, to an object's bounds or
+            // to its place in its type list is made to both, and the head follows the list.
+            Array<Entry> entries;
+            Head* head = nullptr;
+            // The object's entry takes its bounds and list order again.
+            void RefreshEntry(StageObject* object);
+            float min_z = 0.0f;
+            float max_z = 0.0f;
         };
 
         TiledDatabase(int32_t tile_size, int32_t width, int32_t height);
@@ -47,13 +74,20 @@ public:
         Tile* GetTile(int32_t column, int32_t row) const {
             return &tiles[(row % stored_rows) * stored_columns + (column % stored_columns)];
         }
-        // The tile under the object's bounding-sphere centre, clamped into the grid.
+        const Head* GetHead(int32_t column, int32_t row) const {
+            return &heads[(row % stored_rows) * stored_columns + (column % stored_columns)];
+        }
+        // The tile under the object's filing point (the centre of its box widened to hold its
+        // sphere), clamped into the grid.
         Tile* TileFor(const StageObject* object) const;
+        // The tile under a filing point, clamped into the grid.
+        Tile* TileAt(const float* point) const;
 
         int32_t tile_size;
         int32_t columns, rows;
         int32_t stored_columns, stored_rows;
         Tile* tiles;
+        Head* heads;  // heads[i] is that of tiles[i]
     };
 
     class TreeDatabase {

@@ -8,11 +8,11 @@
 #include "engine/core/dr_api.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_actor.h"
-#include "framework/physics/spatial/actor_query_filter.h"
 #include "framework/physics/spatial/spatial_database.h"
 #include "framework/services/framework_services.h"
 #include "framework/stage/objects/actor_flags.h"
 #include "framework/stage/objects/so_light.h"
+#include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/stage.h"
 
 int64_t g_actor_ray_casts = 0;
@@ -50,6 +50,20 @@ bool SegmentTouchesSphere(const vec3_t& p, const vec3_t& q, const float* centre,
     const float c[3] = {p.x + d[0] * t, p.y + d[1] * t, p.z + d[2] * t};
     return DistanceSquared(c, centre) <= radius * radius;
 }
+
+// The actors whose flag word holds every required bit, in one test (the actor filter and its
+// adapter in one): the queries it serves are of the actor layer alone.
+class RequiredActorFlagsFilter : public SpatialQueryFilter {
+public:
+    explicit RequiredActorFlagsFilter(uint32_t flags) : required(flags) {}
+    bool Accept(StageObject* object) override {
+        return object->type == SO_TYPE_ACTOR &&
+               (required & ~static_cast<const StageActor*>(object)->attributes.actor_flags) == 0;
+    }
+
+private:
+    uint32_t required;
+};
 
 // Removes element i by moving the last element into its place.
 template <typename T>
@@ -143,13 +157,11 @@ void StageQueryService::QueryDatabaseForActors(ActorResultArray* array, int kind
                                                const float& radius, uint32_t required_flags, bool filtered) {
     array->count = 0;
     if (!stage || !stage->spatial_database) return;
-    ActorQueryFilter accept_all;
-    ActorQueryFilterFlags flags_filter;
-    flags_filter.required_flags = required_flags;
-    SpatialQueryFilterActorQueryFilter filter(filtered ? static_cast<ActorQueryFilter*>(&flags_filter) : &accept_all);
+    // Every object of the actor layer is an actor: an unfiltered query needs no filter.
+    RequiredActorFlagsFilter filter(required_flags);
     SpatialQuery query;
     query.layers = kSpatialLayerActor;
-    query.filter = &filter;
+    query.filter = filtered ? &filter : nullptr;
     query.items = reinterpret_cast<StageObject**>(array->items);
     query.capacity = array->capacity;
     switch (kind) {

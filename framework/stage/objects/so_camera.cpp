@@ -330,6 +330,7 @@ void SOCamera::UpdateBounds() {
         largest = std::fmax(largest, box[axis + 3] - box[axis]);
     }
     bounds[3] = largest;
+    NoteSpatialFieldsChanged();
 }
 
 void SOCamera::DrawDebug(bool) { frustum.DebugDraw(); }

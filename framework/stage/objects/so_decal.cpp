@@ -448,6 +448,7 @@ void SODecal::UpdateBounds() {
         bounds[4 + i] = lo[i];
         bounds[7 + i] = hi[i];
     }
+    NoteSpatialFieldsChanged();
 }
 
 bool SODecal::MatchesKindSearchText(const char* text) const { return decal_type && strstr(decal_type->id.c_str(), text); }

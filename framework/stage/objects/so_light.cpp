@@ -525,6 +525,7 @@ void SOLight::UpdateBounds() {
         bounds[7 + i] = p[i] + stage_radius;
     }
     bounds[3] = stage_radius;
+    NoteSpatialFieldsChanged();
 }
 
 void SOLight::ReleaseGraphics() {

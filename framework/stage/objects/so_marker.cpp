@@ -172,6 +172,7 @@ void SOMarker::UpdateBounds() {
         bounds[7 + i] = collider_bounds[i] + radius;
     }
     bounds[3] = radius;
+    NoteSpatialFieldsChanged();
 }
 
 void SOMarker::SetColliderRadius(float radius) {

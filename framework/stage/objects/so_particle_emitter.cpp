@@ -86,6 +86,7 @@ void SOParticleEmitter::SetBounds(float r) {
     bounds[3] = r;
     ParticleEffectService& effects = ParticleEffects();
     if (effects.GetParticleCount(particle_system) >= 1) effects.GetBounds(particle_system, bounds + 4);
+    NoteSpatialFieldsChanged();
 }
 
 void SOParticleEmitter::Update(float frame_time) {

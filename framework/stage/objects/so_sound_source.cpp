@@ -54,6 +54,7 @@ void SOSoundSource::UpdateBounds() {
         bounds[7 + i] = p[i] + radius;
     }
     bounds[3] = radius;
+    NoteSpatialFieldsChanged();
 }
 
 void SOSoundSource::SetSoundScape(const char* name) { SetSoundScapePointer(SoundScape::Get(name)); }

@@ -11,6 +11,7 @@
 #include "engine/core/program.h"
 #include "engine/data/destruction_hook.h"
 #include "framework/stage/objects/stage_object_renderable.h"
+#include "framework/stage/spatial_database.h"
 #include "framework/stage/stage.h"
 
 uint32_t g_renderer_frame_number = 0;
@@ -370,6 +371,7 @@ void StageObject::CopyFrom(const StageObject* other) {
     time_scale = other->time_scale;
     key_values.MergeFrom(&other->key_values);
     memcpy(bounds, other->bounds, sizeof bounds);
+    NoteSpatialFieldsChanged();
     tags = other->tags;
     SetFlag(SO_FLAG_SAVED, other->HasFlag(SO_FLAG_SAVED));
     SetFlag(SO_FLAG_GLOBAL, other->HasFlag(SO_FLAG_GLOBAL));
@@ -406,6 +408,11 @@ void StageObject::UpdateBounds() {
         bounds[4 + i] = p[i] - 16.0f;
         bounds[7 + i] = p[i] + 16.0f;
     }
+    NoteSpatialFieldsChanged();
+}
+
+void StageObject::NoteSpatialFieldsChanged() {
+    if (spatial_link) spatial_link->OnObjectChanged(this);
 }
 
 void StageObject::ReleaseGraphics() {}

@@ -135,6 +135,10 @@ public:
     // The editor's object search.
     bool MatchesSearchText(const char* text) const;
 
+    // Every writer of bounds or list_order calls this once they are written: the spatial index
+    // files the object where its bounds now put it and takes them into the copy it keeps.
+    void NoteSpatialFieldsChanged();
+
     bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
     void SetFlag(uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
     bool IsGlobal() const { return HasFlag(SO_FLAG_GLOBAL); }
@@ -159,6 +163,7 @@ public:
     virtual void DrawRenderables(StageRenderer* renderer);
     virtual void UpdateVisuals(StageRenderer* renderer, float frame_time);
     virtual void OnTransformChanged();
+    // Writes bounds, then calls NoteSpatialFieldsChanged.
     virtual void UpdateBounds();
     virtual void ReleaseGraphics();
     virtual void RetainGraphics();

@@ -406,6 +406,111 @@ TEST_F(SpatialTest, SmallQueriesInACrowdAnswerAsTheTypeListsDo) {
     db.Free();
 }
 
+// A crowd whose members change in every way an index entry can follow: moved or resized in
+// place by their own bounds update (the index not told of it), a box stretched far to one side
+// of its sphere (a unit's drawn beam), a new place in the type list, moved through the index,
+// unlinked and linked again. After each round of changes every query of the grids answers as
+// the brute-force pass over the type lists does, in the same order, also when cut short.
+TEST_F(SpatialTest, ObjectsChangedInPlaceAnswerAsTheTypeListsDo) {
+    SetUpStage(1800, 1800);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> x(-30, 1830), step(-40, 40), radius(8, 40);
+    std::vector<StageObject*> units;
+    for (int i = 0; i < 320; i++) {
+        const int type = i % 8 == 0 ? SO_TYPE_SOUND_SOURCE : SO_TYPE_ACTOR;
+        units.push_back(Make(type, x(random), x(random), 0, radius(random), ActorFlags::ALIVE));
+        db.Add(units.back());
+    }
+    // Each change as its writer makes it, the index told only where the row says so.
+    enum Change { kMovedInPlace, kResizedInPlace, kStretchedInPlace, kNewListPlace, kMovedThroughIndex, kRelinked };
+    struct Row {
+        const char* name;
+        Change change;
+    } rows[] = {
+        {"moved in place", kMovedInPlace},         {"resized in place", kResizedInPlace},
+        {"stretched in place", kStretchedInPlace}, {"new place in its type list", kNewListPlace},
+        {"moved through the index", kMovedThroughIndex}, {"unlinked and linked again", kRelinked},
+    };
+    auto change = [&](StageObject* unit, Change kind) {
+        const float* b = unit->bounds;
+        switch (kind) {
+            case kMovedInPlace:
+                // The base bounds update: a 16-unit sphere and box round the position.
+                unit->transform.stage_position[0] = b[0] + step(random);
+                unit->transform.stage_position[1] = b[1] + step(random);
+                unit->StageObject::UpdateBounds();
+                break;
+            case kResizedInPlace:
+                Place(unit, b[0], b[1], 0, radius(random) * 2.5f);
+                unit->NoteSpatialFieldsChanged();
+                break;
+            case kStretchedInPlace: {
+                const float reach = 60.0f + std::fabs(step(random)) * 2.0f;
+                const float box[6] = {b[0] - 12, b[1] - 12, -12, b[0] + reach, b[1] + 12, 12};
+                std::copy(box, box + 6, unit->bounds + 4);
+                unit->NoteSpatialFieldsChanged();
+                break;
+            }
+            case kNewListPlace:
+                stage_.type_lists[unit->type].Remove(unit);
+                stage_.type_lists[unit->type].Add(unit);
+                unit->list_order = ++registered_;
+                unit->NoteSpatialFieldsChanged();
+                break;
+            case kMovedThroughIndex:
+                Place(unit, b[0] + step(random), b[1] + step(random), 0, b[3]);
+                db.Update(unit);
+                break;
+            case kRelinked:
+                db.Remove(unit);
+                Place(unit, x(random), x(random), 0, b[3]);
+                db.Add(unit);
+                break;
+        }
+    };
+    for (const Row& row : rows) {
+        for (int round = 0; round < 3; round++) {
+            for (int i = 0; i < 40; i++) change(units[random() % units.size()], row.change);
+            for (int q = 0; q < 90; q++) {
+                const StageObject* near = units[random() % units.size()];
+                const vec3_t from{near->bounds[0] + step(random), near->bounds[1] + step(random), 0};
+                const vec3_t to{from.x + step(random), from.y + step(random), 0};
+                const float r = std::uniform_real_distribution<float>(10, 70)(random);
+                const int kind = q % 3;  // sphere, box, swept segment
+                const vec3_t middle{(from.x + to.x) / 2, (from.y + to.y) / 2, 0};
+                const float hx = std::fabs(to.x - from.x) / 2 + r, hy = std::fabs(to.y - from.y) / 2 + r;
+                const float segment_box[6] = {middle.x - hx, middle.y - hy, -r, middle.x + hx, middle.y + hy, r};
+                const float cube[6] = {from.x - r, from.y - r, -r, from.x + r, from.y + r, r};
+                const float* box = kind == 2 ? segment_box : cube;
+                ASSERT_FALSE(db.WalksTypeLists(&stage_, kSpatialLayerActor, box));
+                for (int capacity : {4096, 3}) {
+                    SCOPED_TRACE(testing::Message() << row.name << ", round " << round << ", query " << q
+                                                    << ", capacity " << capacity);
+                    std::vector<StageObject*> walked(capacity), found(capacity);
+                    SpatialQuery by_lists, by_grids;
+                    for (SpatialQuery* query : {&by_lists, &by_grids}) {
+                        query->layers = kSpatialLayerActor | (q % 2 ? 0u : 1u << SO_TYPE_SOUND_SOURCE);
+                        query->capacity = capacity;
+                    }
+                    by_lists.items = walked.data();
+                    by_grids.items = found.data();
+                    SpatialBruteForce(&stage_, &by_lists, box, kind == 2 ? middle : from, kind == 0 ? r : 0.0f,
+                                      kind == 0);
+                    if (kind == 0) db.QuerySphere(&by_grids, from, r);
+                    else if (kind == 1) db.QueryBox(&by_grids, from, vec3_t{2 * r, 2 * r, 2 * r});
+                    else db.QuerySweptSegment(&by_grids, from, to, r);
+                    walked.resize(by_lists.count);
+                    found.resize(by_grids.count);
+                    EXPECT_EQ(found, walked);
+                }
+            }
+        }
+    }
+    db.Free();
+}
+
 TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
     SetUpStage(24120, 1200);
     SpatialDatabaseImplementation db;
