@@ -173,8 +173,12 @@ Recording RecordRun(const fs::path& executable, const RunDirectory& directory, c
     const fs::path wave = base / "mix.wav", config = base / "alsoft.conf";
     WriteFile(config, "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=" +
                           std::to_string(kRate) + "\n[wave]\nfile=" + wave.string() + "\n");
+    // The software GL draws in the program's own thread: the recording runs on the clock, and while
+    // it does a program with rasteriser threads of its own would spend several cores on frames
+    // nobody listens to, where one does as well (the pictures are the same).
     const std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=wave",
-                                                  "ALSOFT_CONF=" + config.string(), "ASAN_OPTIONS=detect_leaks=0"};
+                                                  "ALSOFT_CONF=" + config.string(), "ASAN_OPTIONS=detect_leaks=0",
+                                                  "LP_NUM_THREADS=0"};
     recording.marks.assign(awaited.size(), 0);
     const auto during = [&](pid_t child) {
         size_t next = 0;
@@ -849,19 +853,34 @@ std::vector<double> SemitoneProfile(const Signal& signal, double from, double le
     std::vector<double> power(kBands, 0.0);
     const size_t first = static_cast<size_t>(from * signal.rate);
     const size_t last = std::min(signal.samples.size(), static_cast<size_t>((from + length) * signal.rate));
+    // The frames go through the transform two at a time, one as the real part and the next as the
+    // imaginary part: the spectrum of a real frame is symmetric, so each frame's bin k is told
+    // apart from the other's by bins k and n - k of the joint spectrum. One transform serves two
+    // frames, and the transforms are most of this test's own time.
+    std::vector<size_t> starts;
+    for (size_t at = first; at + kFrame <= last; at += kFrame / 2) starts.push_back(at);
     std::vector<std::complex<double>> frame(kFrame);
-    for (size_t at = first; at + kFrame <= last; at += kFrame / 2) {
-        double* const values = reinterpret_cast<double*>(frame.data());
-        const float* const samples = signal.samples.data() + at;
+    double* const values = reinterpret_cast<double*>(frame.data());
+    for (size_t pair = 0; pair < starts.size(); pair += 2) {
+        const bool both = pair + 1 < starts.size();
+        const float* const real = signal.samples.data() + starts[pair];
+        const float* const imaginary = both ? signal.samples.data() + starts[pair + 1] : nullptr;
         for (size_t i = 0; i < kFrame; i++) {
-            values[2 * i] = samples[i] * hann[i];
-            values[2 * i + 1] = 0.0;
+            values[2 * i] = real[i] * hann[i];
+            values[2 * i + 1] = both ? imaginary[i] * hann[i] : 0.0;
         }
         Transform(&frame);
-        for (size_t bin = 1; bin < kFrame / 2; bin++) {
-            const int band = bands[bin];
-            const double re = values[2 * bin], im = values[2 * bin + 1];
-            if (band >= 0) power[static_cast<size_t>(band)] += re * re + im * im;
+        // The real part's frame first, then the imaginary part's, as the power was summed frame by frame.
+        for (int part = 0; part < (both ? 2 : 1); part++) {
+            for (size_t bin = 1; bin < kFrame / 2; bin++) {
+                const int band = bands[bin];
+                if (band < 0) continue;
+                const double* const at = values + 2 * bin;
+                const double* const mirror = values + 2 * (kFrame - bin);
+                const double re = part == 0 ? (at[0] + mirror[0]) / 2.0 : (at[1] + mirror[1]) / 2.0;
+                const double im = part == 0 ? (at[1] - mirror[1]) / 2.0 : (mirror[0] - at[0]) / 2.0;
+                power[static_cast<size_t>(band)] += re * re + im * im;
+            }
         }
     }
     for (double& value : power) value = std::log10(value + 1e-9);
