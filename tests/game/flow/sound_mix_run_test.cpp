@@ -98,6 +98,9 @@ Mix DecodeFrom(const std::string& bytes, const WaveLayout& layout, size_t from_b
     if (layout.data_at == 0 || frame == 0) return mix;
     size_t at = std::max(from_byte, layout.data_at);
     at = layout.data_at + (at - layout.data_at) / frame * frame;
+    // Sized once and filled in place: a recording holds millions of samples.
+    mix.samples.resize(at + frame <= bytes.size() ? (bytes.size() - at) / frame * static_cast<size_t>(layout.channels) : 0);
+    float* out = mix.samples.data();
     for (; at + frame <= bytes.size(); at += frame) {
         for (int c = 0; c < layout.channels; c++) {
             const size_t sample = at + static_cast<size_t>(c) * (layout.bits / 8);
@@ -110,7 +113,7 @@ Mix DecodeFrom(const std::string& bytes, const WaveLayout& layout, size_t from_b
             } else if (layout.bits == 8) {
                 value = (static_cast<uint8_t>(bytes[sample]) - 128) / 128.0f;
             }
-            mix.samples.push_back(value);
+            *out++ = value;
         }
     }
     return mix;
@@ -488,10 +491,11 @@ struct Signal {
 Signal MonoOf(const Mix& mix) {
     Signal signal;
     signal.rate = mix.rate;
+    signal.samples.resize(mix.Frames());
     for (size_t f = 0; f < mix.Frames(); f++) {
         float sum = 0.0f;
         for (int c = 0; c < mix.channels; c++) sum += mix.samples[f * mix.channels + c];
-        signal.samples.push_back(sum / static_cast<float>(mix.channels));
+        signal.samples[f] = sum / static_cast<float>(mix.channels);
     }
     return signal;
 }
@@ -918,7 +922,9 @@ std::map<std::string, Signal> RenderedTracks() {
         for (const sound_recipe::Track& track : book.tracks) {
             Signal& signal = tracks[track.name];
             signal.rate = track.sample_rate;
-            for (int16_t sample : sound_recipe::RenderTrack(track)) signal.samples.push_back(sample / 32768.0f);
+            const std::vector<int16_t> rendered = sound_recipe::RenderTrack(track);
+            signal.samples.resize(rendered.size());
+            for (size_t i = 0; i < rendered.size(); i++) signal.samples[i] = rendered[i] / 32768.0f;
         }
     }
     return tracks;
