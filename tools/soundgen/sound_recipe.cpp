@@ -393,6 +393,7 @@ void AddLayer(const Layer& layer, double hold, double pitch_mul, double glide, i
     Noise noise(seed);
     Biquad filter;
     const bool sweeping_filter = layer.filter_from != layer.filter_to;
+    const bool sweeping_pitch = layer.pitch_from != layer.pitch_to;
     if (layer.filter != Filter::kNone) filter.Set(layer.filter, layer.filter_from, layer.q, rate);
     const double drive_norm = layer.drive > 0 ? std::tanh(1.0 + layer.drive) : 1.0;
     double phase = 0.0;
@@ -410,7 +411,10 @@ void AddLayer(const Layer& layer, double hold, double pitch_mul, double glide, i
             env = env * env / std::max(release_from, 1e-9);
         }
         if (layer.exp_decay > 0) env *= std::exp(-layer.exp_decay * t);
-        double hz = Sweep(layer.pitch_from, layer.pitch_to, fraction, layer.pitch_linear) * pitch_mul;
+        // A held pitch needs no sweep: the power of one it would take is one, for every sample.
+        double hz = (sweeping_pitch ? Sweep(layer.pitch_from, layer.pitch_to, fraction, layer.pitch_linear)
+                                    : layer.pitch_from) *
+                    pitch_mul;
         if (glide != 1.0) hz *= std::pow(glide, fraction);
         if (layer.vibrato_hz > 0) hz *= std::pow(2.0, layer.vibrato_semitones / 12.0 * std::sin(2.0 * kPi * layer.vibrato_hz * t));
         const double dt = std::min(hz / rate, 0.5);

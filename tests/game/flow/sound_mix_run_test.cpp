@@ -98,6 +98,9 @@ Mix DecodeFrom(const std::string& bytes, const WaveLayout& layout, size_t from_b
     if (layout.data_at == 0 || frame == 0) return mix;
     size_t at = std::max(from_byte, layout.data_at);
     at = layout.data_at + (at - layout.data_at) / frame * frame;
+    // Sized once and filled in place: a recording holds millions of samples.
+    mix.samples.resize(at + frame <= bytes.size() ? (bytes.size() - at) / frame * static_cast<size_t>(layout.channels) : 0);
+    float* out = mix.samples.data();
     for (; at + frame <= bytes.size(); at += frame) {
         for (int c = 0; c < layout.channels; c++) {
             const size_t sample = at + static_cast<size_t>(c) * (layout.bits / 8);
@@ -110,7 +113,7 @@ Mix DecodeFrom(const std::string& bytes, const WaveLayout& layout, size_t from_b
             } else if (layout.bits == 8) {
                 value = (static_cast<uint8_t>(bytes[sample]) - 128) / 128.0f;
             }
-            mix.samples.push_back(value);
+            *out++ = value;
         }
     }
     return mix;
@@ -173,8 +176,12 @@ Recording RecordRun(const fs::path& executable, const RunDirectory& directory, c
     const fs::path wave = base / "mix.wav", config = base / "alsoft.conf";
     WriteFile(config, "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=" +
                           std::to_string(kRate) + "\n[wave]\nfile=" + wave.string() + "\n");
+    // The software GL draws in the program's own thread: the recording runs on the clock, and while
+    // it does a program with rasteriser threads of its own would spend several cores on frames
+    // nobody listens to, where one does as well (the pictures are the same).
     const std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=wave",
-                                                  "ALSOFT_CONF=" + config.string(), "ASAN_OPTIONS=detect_leaks=0"};
+                                                  "ALSOFT_CONF=" + config.string(), "ASAN_OPTIONS=detect_leaks=0",
+                                                  "LP_NUM_THREADS=0"};
     recording.marks.assign(awaited.size(), 0);
     const auto during = [&](pid_t child) {
         size_t next = 0;
@@ -484,10 +491,11 @@ struct Signal {
 Signal MonoOf(const Mix& mix) {
     Signal signal;
     signal.rate = mix.rate;
+    signal.samples.resize(mix.Frames());
     for (size_t f = 0; f < mix.Frames(); f++) {
         float sum = 0.0f;
         for (int c = 0; c < mix.channels; c++) sum += mix.samples[f * mix.channels + c];
-        signal.samples.push_back(sum / static_cast<float>(mix.channels));
+        signal.samples[f] = sum / static_cast<float>(mix.channels);
     }
     return signal;
 }
@@ -849,19 +857,34 @@ std::vector<double> SemitoneProfile(const Signal& signal, double from, double le
     std::vector<double> power(kBands, 0.0);
     const size_t first = static_cast<size_t>(from * signal.rate);
     const size_t last = std::min(signal.samples.size(), static_cast<size_t>((from + length) * signal.rate));
+    // The frames go through the transform two at a time, one as the real part and the next as the
+    // imaginary part: the spectrum of a real frame is symmetric, so each frame's bin k is told
+    // apart from the other's by bins k and n - k of the joint spectrum. One transform serves two
+    // frames, and the transforms are most of this test's own time.
+    std::vector<size_t> starts;
+    for (size_t at = first; at + kFrame <= last; at += kFrame / 2) starts.push_back(at);
     std::vector<std::complex<double>> frame(kFrame);
-    for (size_t at = first; at + kFrame <= last; at += kFrame / 2) {
-        double* const values = reinterpret_cast<double*>(frame.data());
-        const float* const samples = signal.samples.data() + at;
+    double* const values = reinterpret_cast<double*>(frame.data());
+    for (size_t pair = 0; pair < starts.size(); pair += 2) {
+        const bool both = pair + 1 < starts.size();
+        const float* const real = signal.samples.data() + starts[pair];
+        const float* const imaginary = both ? signal.samples.data() + starts[pair + 1] : nullptr;
         for (size_t i = 0; i < kFrame; i++) {
-            values[2 * i] = samples[i] * hann[i];
-            values[2 * i + 1] = 0.0;
+            values[2 * i] = real[i] * hann[i];
+            values[2 * i + 1] = both ? imaginary[i] * hann[i] : 0.0;
         }
         Transform(&frame);
-        for (size_t bin = 1; bin < kFrame / 2; bin++) {
-            const int band = bands[bin];
-            const double re = values[2 * bin], im = values[2 * bin + 1];
-            if (band >= 0) power[static_cast<size_t>(band)] += re * re + im * im;
+        // The real part's frame first, then the imaginary part's, as the power was summed frame by frame.
+        for (int part = 0; part < (both ? 2 : 1); part++) {
+            for (size_t bin = 1; bin < kFrame / 2; bin++) {
+                const int band = bands[bin];
+                if (band < 0) continue;
+                const double* const at = values + 2 * bin;
+                const double* const mirror = values + 2 * (kFrame - bin);
+                const double re = part == 0 ? (at[0] + mirror[0]) / 2.0 : (at[1] + mirror[1]) / 2.0;
+                const double im = part == 0 ? (at[1] - mirror[1]) / 2.0 : (mirror[0] - at[0]) / 2.0;
+                power[static_cast<size_t>(band)] += re * re + im * im;
+            }
         }
     }
     for (double& value : power) value = std::log10(value + 1e-9);
@@ -899,7 +922,9 @@ std::map<std::string, Signal> RenderedTracks() {
         for (const sound_recipe::Track& track : book.tracks) {
             Signal& signal = tracks[track.name];
             signal.rate = track.sample_rate;
-            for (int16_t sample : sound_recipe::RenderTrack(track)) signal.samples.push_back(sample / 32768.0f);
+            const std::vector<int16_t> rendered = sound_recipe::RenderTrack(track);
+            signal.samples.resize(rendered.size());
+            for (size_t i = 0; i < rendered.size(); i++) signal.samples[i] = rendered[i] / 32768.0f;
         }
     }
     return tracks;

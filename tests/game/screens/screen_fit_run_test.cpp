@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -236,19 +235,49 @@ TEST(ScreenFitKnownFailures, RowsAreWellFormed) {
 }
 
 // ---- The texts. ----
+// (Plain scans of the files: a regular expression over them takes seconds in the checking builds.)
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The values of each key="..." in the text, in order; with spaced, blanks may stand on either
+// side of the '='. A key is matched wherever it stands, also as the end of a longer name.
+std::vector<std::string> QuotedValues(const std::string& text, const std::string& key, bool spaced = false) {
+    std::vector<std::string> values;
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        size_t next = at + key.size();
+        while (spaced && next < text.size() && IsSpace(text[next])) next++;
+        if (next >= text.size() || text[next] != '=') continue;
+        next++;
+        while (spaced && next < text.size() && IsSpace(text[next])) next++;
+        if (next >= text.size() || text[next] != '"') continue;
+        const size_t close = text.find('"', next + 1);
+        if (close == std::string::npos) break;
+        values.push_back(text.substr(next + 1, close - next - 1));
+        at = close;
+    }
+    return values;
+}
 
 // The ids of a language file's strings ("id" attribute of each node of STRINGS).
 std::set<std::string> LanguageIds(const fs::path& path) {
-    const std::string text = ReadFile(path);
-    std::set<std::string> ids;
-    const std::regex id_pattern("id\\s*=\\s*\"([^\"]*)\"");
-    for (std::sregex_iterator it(text.begin(), text.end(), id_pattern), end; it != end; ++it) ids.insert((*it)[1]);
-    return ids;
+    const std::vector<std::string> values = QuotedValues(ReadFile(path), "id", true);
+    return std::set<std::string>(values.begin(), values.end());
 }
 
+// Whether the language's info has id="enabled", blanks, and value="1" (or "true", "TRUE").
 bool IsOffered(const fs::path& info) {
     const std::string text = ReadFile(info);
-    return std::regex_search(text, std::regex("id=\"enabled\"\\s+value=\"(1|true|TRUE)\""));
+    const std::string key = "id=\"enabled\"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        size_t next = at + key.size();
+        const size_t blanks = next;
+        while (next < text.size() && IsSpace(text[next])) next++;
+        if (next == blanks || text.compare(next, 7, "value=\"") != 0) continue;
+        for (const char* value : {"1\"", "true\"", "TRUE\""}) {
+            if (text.compare(next + 7, strlen(value), value) == 0) return true;
+        }
+    }
+    return false;
 }
 
 // The texts the walk saw shown translated: "text<TAB>screen<TAB>source" lines.
@@ -289,19 +318,26 @@ void ExpectOfferedLanguagesTranslate(const fs::path& report_path) {
 TEST(TextIds, GeneratedNamesTranslateInEveryOfferedLanguage) {
     const fs::path source = GLOOMKIN_SOURCE_DIR;
     const std::string names = ReadFile(source / "res" / "character_names.xml");
-    const std::regex array_pattern("<array id=\"([^\"]*)\"([^>]*)>([\\s\\S]*?)</array>");
     std::vector<std::string> texts;
     int templates = 0;
-    for (std::sregex_iterator it(names.begin(), names.end(), array_pattern), end; it != end; ++it) {
-        const std::string id = (*it)[1], attributes = (*it)[2], body = (*it)[3];
+    // Each <array id="ID" ATTRIBUTES>BODY</array>, the body ending at the first "</array>".
+    const std::string opening = "<array id=\"";
+    for (size_t at = names.find(opening); at != std::string::npos; at = names.find(opening, at)) {
+        const size_t id_end = names.find('"', at + opening.size());
+        const size_t open_end = id_end == std::string::npos ? id_end : names.find('>', id_end + 1);
+        const size_t close = open_end == std::string::npos ? open_end : names.find("</array>", open_end + 1);
+        if (close == std::string::npos) break;
+        const std::string id = names.substr(at + opening.size(), id_end - at - opening.size());
+        const std::string attributes = names.substr(id_end + 1, open_end - id_end - 1);
+        const std::string body = names.substr(open_end + 1, close - open_end - 1);
+        at = close + strlen("</array>");
         if (id == "first_name" || id == "family_name") continue;
         const bool is_template = id == "GENERATED_NAME";
         const std::string key = is_template ? "name" : "id";
         EXPECT_NE(attributes.find("localize=\"" + key + "\""), std::string::npos)
             << "the generated names' array '" << id << "' is not shown translated";
-        const std::regex value_pattern(key + "=\"([^\"]*)\"");
-        for (std::sregex_iterator v(body.begin(), body.end(), value_pattern), v_end; v != v_end; ++v) {
-            texts.push_back((*v)[1]);
+        for (const std::string& value : QuotedValues(body, key)) {
+            texts.push_back(value);
             templates += is_template ? 1 : 0;
         }
     }
@@ -321,17 +357,26 @@ TEST(TextIds, GeneratedNamesTranslateInEveryOfferedLanguage) {
 // offered language has their translation.
 TEST(TextIds, TheActorsPromptsTranslateInEveryOfferedLanguage) {
     const fs::path res = fs::path(GLOOMKIN_SOURCE_DIR) / "res";
-    const std::regex text_pattern("interaction_([0-9]+)_text=\"([^\"]*)\"");
     std::map<std::string, std::string> prompts;  // text -> the actor file showing it
     for (const auto& entry : fs::recursive_directory_iterator(res / "actors")) {
         const std::string relative = fs::relative(entry.path(), res / "actors").generic_string();
         if (entry.path().extension() != ".xml" || relative.rfind("test/", 0) == 0) continue;
         const std::string text = ReadFile(entry.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), text_pattern), end; it != end; ++it) {
-            const std::string index = (*it)[1];
+        // Each interaction_N_text="TEXT".
+        const std::string prefix = "interaction_", suffix = "_text=\"";
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+            size_t digits_end = at + prefix.size();
+            while (digits_end < text.size() && text[digits_end] >= '0' && text[digits_end] <= '9') digits_end++;
+            if (digits_end == at + prefix.size() || text.compare(digits_end, suffix.size(), suffix) != 0) continue;
+            const size_t start = digits_end + suffix.size();
+            const size_t close = text.find('"', start);
+            if (close == std::string::npos) break;
+            const std::string index = text.substr(at + prefix.size(), digits_end - at - prefix.size());
+            const std::string prompt = text.substr(start, close - start);
             EXPECT_EQ(text.find("interaction_" + index + "_localize=\"0\""), std::string::npos)
-                << relative << ": the prompt '" << (*it)[2] << "' is shown untranslated";
-            prompts[(*it)[2]] = relative;
+                << relative << ": the prompt '" << prompt << "' is shown untranslated";
+            prompts[prompt] = relative;
+            at = close;
         }
     }
     ASSERT_GT(prompts.size(), 8u);
@@ -395,9 +440,19 @@ TEST(TextIds, EveryDamageTypeNameHasItsText) {
     const fs::path source = GLOOMKIN_SOURCE_DIR;
     const std::set<std::string> mapped = LanguageIds(source / "res" / "localization-mappings.xml");
     const std::string code = ReadFile(source / "framework" / "flow" / "framework_registrations.cpp");
-    std::smatch list;
-    ASSERT_TRUE(std::regex_search(code, list, std::regex("AddDamageTypes\\(\"([A-Z,]*)\"\\)")));
-    std::vector<std::string> names = Split(list[1]);
+    // The list of AddDamageTypes("A,B,...") (upper-case names and commas only).
+    const std::string call = "AddDamageTypes(\"";
+    std::string list;
+    bool found = false;
+    for (size_t at = code.find(call); at != std::string::npos && !found; at = code.find(call, at + 1)) {
+        size_t end = at + call.size();
+        while (end < code.size() && ((code[end] >= 'A' && code[end] <= 'Z') || code[end] == ',')) end++;
+        if (code.compare(end, 2, "\")") != 0) continue;
+        list = code.substr(at + call.size(), end - at - call.size());
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    std::vector<std::string> names = Split(list);
     ASSERT_GT(names.size(), 10u);
     names[0] = "UNSPECIFIED";  // the first type, registered without a name
     std::string missing;

@@ -58,6 +58,10 @@ TEST(ReportAndPerformanceRun, AReportIsSentAndAStageIsMeasured) {
     const std::string results = "http://127.0.0.1:1/dr-log/perf-logger.php";
     options.files = {{"prog.xml", ProgramFile(tracker.Url("/reportissue/"), results)}};
     options.timeout_seconds = 150;
+    // The throttle and the measurement wait real seconds, while the program draws frame after
+    // frame: the software GL draws them in the program's own thread, where rasteriser threads
+    // of its own would only spend more cores on the same pictures.
+    options.environment = {"LP_NUM_THREADS=0"};
     LogOnFailure on_failure;
     const ChildRun run = RunBench(script, options);
     on_failure.log = run.log;
