@@ -4,8 +4,10 @@
 #pragma once
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -185,15 +187,19 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
     for (std::string& text : environment) envp.push_back(&text[0]);
     envp.push_back(nullptr);
 
+    // Spawned rather than forked: a fork copies the page tables of the whole test process (large
+    // under the sanitizers) only for the child to replace them at once. Its output and errors go to
+    // one file, the output from its start, the errors appended.
     const std::string output = directory.Output().string();
-    pid_t child = fork();
-    if (child == 0) {
-        if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr)) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    if (child < 0) {
-        ADD_FAILURE() << "fork: " << strerror(errno);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "posix_spawn " << argv[0] << ": " << strerror(spawned);
         return run;
     }
     if (during) during(child);

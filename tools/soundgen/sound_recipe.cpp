@@ -181,11 +181,12 @@ struct Reader {
         if (index < 0) return Fail("unknown instrument '" + w[1] + "'");
         double from = 0, to = track->bars, step = 1;
         size_t at = 2;
-        for (; at < w.size() && w[at] != ":"; ++at) {
+        // The settings come in pairs, a name and its number, up to the ':'.
+        while (at < w.size() && w[at] != ":") {
             double* target = w[at] == "from" ? &from : w[at] == "to" ? &to : w[at] == "step" ? &step : nullptr;
             if (!target) return Fail("part needs ':' before its notes");
             if (at + 1 >= w.size() || !Number(w[at + 1], target)) return Fail("'" + w[at] + "' in a part needs a number");
-            ++at;
+            at += 2;
         }
         if (at >= w.size()) return Fail("part needs ':' before its notes");
         const int grid = static_cast<int>(step);
