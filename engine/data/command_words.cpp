@@ -184,7 +184,7 @@ const char* GetCommandWordName(uint16_t id) {
 
 bool IsCommandWord(const Command* command, const char* name) {
     const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    return word && name && strcmp(word, name) == 0;
+    return CommandWordNameIs(word, name);
 }
 
 const CommandWord* GetCommandWord(uint16_t id) {

@@ -2,6 +2,8 @@
 // id with a name, a coloured help text and the typed parameters its help text declares.
 #pragma once
 
+#include <cstring>
+
 #include <cstdint>
 
 #include "engine/core/string.h"
@@ -42,6 +44,12 @@ const char* GetCommandWordName(uint16_t id);
 
 // Whether the command carries the word of that name; false for no command or an unknown id.
 bool IsCommandWord(const Command* command, const char* name);
+
+// Whether a word's name (null for none) is the name. A handler tries many names on each word,
+// and most differ from it in their first letter, which is compared before the whole texts.
+inline bool CommandWordNameIs(const char* word, const char* name) {
+    return word && name && word[0] == name[0] && strcmp(word, name) == 0;
+}
 
 // The record with the id, or null for an id outside the registry.
 const CommandWord* GetCommandWord(uint16_t id);

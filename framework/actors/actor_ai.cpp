@@ -152,9 +152,9 @@ void ActorAI::OnCommand(SOActor* actor, Command* command) {
     if (!command || !command->command_word) return;
     const char* word = GetCommandWordName(command->command_word);
     if (!word) return;
-    if (strcmp(word, "self_destruct") == 0) {
+    if (CommandWordNameIs(word, "self_destruct")) {
         KillActor(actor->stage, actor);
-    } else if (strcmp(word, "death_slide_body_underground") == 0) {
+    } else if (CommandWordNameIs(word, "death_slide_body_underground")) {
         actor->death_mode = command->command_word;
         actor->death_mode_time = command->queue_time;
         if (actor->state != ACTOR_STATE_DYING) {

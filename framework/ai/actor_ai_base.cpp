@@ -191,7 +191,7 @@ void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command || !command->command_word) return;
     // The word's name is looked up once (each lookup takes the registry's lock), then compared.
     const char* word = GetCommandWordName(command->command_word);
-    auto Is = [word](const char* name) { return word && strcmp(word, name) == 0; };
+    auto Is = [word](const char* name) { return CommandWordNameIs(word, name); };
     // The state is read only by the words that use it: most commands an actor takes are none
     // of these, and its state is not in the cache while the commands are handled.
     Stage* stage = actor->stage;

@@ -146,7 +146,7 @@ void ActorAIBehavioralBase::OnCommand(SOActor* actor, Command* command) {
     ActorAIBase::OnCommand(actor, command);
     if (!actor || !command) return;
     const char* word = GetCommandWordName(command->command_word);
-    if (word && strcmp(word, "adjust_ai_behavior") == 0) {
+    if (word && CommandWordNameIs(word, "adjust_ai_behavior")) {
         const int index = FindBehaviorIndex(actor, command->text.c_str());
         if (index >= 0 && index < SlottedCount(actor)) {
             slots[index].enabled = command->boolean_value ? 1 : 0;

@@ -21,5 +21,5 @@ void ActorAIBullet::OnThink(SOActor* actor, ActorIntent*, float) {
 void ActorAIBullet::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command) return;
     const char* word = GetCommandWordName(command->command_word);
-    if (word && strcmp(word, "self_destruct") == 0) KillActor(actor->stage, actor);
+    if (word && CommandWordNameIs(word, "self_destruct")) KillActor(actor->stage, actor);
 }

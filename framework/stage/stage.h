@@ -344,6 +344,20 @@ public:
     // Queues a copy for the next step. A dying actor takes only "death_slide_body_underground"
     // unless it processes commands after death.
     void QueueActorCommand(StageActor* actor, const Command* command);
+    // Queues a copy for each of the actors in turn, as QueueActorCommand for each one would: the
+    // command is copied and stamped once, and each actor's entry is copied from that copy.
+    template <typename Actor>
+    void QueueActorCommandToEach(Actor* const* actors, int count, const Command* command) {
+        if (!actors || !command) return;
+        StageCommandQueueEntry prepared;
+        const bool death_slide = PrepareActorCommand(command, &prepared);
+        for (int i = 0; i < count; i++) QueuePreparedActorCommand(actors[i], death_slide, &prepared);
+    }
+    // The entry QueueActorCommandToEach copies for each actor, stamped now; whether the command
+    // is the one a dying actor still takes.
+    bool PrepareActorCommand(const Command* command, StageCommandQueueEntry* prepared) const;
+    // The prepared entry queued for the actor with the tests QueueActorCommand makes.
+    void QueuePreparedActorCommand(StageActor* actor, bool death_slide, StageCommandQueueEntry* prepared);
     void SendActorCommandWord(StageActor* actor, uint16_t command_word);
     // Hands the value to the active delegate's OnStageCommand.
     void ForwardToDelegate(Command* command);

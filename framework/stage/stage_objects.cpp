@@ -332,6 +332,29 @@ void Stage::QueueActorCommand(StageActor* actor, const Command* command) {
     g_queued_actor_commands.fetch_add(1);
 }
 
+bool Stage::PrepareActorCommand(const Command* command, StageCommandQueueEntry* prepared) const {
+    prepared->target = nullptr;
+    prepared->command = *command;
+    prepared->queue_time = stage_time;
+    prepared->command.queue_time = static_cast<int32_t>(stage_time);
+    const char* name = GetCommandWordName(command->command_word);
+    return name && strcmp(name, kDeathSlideCommand) == 0;
+}
+
+void Stage::QueuePreparedActorCommand(StageActor* actor, bool death_slide, StageCommandQueueEntry* prepared) {
+    if (!actor || actor->serial == 0) return;
+    if (actor->state == ACTOR_STATE_DYING && !(actor->attributes.actor_flags & ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH) &&
+        !death_slide) {
+        return;
+    }
+    if (actor->awake_index < 0) actor->KeepAwake(1.0f);
+    if (command_queue.Capacity() == 0) command_queue.SetCapacity(512);
+    prepared->target = actor;
+    command_queue.Add(*prepared);
+    prepared->target = nullptr;
+    g_queued_actor_commands.fetch_add(1);
+}
+
 void Stage::SendActorCommandWord(StageActor* actor, uint16_t command_word) {
     Command command;
     command.InitWithCommandWord(command_word);

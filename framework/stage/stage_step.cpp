@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/core/dr_api.h"
+#include "engine/data/destruction_hook.h"
+#include "engine/data/key_value_store.h"
 #include "framework/services/cobaltfern_delegate.h"
 #include "framework/services/frame_counters.h"
 #include "framework/services/framework_services.h"
@@ -33,6 +35,15 @@ void SwapRemove(Array<StageActor*>* list, int index) {
 bool ChunkLoaded(const StageObject* object) {
     StageChunk* chunk = object->GetChunk();
     return !chunk || chunk->IsLoaded();
+}
+
+// A handled command ends as a destroyed one would, for whoever holds it by address: it and its
+// parameter store are reported gone and its values are freed. The command and the store live on
+// to take the next entry's command.
+void RetireHandledCommand(Command* command) {
+    NotifyDataObjectDestroyed(command);
+    command->parameters->Clear();
+    NotifyDataObjectDestroyed(command->parameters);
 }
 
 }  // namespace
@@ -127,15 +138,17 @@ void Stage::Step(float step_length) {
     update_phase = 2;
     ThinkActors(step_length);
     // Each command is taken out of its entry, whose target is cleared, rather than copied: the
-    // entry is only destroyed when the queue is cleared.
+    // entry is only destroyed when the queue is cleared. One command takes them in turn, each
+    // entry keeping the one handled before it, so that no command is made per entry.
+    Command handled;
     for (int i = 0; i < command_queue.Count(); i++) {
         PrefetchCommandsAhead(i);
         StageObject* target = command_queue[i].target;
         if (!Exists(target)) continue;
-        Command command;
-        command.Swap(command_queue[i].command);
+        handled.Swap(command_queue[i].command);
         command_queue[i].target = nullptr;
-        target->HandleCommand(&command);
+        target->HandleCommand(&handled);
+        RetireHandledCommand(&handled);
     }
     command_queue.Clear();
     // 11.

@@ -50,7 +50,7 @@ void ActorAIBreakable::OnCollision(SOActor* actor, PhysicsContact* contact) {
 void ActorAIBreakable::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command) return;
     const char* word = GetCommandWordName(command->command_word);
-    if (!word || strcmp(word, "breakable_collision") != 0) return;
+    if (!word || !CommandWordNameIs(word, "breakable_collision")) return;
     SOActor* dealer = ActorOf(command->object.Get());
     if (dealer) WalkOver(actor, dealer);
 }

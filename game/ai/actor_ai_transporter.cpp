@@ -44,7 +44,7 @@ void ActorAITransporter::OnCommand(SOActor* actor, Command* command) {
     ActorAIBase::OnCommand(actor, command);
     if (!command || !command->command_word) return;
     const char* word = GetCommandWordName(command->command_word);
-    if (!word || strcmp(word, "set_transport_pos") != 0) return;
+    if (!word || !CommandWordNameIs(word, "set_transport_pos")) return;
     target = command->object;
     destination = {command->position[0], command->position[1], command->position[2]};
     moving = true;

@@ -98,9 +98,9 @@ void ActorAITriggerArea::OnThink(SOActor* actor, ActorIntent*, float frame_time)
 void ActorAITriggerArea::OnCommand(SOActor*, Command* command) {
     const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
     if (!word) return;
-    if (strcmp(word, "remote_activate") == 0) {
+    if (CommandWordNameIs(word, "remote_activate")) {
         active = !active;
-    } else if (strcmp(word, "remote_deactivate") == 0) {
+    } else if (CommandWordNameIs(word, "remote_deactivate")) {
         active = false;
     }
 }

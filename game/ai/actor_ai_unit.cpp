@@ -451,7 +451,7 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command || !command->command_word) return;
     // The word's name is looked up once (each lookup takes the registry's lock), then compared.
     const char* word = GetCommandWordName(command->command_word);
-    auto Is = [word](const char* name) { return word && strcmp(word, name) == 0; };
+    auto Is = [word](const char* name) { return CommandWordNameIs(word, name); };
     // The unit state is read only by the words that use it (it is not in the cache while the
     // commands are handled, and most words need none).
     if (Is("birth_timer")) {

@@ -83,7 +83,7 @@ void AIBehaviorAttackMelee::Think(SOActor* actor, float) {
 void AIBehaviorAttackMelee::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command) return;
     const char* word = GetCommandWordName(command->command_word);
-    if (!word || strcmp(word, "melee_attack") != 0) return;
+    if (!word || !CommandWordNameIs(word, "melee_attack")) return;
     const int32_t index = command->parameters ? command->parameters->GetKeyValueInteger("index", 0) : 0;
     if (index != attack_index) return;
     const int32_t i = attack_index;

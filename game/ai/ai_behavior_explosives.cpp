@@ -83,7 +83,7 @@ void AIBehaviorExplode::Think(SOActor* actor, float frame_time) {
 
 void AIBehaviorExplode::OnCommand(SOActor* actor, Command* command) {
     const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    if (!actor || !word || strcmp(word, "explode") != 0) return;
+    if (!actor || !word || !CommandWordNameIs(word, "explode")) return;
     if (command->float_value > 0.0f) burn_rate = actor->attributes.max_hit_points / command->float_value;
     Arm(actor);
 }

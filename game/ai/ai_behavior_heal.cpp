@@ -54,7 +54,7 @@ void AIBehaviorHeal::Think(SOActor* actor, float) {
 
 void AIBehaviorHeal::OnCommand(SOActor* actor, Command* command) {
     const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    if (!actor || !word || strcmp(word, "trigger_heal") != 0) return;
+    if (!actor || !word || !CommandWordNameIs(word, "trigger_heal")) return;
     SOActor* target = GetUnitAttackTarget(actor);
     if (!target || !UnitIsAlive(target)) return;
     DamageRules::HealActor(actor, target, actor->attributes.damage);

@@ -86,7 +86,7 @@ bool AIBehaviorInvisibility::AnyPlayerSeesInvisible() {
 
 void AIBehaviorInvisibility::OnCommand(SOActor* actor, Command* command) {
     const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    if (!actor || !word || strcmp(word, "behavior_invisible_trigger") != 0) return;
+    if (!actor || !word || !CommandWordNameIs(word, "behavior_invisible_trigger")) return;
     const bool shown = command->parameters ? command->parameters->GetKeyValueBoolean("visible", true) : true;
     if (AnyPlayerSeesInvisible()) {
         actor->SetActorFlag(ACTOR_FLAG_ONLY_VISIBLE_IN_EDITOR, false);

@@ -45,7 +45,7 @@ void AIBehaviorKnockbackWave::Think(SOActor* actor, float) {
 
 void AIBehaviorKnockbackWave::OnCommand(SOActor* actor, Command* command) {
     const char* word = command ? GetCommandWordName(command->command_word) : nullptr;
-    if (!actor || !actor->stage || !word || strcmp(word, "trigger_knockback_wave") != 0) return;
+    if (!actor || !actor->stage || !word || !CommandWordNameIs(word, "trigger_knockback_wave")) return;
     ActorResultArray* found = QueryLivingActorsAroundActor(actor, &knockback_radius, damage_kinds, nullptr);
     const vec3_t from = UnitPosition(actor);
     for (int i = 0; found && i < found->count; i++) {

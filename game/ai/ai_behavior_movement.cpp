@@ -37,7 +37,7 @@ void AIBehaviorDash::OnAllocateActor(SOActor* actor) {
 void AIBehaviorDash::OnCommand(SOActor* actor, Command* command) {
     if (!actor || !command || dash_timer > 0.0f) return;
     const char* word = GetCommandWordName(command->command_word);
-    if (!word || strcmp(word, "behavior_dash") != 0) return;
+    if (!word || !CommandWordNameIs(word, "behavior_dash")) return;
     vec3_t start, end;
     if (!actor->FindDashTarget(&start, &end, 0)) return;
     dash_start = start;

@@ -108,7 +108,7 @@ void AIBehaviorSpawnMinions::OnGameStart(SOActor* actor) {
     if (const ActorAnimation* spawn = type->FindAnimation("spawn_minion")) {
         for (const ActorAnimationEvent* event : spawn->events) {
             const char* word = event ? GetCommandWordName(event->command.command_word) : nullptr;
-            if (word && strcmp(word, "trigger_spawn_minion") == 0) spawn_events++;
+            if (word && CommandWordNameIs(word, "trigger_spawn_minion")) spawn_events++;
         }
     }
     if (spawn_types.Count() == 0) {

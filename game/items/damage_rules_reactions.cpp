@@ -53,7 +53,7 @@ void QueueToEveryUnit(Stage* stage, const Command& command) {
     if (!stage || !command.command_word) return;
     Array<SOActor*> units;
     GloomkinGame::GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
-    for (SOActor* unit : units) stage->QueueActorCommand(unit, &command);
+    stage->QueueActorCommandToEach(units.begin(), units.Count(), &command);
 }
 
 // The floating number over the player (continuous hits add up first), then the camera's flash

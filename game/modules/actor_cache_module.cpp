@@ -112,6 +112,8 @@ bool GloomkinModuleActorCache::GetActors(Stage* stage, int32_t kind, Array<SOAct
     actors->Clear();
     const Array<StageObjectHandle>* list = GetList(kind);
     if (!list) return false;
+    // Room for all at once: a list of every unit is read for each command told to them all.
+    if (actors->Capacity() < list->Count()) actors->SetCapacity(list->Count());
     for (const StageObjectHandle& handle : *list) {
         SOActor* actor = GetActor(handle);
         if (actor && stage && actor->stage == stage) actors->Add(actor);

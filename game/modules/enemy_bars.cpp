@@ -138,10 +138,31 @@ float EnemyBarNumberTextSize(float amount, float ui_scale) {
 // ---- Enemy bars. ----
 
 EnemyBarList::Bar* EnemyBarList::Find(const SOActor* actor) const {
-    for (int i = 0; actor && i < bars.Count(); i++) {
+    if (!actor) return nullptr;
+    const auto found = by_address.find(static_cast<const dr_stage_object_t*>(actor));
+    if (found == by_address.end()) return nullptr;
+    const AddressRecords& records = found->second;
+    if (records.count == 1) return GetActor(records.bar->actor) == actor ? records.bar : nullptr;
+    // Several records for the address: the list decides which comes first.
+    for (int i = 0; i < bars.Count(); i++) {
         if (GetActor(bars[i]->actor) == actor) return bars[i];
     }
     return nullptr;
+}
+
+// Before the record leaves the list: the address keeps its other record, if one is left.
+void EnemyBarList::Forget(const Bar* bar) {
+    const auto found = by_address.find(bar->actor.object);
+    if (found == by_address.end()) return;
+    AddressRecords& records = found->second;
+    if (--records.count <= 0) {
+        by_address.erase(found);
+        return;
+    }
+    if (records.count > 1) return;
+    for (Bar* other : bars) {
+        if (other != bar && other->actor.object == bar->actor.object) records.bar = other;
+    }
 }
 
 EnemyBarList::Bar* EnemyBarList::Add(SOActor* actor) {
@@ -166,6 +187,9 @@ EnemyBarList::Bar* EnemyBarList::Add(SOActor* actor) {
     bar->shield.foreground = resources.bitmap_enemy_shield_bar_full;
     bar->shield.background = resources.bitmap_enemy_shield_bar_empty;
     bars.Add(bar);
+    AddressRecords& records = by_address[bar->actor.object];
+    records.bar = bar;
+    records.count++;
     return bar;
 }
 
@@ -201,6 +225,7 @@ void EnemyBarList::AddNumber(Bar* bar, float amount, int32_t damage_type) const 
 void EnemyBarList::Clear() {
     for (Bar* bar : bars) delete bar;
     bars.Clear();
+    by_address.clear();
 }
 
 void EnemyBarList::SpawnShieldRepairEffect(SOActor* actor) {
@@ -229,6 +254,7 @@ void EnemyBarList::UpdateBar(int index, float dt) {
     } else {
         bar->alpha = std::max(bar->alpha - 3.0f * dt, 0.0f);
         if (bar->alpha <= 0.0f && bar->number_count == 0) {
+            Forget(bar);
             delete bar;
             bars[index] = bars[bars.Count() - 1];
             bars.RemoveAt(bars.Count() - 1);

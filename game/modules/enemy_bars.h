@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
@@ -14,7 +15,8 @@ class Stage;
 class UIComp;
 
 // The bars above the combatants other than players and bosses. Records are heap-owned; a removed
-// record's place is taken by the last one.
+// record's place is taken by the last one. A record's actor is set once, by Add; the records are
+// also kept by actor address, so that finding one does not walk the list.
 class EnemyBarList {
 public:
     static constexpr int kMaxNumbers = 8;
@@ -49,7 +51,8 @@ public:
     // Every bar with its level, name, icons and numbers, in the component's space.
     void Draw(UIComp* comp, Stage* stage);
     bool Contains(const SOActor* actor) const { return Find(actor) != nullptr; }
-    // The record of the actor while it is tracked, else null.
+    // The record of the actor while it is tracked, else null: the first in the list whose actor
+    // handle still names it.
     Bar* Find(const SOActor* actor) const;
     // A new record for the actor (null for no actor); the caller checks Contains first.
     Bar* Add(SOActor* actor);
@@ -68,7 +71,17 @@ public:
     float ui_scale = 1.0f;  // the overlay's scale when last drawn; sizes the numbers added
 
 private:
+    // The records made for one actor address: the one record, or, when a stale record of an
+    // actor that lived at the same address is still fading, how many there are.
+    struct AddressRecords {
+        Bar* bar = nullptr;
+        int count = 0;
+    };
+
     void UpdateBar(int index, float dt);
+    void Forget(const Bar* bar);
+
+    std::unordered_map<const dr_stage_object_t*, AddressRecords> by_address;
 };
 
 // The rows of the living bosses in sight; a row keeps its place while the others fade.

@@ -458,7 +458,7 @@ void GloomkinGame::BroadcastCommandToEnemies(Stage* stage, Command* command) {
     if (!stage || !command) return;
     Array<SOActor*> units;
     CachedActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
-    for (SOActor* unit : units) stage->QueueActorCommand(unit, command);
+    stage->QueueActorCommandToEach(units.begin(), units.Count(), command);
 }
 
 void GloomkinGame::AddLoopingSound(uint64_t channel) { looping_sounds.Add(channel); }

@@ -194,6 +194,87 @@ TEST_F(StageRegistryTest, DyingActorsTakeOnlyTheSlideCommand) {
     EXPECT_EQ(stage_.command_queue[0].target, nullptr);
 }
 
+// Queueing one command for several actors at once leaves the queue and the actors as queueing
+// it for each in turn does: the same entries, equal commands, the same stamps, the same actors
+// woken, dying and deleted actors left out as one at a time.
+TEST_F(StageRegistryTest, ACommandQueuedForEachActorIsQueuedAsForEachInTurn) {
+    const uint16_t slide = RegisterCommandWord("death_slide_body_underground", "");
+    const uint16_t other = RegisterCommandWord("open", "");
+    struct Case {
+        int32_t state;
+        uint32_t flags;
+        bool deleted;
+    } cases[] = {
+        {ACTOR_STATE_ALIVE, 0, false},
+        {ACTOR_STATE_DYING, 0, false},
+        {ACTOR_STATE_ALIVE, 0, true},
+        {ACTOR_STATE_DYING, ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH, false},
+        {ACTOR_STATE_ALIVE, 0, false},
+    };
+    std::vector<SOActor*> actors;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        actors.push_back(static_cast<SOActor*>(Create(SO_TYPE_ACTOR, 30.0f + 10.0f * i, 30.0f)));
+        ASSERT_NE(actors.back(), nullptr);
+    }
+    actors.insert(actors.begin() + 2, nullptr);
+    // What the queue holds, entry by entry, and which actors are awake.
+    auto Record = [&]() {
+        std::vector<std::string> lines;
+        for (const StageCommandQueueEntry& entry : stage_.command_queue) {
+            const Command& c = entry.command;
+            lines.push_back(std::to_string(reinterpret_cast<uintptr_t>(entry.target)) + " " + c.ToString().c_str() +
+                            " " + std::to_string(c.integer_value) + " " + c.text.c_str() + " " +
+                            std::to_string(c.queue_time) + " " + std::to_string(entry.queue_time) + " " +
+                            std::to_string(reinterpret_cast<uintptr_t>(c.object.Get())));
+        }
+        for (SOActor* actor : actors) lines.push_back(actor && actor->IsAwake() ? "awake" : "asleep");
+        return lines;
+    };
+    for (uint16_t word : {other, slide}) {
+        std::vector<std::string> records[2];
+        for (int each = 0; each < 2; each++) {
+            stage_.command_queue.Clear();
+            stage_.stage_time = 1234 + word;
+            int next = 0;
+            for (SOActor* actor : actors) {
+                if (!actor) continue;
+                const Case& c = cases[next++];
+                stage_.RemoveFromAwakeList(actor);
+                actor->state = c.state;
+                actor->attributes.actor_flags = c.flags;
+            }
+            Command command;
+            command.InitWithCommandWord(word);
+            command.integer_value = 7;
+            command.text.Assign("told");
+            command.object.Set(actors[0]);
+            command.parameters->SetKeyValueStageObjectReference("damager", actors[1]);
+            command.parameters->SetKeyValueFloat("amount", 2.5f);
+            // The deleted one's serial is 0 while the command is queued.
+            std::vector<std::pair<SOActor*, uint32_t>> deleted;
+            next = 0;
+            for (SOActor* actor : actors) {
+                if (!actor || !cases[next++].deleted) continue;
+                deleted.emplace_back(actor, actor->serial);
+                actor->serial = 0;
+            }
+            if (each) {
+                stage_.QueueActorCommandToEach(actors.data(), static_cast<int>(actors.size()), &command);
+            } else {
+                for (SOActor* actor : actors) stage_.QueueActorCommand(actor, &command);
+            }
+            for (const auto& [actor, serial] : deleted) actor->serial = serial;
+            records[each] = Record();
+        }
+        EXPECT_EQ(records[0], records[1]) << "word " << word;
+        // The living actors, the dying one that takes commands after death and, for the slide,
+        // the other dying one.
+        const size_t expected = word == slide ? 4 : 3;
+        EXPECT_EQ(stage_.command_queue.Count(), static_cast<int>(expected)) << "word " << word;
+    }
+    stage_.command_queue.Clear();
+}
+
 TEST_F(StageRegistryTest, AnUnchangedTransformMarksNothingAndScaleStaysPositive) {
     StageObject* marker = Create(SO_TYPE_MARKER, 100, 100);
     marker->SetGlobal(false, true);

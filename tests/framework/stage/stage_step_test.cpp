@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <memory>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "engine/core/dr_api.h"
 #include "engine/core/threading.h"
 #include "engine/data/data_exports.h"
+#include "engine/data/destruction_hook.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/render/shader_effect.h"
 #include "framework/actors/so_actor.h"
@@ -93,6 +96,7 @@ public:
     ~FakeActor() override { ai = nullptr; }
     void HandleCommand(Command* command) override {
         handled.push_back(command->command_word);
+        if (on_command) on_command(command);
         if (command->command_word == 1) {
             Command next;
             next.InitWithCommandWord(2);
@@ -105,6 +109,7 @@ public:
     }
     StepAI step_ai;
     std::vector<uint16_t> handled;
+    std::function<void(Command*)> on_command;  // called with each command it handles
     int starts = 0;
     void (*spawn)(FakeActor*) = nullptr;
 };
@@ -450,6 +455,63 @@ TEST_F(StageStepTest, ACommandQueuedWhileTheQueueRunsRunsInTheSameStep) {
     EXPECT_EQ((std::vector<uint16_t>{1, 2}), actor.handled);
     EXPECT_TRUE(deleted.handled.empty());
     EXPECT_EQ(0, stage_.command_queue.Count());
+}
+
+// A command queued for several actors reaches each as it was queued, whatever the handlers
+// before wrote into theirs; once handled, each command and its parameter store are reported
+// gone to whoever holds them by address, as a destroyed command is.
+std::vector<const void*> g_reported_gone;
+void RecordGone(const void* object) { g_reported_gone.push_back(object); }
+
+TEST_F(StageStepTest, EachActorHandlesTheCommandAsQueuedAndEachHandledCommandIsReportedGone) {
+    std::vector<std::unique_ptr<FakeActor>> actors;
+    std::vector<FakeActor*> targets;
+    std::vector<std::string> heard;
+    std::vector<std::pair<const void*, const void*>> addresses;  // each handled command and store
+    for (int i = 0; i < 3; i++) {
+        actors.emplace_back(new FakeActor(&stage_));
+        targets.push_back(actors.back().get());
+        actors.back()->on_command = [&](Command* command) {
+            heard.push_back(std::string(command->parameters->ToCompactString().c_str()) + " " +
+                            std::to_string(command->integer_value) + " " + command->text.c_str());
+            addresses.emplace_back(command, command->parameters);
+            g_reported_gone.clear();
+            // The handler writes into its command.
+            command->integer_value = -1;
+            command->text.Assign("changed");
+            command->parameters->SetKeyValueFloat("amount", -1.0f);
+            command->parameters->SetKeyValueInteger("added", 1);
+        };
+    }
+    Command command;
+    command.InitWithCommandWord(3);
+    command.integer_value = 7;
+    command.text.Assign("told");
+    command.parameters->SetKeyValueFloat("amount", 2.5f);
+    stage_.QueueActorCommandToEach(targets.data(), static_cast<int>(targets.size()), &command);
+    void (*kept)(const void*) = g_on_data_object_destroyed.load();
+    g_on_data_object_destroyed.store(RecordGone);
+    std::vector<std::vector<const void*>> gone_before_next;
+    targets[1]->on_command = [&, first = targets[1]->on_command](Command* c) {
+        gone_before_next.push_back(g_reported_gone);
+        first(c);
+    };
+    targets[2]->on_command = targets[1]->on_command;
+    stage_.Step(0.01f);
+    g_on_data_object_destroyed.store(kept);
+    const std::string as_queued = std::string(command.parameters->ToCompactString().c_str()) + " 7 told";
+    EXPECT_EQ(heard, std::vector<std::string>(3, as_queued));
+    for (const std::unique_ptr<FakeActor>& actor : actors) EXPECT_EQ(actor->handled, std::vector<uint16_t>{3});
+    // Before the second and third actors' commands, the command handled before and its store
+    // were reported gone.
+    ASSERT_EQ(addresses.size(), 3u);
+    ASSERT_EQ(gone_before_next.size(), 2u);
+    for (size_t i = 0; i < gone_before_next.size(); i++) {
+        const std::vector<const void*>& gone = gone_before_next[i];
+        EXPECT_NE(std::find(gone.begin(), gone.end(), addresses[i].first), gone.end()) << i;
+        EXPECT_NE(std::find(gone.begin(), gone.end(), addresses[i].second), gone.end()) << i;
+    }
+    EXPECT_EQ(stage_.command_queue.Count(), 0);
 }
 
 // Objects queued for deletion go in the next step, each once however often it was queued, also

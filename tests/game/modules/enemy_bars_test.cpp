@@ -3,6 +3,7 @@
 // staying while its numbers rise, a boss row kept three seconds off screen, and the row places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,60 @@ TEST_F(EnemyBarsTest, AKilledEnemysBarDrainsAndStaysUntilItsNumbersHaveRisen) {
     EXPECT_TRUE(enemies_.Contains(actor));
     Run(0.25f);
     EXPECT_FALSE(enemies_.Contains(actor));
+}
+
+// The first record in the list whose actor handle still names the actor.
+EnemyBarList::Bar* ScanForBar(const EnemyBarList& list, const SOActor* actor) {
+    for (EnemyBarList::Bar* bar : list.bars) {
+        if (actor && GetActor(bar->actor) == actor) return bar;
+    }
+    return nullptr;
+}
+
+// Finding a record gives the list's own answer through every change of the list: records added,
+// an actor deleted and a new one made at its address, both records fading out (the newer first:
+// the old one keeps its number rising), records faded out from the middle of the list, the list
+// cleared.
+TEST_F(EnemyBarsTest, FindingARecordAnswersAsTheListInItsOrderDoes) {
+    std::vector<SOActor*> known;
+    auto ExpectListAnswers = [&](const char* when) {
+        for (SOActor* actor : known) {
+            EXPECT_EQ(enemies_.Find(actor), ScanForBar(enemies_, actor)) << when;
+            EXPECT_EQ(enemies_.Contains(actor), ScanForBar(enemies_, actor) != nullptr) << when;
+        }
+        EXPECT_EQ(enemies_.Find(nullptr), nullptr) << when;
+    };
+    for (int i = 0; i < 4; i++) known.push_back(Actor(ACTOR_KIND_UNIT));
+    for (SOActor* actor : known) enemies_.Add(actor);
+    ExpectListAnswers("added");
+    // The second actor takes a hit, then is deleted; the next actor made takes its address.
+    SOActor* deleted = known[1];
+    enemies_.NotifyChange(deleted, 10.0f, kFire, true);
+    delete deleted->ai_state;
+    deleted->ai_state = nullptr;
+    actors_.erase(std::find(actors_.begin(), actors_.end(), deleted));
+    stage_.DeleteStageObject(deleted);
+    ExpectListAnswers("deleted");
+    SOActor* reborn = Actor(ACTOR_KIND_UNIT);
+    EXPECT_EQ(reborn, deleted);  // the pool hands the freed slot out again
+    ExpectListAnswers("made at the old address");
+    EnemyBarList::Bar* reborn_bar = enemies_.Add(reborn);
+    ExpectListAnswers("its record added beside the old one");
+    EXPECT_EQ(enemies_.Find(reborn), reborn_bar);
+    // The new actor and the third die; their records and the old one fade out.
+    reborn->attributes.hit_points = 0.0f;
+    known[2]->attributes.hit_points = 0.0f;
+    for (int frame = 0; frame < 60; frame++) {
+        Run(0.05f, 0.05f);
+        ExpectListAnswers("fading");
+    }
+    EXPECT_EQ(enemies_.bars.Count(), 2);
+    EXPECT_EQ(enemies_.Find(reborn), nullptr);
+    EXPECT_EQ(enemies_.Find(known[2]), nullptr);
+    EXPECT_NE(enemies_.Find(known[3]), nullptr);
+    enemies_.Clear();
+    ExpectListAnswers("cleared");
+    EXPECT_FALSE(enemies_.Contains(known[0]));
 }
 
 TEST_F(EnemyBarsTest, ABossOffScreenKeepsItsRowThreeSecondsThenFades) {
