@@ -189,7 +189,7 @@ void ActorAIBase::OnDeathStart(SOActor* actor) {
 void ActorAIBase::OnCommand(SOActor* actor, Command* command) {
     ActorAI::OnCommand(actor, command);
     if (!actor || !command || !command->command_word) return;
-    // The word's name is looked up once (each lookup takes the registry's lock), then compared.
+    // The word's name is looked up once, then compared with each name below.
     const char* word = GetCommandWordName(command->command_word);
     auto Is = [word](const char* name) { return CommandWordNameIs(word, name); };
     // The state is read only by the words that use it: most commands an actor takes are none

@@ -49,6 +49,24 @@ bool ValidType(int32_t type) { return type >= 1 && type <= kStageObjectTypeCount
 
 const char* const kDeathSlideCommand = "death_slide_body_underground";
 
+// Whether the command is the one a dying actor still takes.
+bool IsDeathSlide(const Command* command) {
+    const char* name = GetCommandWordName(command->command_word);
+    return name && strcmp(name, kDeathSlideCommand) == 0;
+}
+
+// Whether the actor takes a queued command now: a dying actor takes only the death slide,
+// unless it processes commands after death. One that does is kept awake for it.
+bool TakesQueuedCommand(StageActor* actor, bool death_slide) {
+    if (!actor || actor->serial == 0) return false;
+    if (actor->state == ACTOR_STATE_DYING && !(actor->attributes.actor_flags & ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH) &&
+        !death_slide) {
+        return false;
+    }
+    if (actor->awake_index < 0) actor->KeepAwake(1.0f);
+    return true;
+}
+
 }  // namespace
 
 void Stage::LockObjects() const {
@@ -303,12 +321,10 @@ void Stage::SendStageObjectCommand(StageObject* object, Command* command) {
 }
 
 void Stage::QueueActorCommand(StageActor* actor, const Command* command) {
-    if (!actor || !command || actor->serial == 0) return;
-    if (actor->state == ACTOR_STATE_DYING && !(actor->attributes.actor_flags & ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH)) {
-        const char* name = GetCommandWordName(command->command_word);
-        if (!name || strcmp(name, kDeathSlideCommand) != 0) return;
+    // The word's name is asked only of a dying actor's command.
+    if (!actor || !command || !TakesQueuedCommand(actor, actor->state == ACTOR_STATE_DYING && IsDeathSlide(command))) {
+        return;
     }
-    if (actor->awake_index < 0) actor->KeepAwake(1.0f);
     if (command_queue.Capacity() == 0) command_queue.SetCapacity(512);
     const int slot = command_queue.Count();
     if (slot < command_queue.Capacity()) {
@@ -337,17 +353,11 @@ bool Stage::PrepareActorCommand(const Command* command, StageCommandQueueEntry* 
     prepared->command = *command;
     prepared->queue_time = stage_time;
     prepared->command.queue_time = static_cast<int32_t>(stage_time);
-    const char* name = GetCommandWordName(command->command_word);
-    return name && strcmp(name, kDeathSlideCommand) == 0;
+    return IsDeathSlide(command);
 }
 
 void Stage::QueuePreparedActorCommand(StageActor* actor, bool death_slide, StageCommandQueueEntry* prepared) {
-    if (!actor || actor->serial == 0) return;
-    if (actor->state == ACTOR_STATE_DYING && !(actor->attributes.actor_flags & ACTOR_FLAG_PROCESS_COMMANDS_AFTER_DEATH) &&
-        !death_slide) {
-        return;
-    }
-    if (actor->awake_index < 0) actor->KeepAwake(1.0f);
+    if (!TakesQueuedCommand(actor, death_slide)) return;
     if (command_queue.Capacity() == 0) command_queue.SetCapacity(512);
     prepared->target = actor;
     command_queue.Add(*prepared);

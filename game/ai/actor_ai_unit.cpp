@@ -449,7 +449,7 @@ bool ActorAIUnit::BlocksActor(SOActor* actor, SOActor* other) {
 void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
     ActorAIBehavioralBase::OnCommand(actor, command);
     if (!actor || !command || !command->command_word) return;
-    // The word's name is looked up once (each lookup takes the registry's lock), then compared.
+    // The word's name is looked up once, then compared with each name below.
     const char* word = GetCommandWordName(command->command_word);
     auto Is = [word](const char* name) { return CommandWordNameIs(word, name); };
     // The unit state is read only by the words that use it (it is not in the cache while the

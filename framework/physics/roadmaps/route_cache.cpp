@@ -56,6 +56,17 @@ bool LineValid(Roadmap* roadmap, const vec3_t& a, const vec3_t& b, float radius)
     return roadmap->IsEdgeValidAt(DataAt(a), DataAt(b), 0, 0, nullptr, radius, roadmap->height_offset);
 }
 
+// One record list per section slot, one record per node. A section still being built has no
+// records yet; its nodes get them once it is ready.
+void SizeRecords(const Roadmap* roadmap, RouteRecords* records) {
+    records->resize(roadmap->section_list.size());
+    for (size_t slot = 0; slot < records->size(); slot++) {
+        const RoadmapSection* section = roadmap->section_list[slot];
+        const size_t count = section && section->ready.load() ? section->nodes.size() : 0;
+        (*records)[slot].resize(count);
+    }
+}
+
 // The records of a planning search, kept from one search to the next on each thread: a search
 // reaches a few nodes of the roadmap, and a fresh record for every node of it cost more than the
 // search. Only the records a search writes are set back, so each search starts from fresh ones.
@@ -63,16 +74,8 @@ struct PlanRecords {
     RouteRecords records;
     std::vector<std::pair<int32_t, int32_t>> written;  // section slot, node index
 
-    // Records to the roadmap's current sections and node counts (under the roadmap's lock),
-    // sized as a route cache's are.
-    void Resize(const Roadmap* roadmap) {
-        records.resize(roadmap->section_list.size());
-        for (size_t slot = 0; slot < records.size(); slot++) {
-            const RoadmapSection* section = roadmap->section_list[slot];
-            const size_t count = section && section->ready.load() ? section->nodes.size() : 0;
-            records[slot].resize(count);
-        }
-    }
+    // Records to the roadmap's current sections and node counts (under the roadmap's lock).
+    void Resize(const Roadmap* roadmap) { SizeRecords(roadmap, &records); }
     RouteRecord& Of(const RoadmapNode* node) {
         return records[static_cast<size_t>(node->section_slot)][static_cast<size_t>(node->index)];
     }
@@ -187,15 +190,7 @@ void RouteCache::ForgetSearch() {
     seen_generation = roadmap->removal_generation;
 }
 
-void RouteCache::ResizeRecords() {
-    records.resize(roadmap->section_list.size());
-    for (size_t slot = 0; slot < records.size(); slot++) {
-        RoadmapSection* section = roadmap->section_list[slot];
-        // A section still being built has no records yet; its nodes get them once it is ready.
-        const size_t count = section && section->ready.load() ? section->nodes.size() : 0;
-        records[slot].resize(count);
-    }
-}
+void RouteCache::ResizeRecords() { SizeRecords(roadmap, &records); }
 
 RouteRecord& RouteCache::RecordOf(const RoadmapNode* node) {
     return records[static_cast<size_t>(node->section_slot)][static_cast<size_t>(node->index)];

@@ -321,15 +321,6 @@ void SpatialDatabaseImplementation::LinkImplementation::OnObjectChanged(StageObj
     if (database) database->Update(object);
 }
 
-void SpatialDatabaseImplementation::TiledDatabase::Tile::RefreshEntry(StageObject* object) {
-    for (int i = objects.Count() - 1; i >= 0; i--) {
-        if (objects[i] == object) {
-            CopyIntoEntry(this, i, object);
-            return;
-        }
-    }
-}
-
 SpatialDatabaseImplementation::TiledDatabase::~TiledDatabase() {
     delete[] tiles;
     delete[] heads;
@@ -567,20 +558,20 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
     auto* current = static_cast<TiledDatabase::Tile*>(link);
     // Filed with the bounds and list order it has (the note of a bounds writer and the mover's
     // own update both come): it stays as it is.
-    for (int i = current->objects.Count() - 1; i >= 0; i--) {
-        if (current->objects[i] != object) continue;
-        const TiledDatabase::Entry& entry = current->entries[i];
+    int index = current->objects.Count() - 1;
+    while (index >= 0 && current->objects[index] != object) index--;
+    if (index >= 0) {
+        const TiledDatabase::Entry& entry = current->entries[index];
         if (memcmp(entry.bounds, object->bounds, sizeof entry.bounds) == 0 && entry.list_order == object->list_order) {
             return;
         }
-        break;
     }
     const Filing filing = FilingOf(object);
     TiledDatabase::Tile* target = GridFor(filing.reach)->TileAt(filing.point);
     if (target == current) {
         // Its bounds may have grown where it is: the tile's reach and copy keep up.
         current->head->max_reach = std::max(current->head->max_reach, filing.reach);
-        current->RefreshEntry(object);
+        if (index >= 0) CopyIntoEntry(current, index, object);
         return;
     }
     RemoveFromTile(current, object);

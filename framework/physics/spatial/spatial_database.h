@@ -59,8 +59,6 @@ public:
             // to its place in its type list is made to both, and the head follows the list.
             Array<Entry> entries;
             Head* head = nullptr;
-            // The object's entry takes its bounds and list order again.
-            void RefreshEntry(StageObject* object);
             float min_z = 0.0f;
             float max_z = 0.0f;
         };
