@@ -255,7 +255,7 @@ void ScreenLoading::OnDraw() {
 void ScreenLoading::OnEnter() {
     ScreenLoadingBase::OnEnter();
     finished = false;
-    opaque = false;  // until it is fully in again
+    opaque = false;  // until an update finds its backdrop over the whole screen
     AccountManager::Instance().SetStartupLoadingFinished(false);
     if (Stage* stage = CobaltfernFramework::Instance().main_stage) {
         stage->SetOwnerThread();
