@@ -66,13 +66,15 @@ int PlayerOfStartKey(int32_t key) {
     }
 }
 
-// The screen's "backdrop" is a plain rectangle stretched over the whole screen, shown, with
-// full alpha and normal blending: nothing below it shows through.
+// The screen's "backdrop" is a plain rectangle stretched over the whole screen, shown, drawn
+// at full alpha (its colour's times its own and its parents') with normal blending: nothing
+// below it shows through.
 bool BackdropCoversScreen(const Screen& screen) {
     const UIComp* backdrop = screen.GetComp("backdrop");
     return backdrop && backdrop->type == UICOMP_RECTANGLE && backdrop->IsVisible() &&
            backdrop->visibility_animation_state == 0 && backdrop->scale_type == UI_SCALE_STRETCH_TO_COVER_SCREEN &&
-           backdrop->color[3] >= 1.0f && backdrop->blend_mode == UI_BLEND_NORMAL && !backdrop->shader_effect;
+           backdrop->color[3] * backdrop->GetFinalAlpha() >= 1.0f && backdrop->blend_mode == UI_BLEND_NORMAL &&
+           !backdrop->shader_effect;
 }
 
 ScreenLoading g_screen_loading;
@@ -253,7 +255,7 @@ void ScreenLoading::OnDraw() {
 void ScreenLoading::OnEnter() {
     ScreenLoadingBase::OnEnter();
     finished = false;
-    opaque = false;  // until it is fully in again
+    opaque = false;  // until an update finds its backdrop over the whole screen
     AccountManager::Instance().SetStartupLoadingFinished(false);
     if (Stage* stage = CobaltfernFramework::Instance().main_stage) {
         stage->SetOwnerThread();
@@ -269,9 +271,10 @@ void ScreenLoading::OnEnter() {
 void ScreenLoading::OnUpdate(float dt) {
     ScreenManager& manager = Manager();
     const bool inline_loading = InlineLoading();
-    // Once in, a backdrop over the whole screen at full alpha hides the screens below it
-    // ("Background"), which are then not drawn.
-    opaque = !leaving && transition_phase >= 1.0f && BackdropCoversScreen(*this);
+    // A backdrop over the whole screen at full alpha hides the screens below it ("Background"),
+    // which are then not drawn. The screen draws its components alike at every point of its
+    // entry, so it hides them from its first frame on.
+    opaque = !leaving && BackdropCoversScreen(*this);
     // The "Loader" thread gets the processor while the screens still load; before it has
     // started (the push of this screen and the update that starts it) there is none to give it
     // to. The frame holds the main thread's access, which the loader asks for at times: the

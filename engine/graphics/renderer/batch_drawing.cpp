@@ -76,11 +76,16 @@ inline dr_batch_vertex_t* Reserve(const Renderer& r, int32_t kind, int32_t count
     return at;
 }
 
-// Keeps the batch's note of whether every colour appended since its flush has red = blue.
+// Keeps the batch's notes of whether every colour appended since its flush has red = blue
+// and alpha 255.
 inline void NoteColors(BatchRenderer* batch, const dr_batch_vertex_t* vertices, int count) {
-    uint32_t differ = 0;
-    for (int k = 0; k < count; k++) differ |= (vertices[k].color ^ (vertices[k].color >> 16)) & 0xFFu;
+    uint32_t differ = 0, alpha = 0xFFu;
+    for (int k = 0; k < count; k++) {
+        differ |= (vertices[k].color ^ (vertices[k].color >> 16)) & 0xFFu;
+        alpha &= vertices[k].color >> 24;
+    }
     if (differ) batch->appended_red_is_blue = false;
+    if (alpha != 0xFFu) batch->appended_opaque = false;
 }
 
 void AppendQuad(const Renderer& r, const dr_batch_vertex_t* quad) {
@@ -112,6 +117,7 @@ inline void AppendRectangle(const Renderer& r, float left, float top, float righ
     at[3] = {right, bottom, corner[3].z, c3, u1, v1};
     if (((c0 ^ (c0 >> 16)) | (c1 ^ (c1 >> 16)) | (c2 ^ (c2 >> 16)) | (c3 ^ (c3 >> 16))) & 0xFFu)
         r.batch->appended_red_is_blue = false;
+    if ((c0 & c1 & c2 & c3) >> 24 != 0xFFu) r.batch->appended_opaque = false;
 }
 
 // Texture coordinates of the drawn part of the bitmap: left u, top v, right u, bottom v.

@@ -48,6 +48,7 @@ bool BatchRenderer::Create() {
     pending = 0;
     appended = 0;
     appended_red_is_blue = true;
+    appended_opaque = true;
     primitive = DRI_BATCH_QUADS;
     triangle_pair = 0;
     draws = 0;
@@ -75,6 +76,7 @@ void BatchRenderer::Destroy() {
     pending = 0;
     appended = 0;
     appended_red_is_blue = true;
+    appended_opaque = true;
     created_ = false;
 }
 
@@ -86,6 +88,10 @@ void BatchRenderer::Flush() {
                                 pending == appended && appended_red_is_blue);
     write = nullptr;
     if (pending > 0) {
+        // Opaque vertices whose blend would leave the target as they write it draw without
+        // blending, which spares the rasteriser reading the target; the state goes back after.
+        const bool unblended = pending == appended && appended_opaque && renderer_->OpaqueVerticesNeedNoBlending();
+        if (unblended) gl_->SetBlending(false);
         if (primitive == DRI_BATCH_QUADS) {
             renderer_->DrawIndexed(buffer, &quads, GL_TRIANGLES, 3 * (pending / 2), 1, false);
             draws++;
@@ -93,11 +99,13 @@ void BatchRenderer::Flush() {
             renderer_->DrawIndexed(buffer, &lines, GL_LINES, 2 * (pending / 2), 1, false);
             draws++;
         }
+        if (unblended) gl_->SetBlending(true);
     }
     current = (current + 1) % DRI_BATCH_STREAMING_BUFFERS;
     pending = 0;
     appended = 0;
     appended_red_is_blue = true;
+    appended_opaque = true;
     write = gl_->MapVertexBuffer(&streaming[current]);
 }
 

@@ -44,6 +44,9 @@ public:
     // no colour swap for a GL without BGRA vertex colours.
     int32_t appended = 0;
     bool appended_red_is_blue = true;
+    // Whether every one of those colours has alpha 255: such a batch can draw without
+    // blending where that gives the same pixels.
+    bool appended_opaque = true;
     int32_t primitive = DRI_BATCH_QUADS;
     VertexBufferStorage streaming[DRI_BATCH_STREAMING_BUFFERS];
     IndexBufferStorage lines;        // 0, 1, ..., 383

@@ -121,9 +121,11 @@ void HighLevelRenderer::ApplyState() {
     if (!targets_applied) ApplyRenderTargets();
     if (!scissor_applied) ApplyScissor();
     if (!shader_applied || !textures_applied || !address_modes_applied || !filters_applied) MergeShaderTextureInputs();
-    if (!shader_applied) {
-        if (shader && shader->program.program) gl_->UseProgram(shader->program.program);
-        gl_->cache.current_shader = shader;
+    // A new texture on unit 0 can switch the default shader's program to its twin and back.
+    dr_shader_t* program_shader = ProgramShader();
+    if (!shader_applied || program_shader != applied_shader) {
+        if (program_shader && program_shader->program.program) gl_->UseProgram(program_shader->program.program);
+        gl_->cache.current_shader = program_shader;
         shader_applied = true;
     }
     if (!textures_applied) BindTextures();
@@ -136,7 +138,14 @@ void HighLevelRenderer::ApplyState() {
     ApplyRenderStates();
     in_sync = true;
     applied_targets = requested_targets;
-    applied_shader = shader;
+    applied_shader = program_shader;
+}
+
+dr_shader_t* HighLevelRenderer::ProgramShader() const {
+    if (!shader || shader != default_shader || !untextured_shader) return shader;
+    const GL::Texture* texture = unit_textures[0];
+    const bool white = !texture || (white_texture && texture == white_texture->texture);
+    return white ? untextured_shader : shader;
 }
 
 void HighLevelRenderer::ScreenSize(int* width, int* height) const {
@@ -710,7 +719,8 @@ void HighLevelRenderer::GetRenderTargetSize(int* width, int* height) const {
 void HighLevelRenderer::DrawIndexed(VertexBufferStorage* vertices, IndexBufferStorage* indices, GLenum mode,
                                     int32_t index_count, int32_t instances, bool apply_state) {
     if (apply_state && !in_sync) ApplyState();
-    // The program GL runs: the requested shader once the state is applied.
+    // The program GL runs: the requested shader (or the default's untextured twin) once the
+    // state is applied.
     dr_shader_t* shader = applied_shader;
     if (shader) {
         bool clean = (shader->flags & DRI_SHADER_CONSTANTS_CLEAN) != 0;
@@ -727,6 +737,24 @@ void HighLevelRenderer::DrawIndexed(VertexBufferStorage* vertices, IndexBufferSt
     gl_->ApplySamplerStates();
     if (instances > 1) gl_->gl.glDrawElementsInstanced(mode, index_count, GL_UNSIGNED_SHORT, nullptr, instances);
     else gl_->gl.glDrawElements(mode, index_count, GL_UNSIGNED_SHORT, nullptr);
+}
+
+bool HighLevelRenderer::OpaqueVerticesNeedNoBlending() const {
+    const GLStateCache& cache = gl_->cache;
+    const dr_blend_factors_t normal = DRI_GetBlendFactors(DR_BLEND_NORMAL);
+    if (!cache.blending || cache.blend_color_source != normal.color_source ||
+        cache.blend_color_destination != normal.color_destination || cache.blend_alpha_source != normal.alpha_source ||
+        cache.blend_alpha_destination != normal.alpha_destination ||
+        cache.blend_color_equation != normal.color_equation || cache.blend_alpha_equation != normal.alpha_equation)
+        return false;
+    const bool untextured = applied_shader && applied_shader == untextured_shader;
+    const bool on_white = applied_shader && applied_shader == default_shader && white_texture &&
+                          cache.textures[0] == white_texture->texture;
+    if (!untextured && !on_white) return false;
+    for (const dr_bitmap_t* target : applied_targets.color) {
+        if (target && target->format != 7 && target->format != 8) return false;  // RGBA8, RGB8
+    }
+    return true;
 }
 
 void HighLevelRenderer::ClearRGBA(float red, float green, float blue, float alpha) {

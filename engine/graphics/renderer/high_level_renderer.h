@@ -118,6 +118,13 @@ public:
     // (the batch's flush: its vertices belong to that state, not to a newer request).
     void DrawIndexed(VertexBufferStorage* vertices, IndexBufferStorage* indices, GLenum mode, int32_t index_count,
                      int32_t instances, bool apply_state = true);
+    // Whether vertices of alpha 1 drawn under the applied state give the same pixels with
+    // blending off: NORMAL blending, a program that leaves their alpha at 1 (the default
+    // shader's untextured twin, or the default shader on WHITE_TEXTURE) and colour targets of
+    // fixed-point formats (the screen, 8-bit bitmaps), where src * 1 + dst * 0 is src and the
+    // alpha 1 + dst alpha saturates to 1. Float targets keep blending: their alpha does not
+    // saturate, and 0 * dst is not 0 for an infinite or NaN dst.
+    bool OpaqueVerticesNeedNoBlending() const;
 
     // Stacks (their push and pop operations belong to the graphics services).
     bool PushRenderTargets(const dr_render_target_set_t& targets);
@@ -155,6 +162,9 @@ public:
     bool render_state_applied[DRI_RENDER_STATE_COUNT];
     dr_shader_t* default_shader = nullptr;
     dr_shader_t* distance_field_shader = nullptr;
+    // The program that stands in for the default shader while texture unit 0 holds
+    // WHITE_TEXTURE or nothing: the same colours without the texture read. Null: none.
+    dr_shader_t* untextured_shader = nullptr;
     dr_bitmap_t* white_texture = nullptr;
     dr_render_target_set_t target_stack[DRI_RENDERER_STACK_SIZE];
     int32_t target_top = -1;
@@ -190,6 +200,9 @@ private:
     // No textures, address modes, filters, scissor rectangle, colour or render states requested.
     void ClearRequestedInputs();
     void ApplyRenderTargets();
+    // The shader whose program draws the requested state: the untextured twin of the default
+    // shader while unit 0 samples only white, else the requested shader.
+    dr_shader_t* ProgramShader() const;
     void ApplyScissor();
     void MergeShaderTextureInputs();
     void BindTextures();

@@ -217,7 +217,7 @@ void DRI_StopRenderer() {
     objects.batch->Destroy();
     DRI_FreeBitmap(renderer->white_texture);
     renderer->white_texture = nullptr;
-    renderer->default_shader = renderer->distance_field_shader = nullptr;
+    renderer->default_shader = renderer->distance_field_shader = renderer->untextured_shader = nullptr;
     // Nothing requested (no scissor, blend 0, out of sync), nothing applied, stacks empty.
     renderer->ResetRequestedState();
     renderer->applied_targets = renderer->requested_targets;

@@ -17,6 +17,7 @@ namespace {
 
 const char* const kDefaultName = "internal_default";
 const char* const kDistanceFieldName = "internal_distance_field";
+const char* const kUntexturedName = "internal_default_untextured";
 
 // The built-ins' Shader XML with their sources in the engine's shader language, translated
 // for the renderer's target when they are created; the distance-field text adds its tag and
@@ -43,6 +44,30 @@ const char* const kDefaultXml =
     "void main()\n{\n"
     "\tfloat4 diffuse = sampleTexture(texture.diffuse, input.texture_coordinate);\n"
     "\toutput.color = input.color * diffuse;\n"
+    "}\n]]></node></array>\n"
+    "</root>\n";
+
+// The default shader's twin for draws whose diffuse texture is WHITE_TEXTURE (rectangles,
+// lines, untextured triangles): the vertex colour alone, which is what the default shader
+// gives there, without the texture read.
+const char* const kUntexturedXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
+    "<array id=\"info\"><node id=\"version\" value=\"2\"/><node id=\"revision\" value=\"3\"/></array>\n"
+    "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/>"
+    "<node id=\"color\" semantic=\"COLOR\"/><node id=\"texture_coordinate\" semantic=\"TEXTURE_COORDINATE_0\"/></array>\n"
+    "<array id=\"vertex_constants\"><node id=\"world_view_proj\" type=\"FLOAT4X4\" "
+    "semantic=\"WORLD_VIEW_PROJECTION_TRANSFORM\"/></array>\n"
+    "<array id=\"vertex_output\"><node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>"
+    "<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/></array>\n"
+    "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
+    "<array id=\"sources\"><node type=\"vertex\"><![CDATA[\n"
+    "void main()\n{\n"
+    "\toutput.position = input.position * constants.world_view_proj;\n"
+    "\toutput.color = input.color;\n"
+    "}\n]]></node>\n"
+    "<node type=\"pixel\"><![CDATA[\n"
+    "void main()\n{\n"
+    "\toutput.color = input.color;\n"
     "}\n]]></node></array>\n"
     "</root>\n";
 
@@ -532,8 +557,11 @@ bool ShaderRegistry::CreateBuiltInShaders() {
     if (!gl_) return false;
     dr_shader_t* plain = CreateBuiltInShader(kDefaultName, kDefaultXml);
     dr_shader_t* distance = CreateBuiltInShader(kDistanceFieldName, kDistanceFieldXml);
+    dr_shader_t* untextured = CreateBuiltInShader(kUntexturedName, kUntexturedXml);
     renderer_->default_shader = IsShaderLoaded(plain) ? plain : nullptr;
     renderer_->distance_field_shader = IsShaderLoaded(distance) ? distance : nullptr;
+    // Optional: without it the default shader reads WHITE_TEXTURE as before.
+    renderer_->untextured_shader = IsShaderLoaded(untextured) ? untextured : nullptr;
     return renderer_->default_shader && renderer_->distance_field_shader;
 }
 

@@ -2,7 +2,8 @@
 // a Shader XML description and the compiled ESSL files of the active target, created as GL
 // programs through the backend (at once on the main thread, at the next frame when another
 // thread asks); reloading, the shader-selection and constant services, user parameters; the
-// built-in shaders "internal_default" and "internal_distance_field".
+// built-in shaders "internal_default", "internal_distance_field" and the default's untextured
+// twin "internal_default_untextured".
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,8 @@ public:
     static String CompiledFilePath(const char* name, uint32_t target, int32_t stage);
 
     // Built-ins, for the active target: created from their Shader XML text and hand-written
-    // code; false when either is missing.
+    // code; false when the default or the distance-field shader is missing (the untextured
+    // twin is optional: without it the default shader reads WHITE_TEXTURE).
     bool CreateBuiltInShaders();
     dr_shader_t* CreateBuiltInShader(const char* name, const char* xml);
 

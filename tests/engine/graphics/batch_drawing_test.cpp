@@ -73,19 +73,20 @@ protected:
 
     // A ready bitmap with its texture: pixels (RGBA rows from the top) as the bitmap loader
     // uploads them, or an empty render target, whose rows run from the bottom of the texture.
-    dr_bitmap_t* Bitmap(int width, int height, const unsigned char* pixels, bool render_target) {
+    // The format is the bitmap's texture format (7 RGBA8, 8 RGB8, 5 RGBA16F).
+    dr_bitmap_t* Bitmap(int width, int height, const unsigned char* pixels, bool render_target, int32_t format = 7) {
         bitmaps_.push_back(dr_bitmap_t{});
         dr_bitmap_t* bitmap = &bitmaps_.back();
         bitmap->width = bitmap->pixel_width = width;
         bitmap->height = bitmap->pixel_height = height;
-        bitmap->format = 7;
+        bitmap->format = format;
         bitmap->type = 1;
         bitmap->depth = 1;
         bitmap->state = 3;
         int32_t levels = 1;
         dr_gl_texture_extent_t extent = {};
-        bitmap->texture = gl()->CreateTexture(1, 7, width, height, &levels, &extent);
-        if (pixels) gl()->UploadTexture(bitmap->texture, 7, extent.width, extent.height, 1, 1, pixels, false);
+        bitmap->texture = gl()->CreateTexture(1, format, width, height, &levels, &extent);
+        if (pixels) gl()->UploadTexture(bitmap->texture, format, extent.width, extent.height, 1, 1, pixels, false);
         bitmap->has_texture = 1;
         bitmap->texture_width = extent.width;
         bitmap->texture_height = extent.height;
@@ -191,6 +192,72 @@ TEST_F(BatchDrawingTest, RectanglesAndBitmapsLandPixelForPixel) {
         Color(1, 1, 1);
         c.draw();
         ExpectScreen(c.expected);
+    }
+}
+
+// A rectangle samples no texture and, opaque under normal blending into a fixed-point target,
+// does not blend; it gives exactly the pixels (alpha too) of the same colour on a white bitmap,
+// which the default shader reads and blends: on the screen and in RGBA8, RGB8 and RGBA16F
+// targets, over pixels of alpha 0.5, for opaque and translucent colours and several blends.
+TEST_F(BatchDrawingTest, RectanglesGiveThePixelsOfTheColourOnAWhiteBitmap) {
+    const int side = 16;
+    const std::vector<unsigned char> white(side * side * 4, 255);
+    dr_bitmap_t* white_bitmap = Bitmap(side, side, white.data(), false);
+    struct Target {
+        const char* what;
+        int32_t format;  // 0: the screen
+    } targets[] = {{"screen", 0}, {"RGBA8 target", 7}, {"RGB8 target", 8}, {"RGBA16F target", 5}};
+    struct Colour {
+        float r, g, b, a;
+    } colours[] = {{0.2f, 0.6f, 0.9f, 1.0f}, {1.0f, 0.5f, 0.0f, 0.5f}, {0.3f, 0.3f, 0.3f, 0.25f}};
+    const int32_t blends[] = {1, 2, 5, 8};  // normal, additive, multiply, mixed add
+    for (const Target& t : targets) {
+        dr_bitmap_t* target = t.format ? Bitmap(kWidth, kHeight, nullptr, true, t.format) : nullptr;
+        for (const Colour& c : colours) {
+            for (int32_t blend : blends) {
+                SCOPED_TRACE(std::string(t.what) + ", blend " + std::to_string(blend) + ", alpha " +
+                             std::to_string(c.a));
+                // Pixels of the target after the colour is drawn over a bitmap and a translucent
+                // clear, as a rectangle or on the white bitmap.
+                auto drawn = [&](bool rectangle) {
+                    if (target) g_->DR_Graphics_PushRenderTarget(target);
+                    g_->DR_Graphics_ClearRGBA(0.3f, 0.5f, 0.7f, 0.5f);
+                    g_->DR_Graphics_SetBlend(1);
+                    Color(1, 1, 1);
+                    Alpha(1);
+                    Draw(checker_, 2, 2);
+                    g_->DR_Graphics_SetBlend(blend);
+                    Color(c.r, c.g, c.b);
+                    Alpha(c.a);
+                    if (rectangle) Rect(1, 1, side, side);
+                    else Draw(white_bitmap, 1, 1);
+                    g_->DR_Graphics_SetBlend(1);
+                    Alpha(1);
+                    g_->DR_Graphics_SyncRenderState();
+                    std::vector<float> pixels(kWidth * kHeight * 4, -1.0f);
+                    if (t.format == 5) {
+                        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_FLOAT, pixels.data());
+                    } else {
+                        std::vector<unsigned char> bytes(kWidth * kHeight * 4, 7);
+                        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+                        for (size_t i = 0; i < bytes.size(); i++) pixels[i] = bytes[i];
+                    }
+                    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+                    if (target) g_->DR_Graphics_PopRenderTargets();
+                    return pixels;
+                };
+                const std::vector<float> on_white = drawn(false);
+                const std::vector<float> rectangle = drawn(true);
+                int differing = 0;
+                for (size_t i = 0; i < on_white.size(); i++) differing += on_white[i] != rectangle[i];
+                EXPECT_EQ(0, differing);
+                // The float target keeps the blend's alpha above 1 where an opaque colour lands.
+                const size_t inside = ((kHeight - 1 - 8) * kWidth + 8) * 4;
+                if (t.format == 5 && blend == 1 && c.a == 1.0f) {
+                    EXPECT_FLOAT_EQ(1.5f, rectangle[inside + 3]);
+                }
+            }
+        }
     }
 }
 

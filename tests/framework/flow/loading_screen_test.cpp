@@ -235,14 +235,16 @@ TEST_F(LoaderThreadTest, AQuitDuringStartUpStopsAtTheNextCheckAndTheLoaderEnds) 
     }
 }
 
-// Once fully in, a loading screen whose backdrop is a shown rectangle over the whole screen at
-// full alpha hides the screens below it, which are then not drawn; while it fades in or leaves,
-// or with a backdrop that lets them show through, they are drawn.
-TEST_F(LoaderThreadTest, CoversTheScreensBelowOnlyWhileFullyInOverAnOpaqueBackdrop) {
+// A loading screen whose backdrop is a shown rectangle over the whole screen drawn at full alpha
+// hides the screens below it, which are then not drawn, from its first frame on: the screen draws
+// its components alike at every point of its entry. While it leaves, or with a backdrop that lets
+// them show through, they are drawn.
+TEST_F(LoaderThreadTest, CoversTheScreensBelowWhileNotLeavingOverAnOpaqueBackdrop) {
     struct Case {
         const char* what;
         const char* backdrop_type;  // the component "backdrop"'s type; null: none
-        float alpha;
+        float alpha;                // of its colour
+        float own_alpha;            // the component's own alpha
         int32_t scale_type;
         bool visible;
         int32_t blend_mode;
@@ -252,17 +254,18 @@ TEST_F(LoaderThreadTest, CoversTheScreensBelowOnlyWhileFullyInOverAnOpaqueBackdr
     };
     const int32_t cover = UI_SCALE_STRETCH_TO_COVER_SCREEN;
     const Case cases[] = {
-        {"fully in", "RECTANGLE", 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, true},
-        {"fading in", "RECTANGLE", 1.0f, cover, true, UI_BLEND_NORMAL, 0.5f, false, false},
-        {"just pushed", "RECTANGLE", 1.0f, cover, true, UI_BLEND_NORMAL, 0.0f, false, false},
-        {"leaving", "RECTANGLE", 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, true, false},
-        {"no backdrop", nullptr, 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
-        {"a text, not a rectangle", "TEXTBOX", 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
-        {"translucent", "RECTANGLE", 0.5f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
-        {"not over the whole screen", "RECTANGLE", 1.0f, UI_SCALE_ACTUAL_SIZE, true, UI_BLEND_NORMAL, 1.0f, false,
-         false},
-        {"hidden", "RECTANGLE", 1.0f, cover, false, UI_BLEND_NORMAL, 1.0f, false, false},
-        {"added light", "RECTANGLE", 1.0f, cover, true, UI_BLEND_ADDITIVE, 1.0f, false, false},
+        {"fully in", "RECTANGLE", 1.0f, 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, true},
+        {"coming in", "RECTANGLE", 1.0f, 1.0f, cover, true, UI_BLEND_NORMAL, 0.5f, false, true},
+        {"just pushed", "RECTANGLE", 1.0f, 1.0f, cover, true, UI_BLEND_NORMAL, 0.0f, false, true},
+        {"leaving", "RECTANGLE", 1.0f, 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, true, false},
+        {"no backdrop", nullptr, 1.0f, 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
+        {"a text, not a rectangle", "TEXTBOX", 1.0f, 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
+        {"translucent", "RECTANGLE", 0.5f, 1.0f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
+        {"faded by its own alpha", "RECTANGLE", 1.0f, 0.5f, cover, true, UI_BLEND_NORMAL, 1.0f, false, false},
+        {"not over the whole screen", "RECTANGLE", 1.0f, 1.0f, UI_SCALE_ACTUAL_SIZE, true, UI_BLEND_NORMAL, 1.0f,
+         false, false},
+        {"hidden", "RECTANGLE", 1.0f, 1.0f, cover, false, UI_BLEND_NORMAL, 1.0f, false, false},
+        {"added light", "RECTANGLE", 1.0f, 1.0f, cover, true, UI_BLEND_ADDITIVE, 1.0f, false, false},
     };
     UseFeatures("NO_MULTITHREADED_LOADING");
     for (const Case& c : cases) {
@@ -274,6 +277,7 @@ TEST_F(LoaderThreadTest, CoversTheScreensBelowOnlyWhileFullyInOverAnOpaqueBackdr
         ASSERT_TRUE(set.LoadFromMemory(xml.c_str()));
         if (UIComp* backdrop = set.FindComponent("backdrop")) {
             backdrop->color[3] = c.alpha;
+            backdrop->alpha = c.own_alpha;
             backdrop->scale_type = c.scale_type;
             backdrop->visible = c.visible;
             backdrop->blend_mode = c.blend_mode;
