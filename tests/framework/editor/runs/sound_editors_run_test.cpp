@@ -100,7 +100,9 @@ TEST(SoundEditorsRunTest, EventFieldsPlaybackAndTheScapesEventCommands) {
     Add(&script, ReadPlaybackUntilPlaying("play"));
     Add(&script, {"key-down Space", "wait 1", "key-up Space", "wait 2", "sound-editors space"});
     Add(&script, {"click-comp Back", "wait-top MainMenu", "sound-editors left"});
-    Add(&script, {"wait-until quiet 200", "sound-editors faded"});
+    // The fade runs on the mixer's clock, not on updates: the limit is far above the half second
+    // however fast the updates come, and the wait ends as soon as nothing plays.
+    Add(&script, {"wait-until quiet 3000", "sound-editors faded"});
 
     // The scape editor without a scape: a new unsaved one.
     Add(&script, {"push SoundScapeEditor", "wait-top SoundScapeEditor", "wait 3",
