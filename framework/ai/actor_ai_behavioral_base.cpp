@@ -67,6 +67,23 @@ void ActorAIBehavioralBase::SetBehaviorEnabled(SOActor* actor, int index, bool e
     }
 }
 
+void ActorAIBehavioralBase::EnableAllowedBehaviors(SOActor* actor, int32_t state_bits) {
+    // Asked on every think of every unit: the slots' casts are read here rather than through
+    // GameBehaviorAt, whose index checks the slotted count already makes.
+    const int count = SlottedCount(actor);
+    for (int i = 0; i < count; i++) {
+        AIBehavior* behavior = actor->attributes.behaviors[i];
+        if (resolved_behaviors[i] != behavior) ResolveBehavior(i, behavior);
+        AIBehaviorBase* game_behavior = game_behaviors[i];
+        const bool enabled = game_behavior ? game_behavior->IsAllowed(actor, state_bits) : true;
+        if (enabled || !slots[i].enabled) {
+            slots[i].enabled = enabled ? 1 : 0;
+        } else {
+            SetBehaviorEnabled(actor, i, false);
+        }
+    }
+}
+
 void ActorAIBehavioralBase::SetBehaviorEnabledByName(SOActor* actor, const char* behavior_name, bool enabled) {
     const int index = FindBehaviorIndex(actor, behavior_name);
     if (index >= 0) SetBehaviorEnabled(actor, index, enabled);

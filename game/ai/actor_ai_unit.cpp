@@ -269,12 +269,7 @@ void ActorAIUnit::SetUpFromKeys(SOActor* actor, UnitAIState* state) {
 
 void ActorAIUnit::ApplyBehaviorPermissions(SOActor* actor) {
     const UnitAIState* state = SOActor::GetUnitAIState(actor);
-    const int32_t bits = state ? static_cast<int32_t>(state->flags) : 0;
-    const int count = SlottedCount(actor);
-    for (int i = 0; i < count; i++) {
-        AIBehaviorBase* behavior = GameBehaviorAt(actor, i);
-        SetBehaviorEnabled(actor, i, behavior ? behavior->IsAllowed(actor, bits) : true);
-    }
+    EnableAllowedBehaviors(actor, state ? static_cast<int32_t>(state->flags) : 0);
 }
 
 void ActorAIUnit::UpdateBehaviorSelection(SOActor* actor, float) { ApplyBehaviorPermissions(actor); }
