@@ -386,9 +386,12 @@ void ActorAIUnit::UpdateChase(SOActor* actor, UnitAIState* state) {
             const float threshold = was_chasing ? stop_distance : start_distance;
             state->flags |= kChasing;
             const PlayerManager& players = GloomkinGame::Instance().players;
+            // A player stops the chase when near and controllable; the distance is asked first,
+            // so that only the players near enough are tested for control.
             for (int i = 0; i < players.count; i++) {
-                SOActor* player = players.GetControllablePlayer(i);
-                if (player && PlanarDistanceSquared(actor, player) < threshold * threshold) {
+                SOActor* player = players.GetPlayer(i);
+                if (player && PlanarDistanceSquared(actor, player) < threshold * threshold &&
+                    players.IsControllablePlayer(player)) {
                     state->flags &= ~kChasing;
                     break;
                 }
