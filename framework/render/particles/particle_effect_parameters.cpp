@@ -148,7 +148,6 @@ void RemoveAll(char* text, const char* pattern) {
 
 }  // namespace
 
-double ParticleRandomUnit() { return ParticleRand() / 2147483647.0; }
 
 // ---- Base
 
@@ -304,11 +303,6 @@ String ParticleEffectParameterFloatRange::ToString() const {
         return String::Format("%g", static_cast<double>(min));
     }
     return String::Format("%g;%g", static_cast<double>(min), static_cast<double>(max));
-}
-
-float ParticleEffectParameterFloatRange::Draw() const {
-    const double u = ParticleRandomUnit();
-    return static_cast<float>(static_cast<double>(min) + u * (static_cast<double>(max) - static_cast<double>(min)));
 }
 
 // ---- Enum
