@@ -61,8 +61,8 @@ bool ReadFlags(GloomkinGameServices* services, SOActor* actor, PlayerAIFlags* fl
     return actor && services->get_player_ai_flags && services->get_player_ai_flags(actor, flags);
 }
 
-// Living, and neither waiting for its birth nor held, and no "BIRTH" animation playing. The
-// held test reads only the two flags when the AI answers it alone.
+// Living, and neither waiting for its birth nor held, and no "BIRTH" animation playing. Whether
+// it is held is the AI's own held test when it has one, else read from its flags.
 bool IsControllableWith(GloomkinGameServices* services, SOActor* actor) {
     if (!PlayerManager::IsLiving(actor)) return false;
     if (services->is_player_held) {

@@ -148,7 +148,6 @@ void RemoveAll(char* text, const char* pattern) {
 
 }  // namespace
 
-
 // ---- Base
 
 ParticleEffectParameter::ParticleEffectParameter(const char* parameter_name, const char* parameter_description,

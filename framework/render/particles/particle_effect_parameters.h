@@ -285,4 +285,3 @@ public:
 
     SoundEvent event;
 };
-
