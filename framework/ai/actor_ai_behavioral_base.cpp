@@ -67,6 +67,28 @@ void ActorAIBehavioralBase::SetBehaviorEnabled(SOActor* actor, int index, bool e
     }
 }
 
+void ActorAIBehavioralBase::EnableAllowedBehaviors(SOActor* actor, int32_t state_bits) {
+    // Asked on every think of every unit: the slots' casts are read here, not through a call
+    // to GameBehaviorAt for each.
+    const int count = SlottedCount(actor);
+    for (int i = 0; i < count; i++) {
+        // A hook may have shortened the list since the count was taken: a slot past it holds
+        // no behaviour and is enabled, as GameBehaviorAt answers.
+        AIBehaviorBase* game_behavior = nullptr;
+        if (i < actor->attributes.behaviors.Count()) {
+            AIBehavior* behavior = actor->attributes.behaviors[i];
+            if (resolved_behaviors[i] != behavior) ResolveBehavior(i, behavior);
+            game_behavior = game_behaviors[i];
+        }
+        const bool enabled = game_behavior ? game_behavior->IsAllowed(actor, state_bits) : true;
+        if (enabled || !slots[i].enabled) {
+            slots[i].enabled = enabled ? 1 : 0;
+        } else {
+            SetBehaviorEnabled(actor, i, false);
+        }
+    }
+}
+
 void ActorAIBehavioralBase::SetBehaviorEnabledByName(SOActor* actor, const char* behavior_name, bool enabled) {
     const int index = FindBehaviorIndex(actor, behavior_name);
     if (index >= 0) SetBehaviorEnabled(actor, index, enabled);

@@ -65,6 +65,9 @@ public:
 protected:
     // The behaviours that have a slot and whose slot is enabled, in order.
     int SlottedCount(const SOActor* actor) const;
+    // Each slotted behaviour enabled as its IsAllowed answers for the unit state bits (one that
+    // is no game behaviour enabled), as SetBehaviorEnabled would set them one by one.
+    void EnableAllowedBehaviors(SOActor* actor, int32_t state_bits);
 
 private:
     // The behaviour at the slot (index below kMaxBehaviorSlots), its flags and its cast to a

@@ -23,31 +23,33 @@ void SegmentBox(const vec3_t& from, const vec3_t& to, float radius, float* box) 
 }
 
 int32_t QuerySpatialDatabaseBox(Stage* stage, uint32_t layers, const float* box, StageObject** items,
-                                int32_t capacity) {
+                                int32_t capacity, bool any_order) {
     if (!stage || !stage->spatial_database) return -1;
     SpatialQuery query;
     query.layers = layers;
     query.items = items;
     query.capacity = capacity;
+    query.any_order = any_order;
     const vec3_t centre = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
     const vec3_t size = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
     stage->spatial_database->QueryBox(&query, centre, size);
     return query.count;
 }
 
-std::vector<StageObject*> QuerySpatialDatabaseObjectsInBox(Stage* stage, uint32_t layers, const float* box) {
+std::vector<StageObject*> QuerySpatialDatabaseObjectsInBox(Stage* stage, uint32_t layers, const float* box,
+                                                           bool any_order) {
     std::vector<StageObject*> result;
     if (!stage || !stage->spatial_database) return result;
     // One full-capacity buffer per thread, reused: the callers walk many short segments.
     thread_local std::vector<StageObject*> buffer(kQueryCapacity);
-    const int32_t found = QuerySpatialDatabaseBox(stage, layers, box, buffer.data(), kQueryCapacity);
+    const int32_t found = QuerySpatialDatabaseBox(stage, layers, box, buffer.data(), kQueryCapacity, any_order);
     const int32_t count = found < 0 ? 0 : (found > kQueryCapacity ? kQueryCapacity : found);
     result.assign(buffer.begin(), buffer.begin() + count);
     return result;
 }
 
-std::vector<StageObject*> QueryStageObjectsInBox(Stage* stage, uint32_t layers, const float* box) {
-    std::vector<StageObject*> result = QuerySpatialDatabaseObjectsInBox(stage, layers, box);
+std::vector<StageObject*> QueryStageObjectsInBox(Stage* stage, uint32_t layers, const float* box, bool any_order) {
+    std::vector<StageObject*> result = QuerySpatialDatabaseObjectsInBox(stage, layers, box, any_order);
     if (!stage) return result;
     // Registered objects without a spatial entry (a stage without its database, an object
     // registered by hand) are found through the type lists, of the types that have any.

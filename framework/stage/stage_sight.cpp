@@ -26,12 +26,14 @@ vec3_t Normalized(const vec3_t& a) {
     return length > 0.0f ? vec3_t{a.x / length, a.y / length, a.z / length} : a;
 }
 
-// The actors the broad phase finds along the segment (swept by radius).
-std::vector<StageActor*> ActorsNearSegment(Stage* stage, const vec3_t& from, const vec3_t& to, float radius) {
+// The actors the broad phase finds along the segment (swept by radius). With any_order they may
+// come in any order: for the tests that only ask whether one of them blocks.
+std::vector<StageActor*> ActorsNearSegment(Stage* stage, const vec3_t& from, const vec3_t& to, float radius,
+                                           bool any_order = false) {
     std::vector<StageActor*> actors;
     float box[6];
     SegmentBox(from, to, radius, box);
-    for (StageObject* object : QueryStageObjectsInBox(stage, StageObjectLayer(SO_TYPE_ACTOR), box)) {
+    for (StageObject* object : QueryStageObjectsInBox(stage, StageObjectLayer(SO_TYPE_ACTOR), box, any_order)) {
         if (object && object->type == SO_TYPE_ACTOR) actors.push_back(static_cast<StageActor*>(object));
     }
     return actors;
@@ -146,7 +148,7 @@ bool Stage::IsSegmentClearOfActors(const vec3_t& from, const vec3_t& to, uint32_
     StageQueryHooks* hooks = HooksOf(this);
     const uint32_t excluded = excluded_flags | kExcludedFromSight;
     const uint32_t required = required_flags | ACTOR_FLAG_SOLID;
-    for (StageActor* actor : ActorsNearSegment(this, from, to, 0.0f)) {
+    for (StageActor* actor : ActorsNearSegment(this, from, to, 0.0f, true)) {
         const uint32_t flags = actor->attributes.actor_flags;
         if ((flags & excluded) || (flags & required) != required) continue;
         const StageQueryActorShape shape = hooks->GetShape(actor);
@@ -214,7 +216,7 @@ bool Stage::IsSweepClearOfActors(const vec3_t& from, const vec3_t& to, int32_t e
         StageActor* const* items = reinterpret_cast<StageActor* const*>(candidates->begin());
         list.assign(items, items + candidates->Count());
     } else {
-        list = ActorsNearSegment(this, from, to, radius);
+        list = ActorsNearSegment(this, from, to, radius, true);
     }
     for (StageActor* actor : list) {
         if (!actor || actor->type != SO_TYPE_ACTOR) continue;

@@ -269,12 +269,7 @@ void ActorAIUnit::SetUpFromKeys(SOActor* actor, UnitAIState* state) {
 
 void ActorAIUnit::ApplyBehaviorPermissions(SOActor* actor) {
     const UnitAIState* state = SOActor::GetUnitAIState(actor);
-    const int32_t bits = state ? static_cast<int32_t>(state->flags) : 0;
-    const int count = SlottedCount(actor);
-    for (int i = 0; i < count; i++) {
-        AIBehaviorBase* behavior = GameBehaviorAt(actor, i);
-        SetBehaviorEnabled(actor, i, behavior ? behavior->IsAllowed(actor, bits) : true);
-    }
+    EnableAllowedBehaviors(actor, state ? static_cast<int32_t>(state->flags) : 0);
 }
 
 void ActorAIUnit::UpdateBehaviorSelection(SOActor* actor, float) { ApplyBehaviorPermissions(actor); }
@@ -391,9 +386,12 @@ void ActorAIUnit::UpdateChase(SOActor* actor, UnitAIState* state) {
             const float threshold = was_chasing ? stop_distance : start_distance;
             state->flags |= kChasing;
             const PlayerManager& players = GloomkinGame::Instance().players;
+            // A player stops the chase when near and controllable; the distance is asked first,
+            // so that only the players near enough are tested for control.
             for (int i = 0; i < players.count; i++) {
-                SOActor* player = players.GetControllablePlayer(i);
-                if (player && PlanarDistanceSquared(actor, player) < threshold * threshold) {
+                SOActor* player = players.GetPlayer(i);
+                if (player && PlanarDistanceSquared(actor, player) < threshold * threshold &&
+                    players.IsControllablePlayer(player)) {
                     state->flags &= ~kChasing;
                     break;
                 }

@@ -62,10 +62,13 @@ void AIBehaviorExplode::Think(SOActor* actor, float frame_time) {
     if (!armed && proximity_trigger > 0.0f && actor->GetAge() > kProximityMinimumAge) {
         const vec3_t position = UnitPosition(actor);
         const PlayerManager& players = GloomkinGame::Instance().players;
+        // The first controllable player within the trigger's reach arms it; the distance is asked
+        // first, so that only a player near enough is tested for control.
         for (int i = 0; i < players.count; i++) {
-            SOActor* player = players.GetControllablePlayer(i);
+            SOActor* player = players.GetPlayer(i);
             if (!player) continue;
-            if (UnitPlanarDistanceSquared(UnitPosition(player), position) <= proximity_trigger * proximity_trigger) {
+            if (UnitPlanarDistanceSquared(UnitPosition(player), position) <= proximity_trigger * proximity_trigger &&
+                players.IsControllablePlayer(player)) {
                 Arm(actor);
                 break;
             }

@@ -66,13 +66,15 @@ void AIBehaviorTargetFinder::Think(SOActor* actor, float) {
     const float reach = BaseReach(actor) + ActorCombat::GetHitArea(actor, 0) + actor->collider_bounds.radius_xy;
     const PlayerManager& players = GloomkinGame::Instance().players;
     for (int i = 0; i < players.count; i++) {
-        SOActor* player = players.GetControllablePlayer(i);
+        SOActor* player = players.GetPlayer(i);
         if (!player) continue;
-        // The nearest player in sight is the target only within reach, so a player out of reach,
-        // or farther than the nearest seen so far, needs no sight test: the line of sight (rays
-        // past every actor near the line) is asked only about players that could be chosen.
+        // The nearest controllable player in sight is the target only within reach, so a player
+        // out of reach, or farther than the nearest seen so far, needs neither the control test
+        // nor the sight test (rays past every actor near the line): both are asked only about
+        // players that could be chosen.
         const float d = UnitPlanarDistanceSquared(position, UnitPosition(player));
         if (!(d < reach * reach) || (nearest && d > best)) continue;
+        if (!players.IsControllablePlayer(player)) continue;
         if (!stage->HasLineOfSightBetweenActors(actor, player, kSightFilter)) continue;
         nearest = player;
         best = d;

@@ -26,6 +26,12 @@ bool GetFlags(SOActor* player, PlayerAIFlags* flags) {
     return true;
 }
 
+// GetFlags' birth or blocking, without the flags the controllable test does not read.
+bool IsHeld(SOActor* player) {
+    const PlayerAIState* state = GetPlayerAIState(player);
+    return state && (state->birth_pending || state->celebrating);
+}
+
 // The player's dash charges (its maximum) and how many whole ones are ready.
 bool GetDashCharges(SOActor* player, int32_t* count, int32_t* available) {
     PlayerAIState* state = GetPlayerAIState(player);
@@ -68,6 +74,7 @@ void SetBlockingFlag(SOActor* player, bool on) {
 
 void InstallPlayerAIServices(GloomkinGameServices* services) {
     services->get_player_ai_flags = GetFlags;
+    services->is_player_held = IsHeld;
     services->get_player_path_points = GetPathPoints;
     services->get_dash_charges = GetDashCharges;
     services->get_skull_marker = GetSkullMarker;
@@ -77,6 +84,7 @@ void InstallPlayerAIServices(GloomkinGameServices* services) {
 
 void RemovePlayerAIServices(GloomkinGameServices* services) {
     services->get_player_ai_flags = nullptr;
+    services->is_player_held = nullptr;
     services->get_player_path_points = nullptr;
     services->get_dash_charges = nullptr;
     services->get_skull_marker = nullptr;

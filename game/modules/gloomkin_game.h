@@ -76,6 +76,9 @@ struct GloomkinGameServices {
     // The player AI's flags of a player actor; false (flags untouched) when the actor has no
     // player AI.
     bool (*get_player_ai_flags)(SOActor* player, PlayerAIFlags* flags) = nullptr;
+    // Whether the player AI's birth or blocking flag is set (false without a player AI): the
+    // part of the flags the controllable test reads, asked of every player by every unit.
+    bool (*is_player_held)(SOActor* player) = nullptr;
     // The points of the path the player's AI is following; the list is emptied when it follows none.
     void (*get_player_path_points)(SOActor* player, Array<vec3_t>* points) = nullptr;
     // The player's dash charges and how many of them are ready; false when it has none.

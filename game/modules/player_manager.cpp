@@ -61,11 +61,16 @@ bool ReadFlags(GloomkinGameServices* services, SOActor* actor, PlayerAIFlags* fl
     return actor && services->get_player_ai_flags && services->get_player_ai_flags(actor, flags);
 }
 
-// Living, and neither waiting for its birth nor held, and no "BIRTH" animation playing.
+// Living, and neither waiting for its birth nor held, and no "BIRTH" animation playing. Whether
+// it is held is the AI's own held test when it has one, else read from its flags.
 bool IsControllableWith(GloomkinGameServices* services, SOActor* actor) {
     if (!PlayerManager::IsLiving(actor)) return false;
-    PlayerAIFlags flags;
-    if (ReadFlags(services, actor, &flags) && (flags.birth || flags.blocking)) return false;
+    if (services->is_player_held) {
+        if (services->is_player_held(actor)) return false;
+    } else {
+        PlayerAIFlags flags;
+        if (ReadFlags(services, actor, &flags) && (flags.birth || flags.blocking)) return false;
+    }
     return actor->FindPlayingAnimationByCategory("BIRTH") == nullptr;
 }
 

@@ -47,6 +47,9 @@ public:
     SOActor* GetPlayer(int index) const;
     SOActor* GetLivingPlayer(int index) const;
     SOActor* GetControllablePlayer(int index) const;
+    // GetControllablePlayer's test of a player read by GetPlayer: for a caller that first asks
+    // something cheaper of the player (is it near enough) and skips the test when it fails.
+    bool IsControllablePlayer(SOActor* actor) const { return IsControllableHere(actor); }
     SOActor* GetFirstLivingPlayer() const;
     int32_t GetPlayerIndex(const SOActor* actor) const;
     PlayerDataBase* GetPlayerData(int index) const;

@@ -148,8 +148,6 @@ void RemoveAll(char* text, const char* pattern) {
 
 }  // namespace
 
-double ParticleRandomUnit() { return ParticleRand() / 2147483647.0; }
-
 // ---- Base
 
 ParticleEffectParameter::ParticleEffectParameter(const char* parameter_name, const char* parameter_description,
@@ -304,11 +302,6 @@ String ParticleEffectParameterFloatRange::ToString() const {
         return String::Format("%g", static_cast<double>(min));
     }
     return String::Format("%g;%g", static_cast<double>(min), static_cast<double>(max));
-}
-
-float ParticleEffectParameterFloatRange::Draw() const {
-    const double u = ParticleRandomUnit();
-    return static_cast<float>(static_cast<double>(min) + u * (static_cast<double>(max) - static_cast<double>(min)));
 }
 
 // ---- Enum

@@ -11,6 +11,7 @@
 #include "engine/core/string.h"
 #include "framework/render/particles/particle.h"
 #include "framework/render/particles/particle_curves.h"
+#include "framework/stage/particle_random.h"
 
 class DecalType;
 class Model;
@@ -119,13 +120,20 @@ public:
     int32_t max;
 };
 
+// u = ParticleRand() / 2147483647.0 in double precision (the particles' own sequence). Inline,
+// as the draws below: an emitted particle draws a dozen values.
+inline double ParticleRandomUnit() { return ParticleRand() / 2147483647.0; }
+
 class ParticleEffectParameterFloatRange : public ParticleEffectParameter {
 public:
     ParticleEffectParameterFloatRange(const char* name, const char* description, float min_value, float max_value);
     bool Parse(const char* text) override;
     String ToString() const override;
     // min + u (max - min) in double precision, one ParticleRand() draw.
-    float Draw() const;
+    float Draw() const {
+        const double u = ParticleRandomUnit();
+        return static_cast<float>(static_cast<double>(min) + u * (static_cast<double>(max) - static_cast<double>(min)));
+    }
 
     float min;
     float max;
@@ -277,6 +285,3 @@ public:
 
     SoundEvent event;
 };
-
-// u = ParticleRand() / 2147483647.0 in double precision (the particles' own sequence).
-double ParticleRandomUnit();

@@ -37,6 +37,23 @@ public:
     AIBehavior* Clone() const override { return new PlainBehavior(*this); }
 };
 
+// Allowed only in the unit states its masks give; records its disabling.
+class GatedBehavior : public AIBehaviorBase {
+public:
+    GatedBehavior(const char* name, int32_t required, int32_t forbidden)
+        : AIBehaviorBase(name, 0, 0.0f, required, forbidden, {}, {}) {}
+    AIBehavior* Clone() const override { return new GatedBehavior(*this); }
+    void OnDisabled(SOActor*) override { Calls().push_back("disabled " + std::string(GetName())); }
+};
+
+// Opens the permissions pass a unit AI runs on every think.
+class PermittingAI : public ActorAIBehavioralBase {
+public:
+    PermittingAI() : ActorAIBehavioralBase("Permitting") {}
+    ActorAI* Clone() const override { return new PermittingAI(*this); }
+    using ActorAIBehavioralBase::EnableAllowedBehaviors;
+};
+
 class BehavioralTest : public GameAITest {
 protected:
     // An actor of a behavioural type listing the behaviours (node texts of AI_BEHAVIORS).
@@ -162,6 +179,39 @@ TEST_F(BehavioralTest, DisablingTellsTheBehaviourOnceAndDeveloperSwitchesKeepItO
     EXPECT_EQ(Calls(), std::vector<std::string>{"think Guard 10"});
     EXPECT_EQ(ai->slots[0].enabled, 0);
     GameSettings::Instance().DeleteCache();
+}
+
+TEST_F(BehavioralTest, PermissionsEnableEachSlotAsItsBehaviourAllowsAndTellOnlyTheNewlyDisabled) {
+    AIBehavior::RegisterAIBehavior(new GatedBehavior("Seek", UNIT_STATE_AGGRO, 0));
+    AIBehavior::RegisterAIBehavior(new GatedBehavior("Wander", 0, UNIT_STATE_AGGRO));
+    AIBehavior::RegisterAIBehavior(new GatedBehavior("Hit", UNIT_STATE_ATTACKING, 0));
+    AIBehavior::RegisterAIBehavior(new RecordingBehavior("Plain", 0, 0.0f));
+    SOActor* actor = Spawn(TypeWith("actors/permitted.xml", new PermittingAI(),
+                                    "<array id=\"AI_BEHAVIORS\"><node id=\"Seek\"/><node id=\"Wander\"/>"
+                                    "<node id=\"Hit\"/><node id=\"Plain\"/></array>"));
+    actor->GetAI()->OnGameStart(actor);
+    auto* ai = static_cast<PermittingAI*>(actor->GetAI());
+    // Rows in turn on the same actor: each starts from the slots the row before left.
+    const struct {
+        int32_t states;
+        const char* enabled;  // per slot
+        std::vector<std::string> calls;
+    } rows[] = {
+        {0, "0101", {"disabled Seek", "disabled Hit"}},
+        {UNIT_STATE_AGGRO, "1001", {"disabled Wander"}},
+        {UNIT_STATE_AGGRO | UNIT_STATE_ATTACKING, "1011", {}},
+        {UNIT_STATE_AGGRO | UNIT_STATE_ATTACKING, "1011", {}},
+        {0, "0101", {"disabled Seek", "disabled Hit"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.states);
+        Calls().clear();
+        ai->EnableAllowedBehaviors(actor, row.states);
+        std::string enabled;
+        for (int i = 0; i < 4; i++) enabled += ai->slots[i].enabled ? '1' : '0';
+        EXPECT_EQ(enabled, row.enabled);
+        EXPECT_EQ(Calls(), row.calls);
+    }
 }
 
 TEST_F(BehavioralTest, StateOverridesParseExactNamesAndWarnForSharedBehaviours) {

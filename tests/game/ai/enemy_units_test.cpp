@@ -853,6 +853,49 @@ TEST_F(EnemyUnitTest, TargetFinderPicksTheNearestPlayerInSightAndReach) {
     EXPECT_EQ(GetUnitAttackTarget(unit), nullptr);
 }
 
+namespace {
+
+// The players the player AI's flags say are held (celebrating, no input); the others are free.
+SOActor* g_held_players[2] = {nullptr, nullptr};
+bool HeldListedFlags(SOActor* player, PlayerAIFlags* flags) {
+    flags->blocking = player && (player == g_held_players[0] || player == g_held_players[1]);
+    return true;
+}
+
+}  // namespace
+
+TEST_F(EnemyUnitTest, TargetFinderTakesTheNearestControllablePlayerInReach) {
+    GloomkinGame& game = GloomkinGame::Instance();
+    const GloomkinGameServices saved = game.services;
+    game.services.get_player_ai_flags = HeldListedFlags;
+    game.services.is_player_held = nullptr;  // the flags answer
+    SOActor* unit = Unit(Behaviours({"TargetFinder"}) + Custom(Float("hit_area", 20)), 100, 100,
+                         "<node id=\"range\" value=\"100\"/>");
+    SOActor* near_player = Kind(ACTOR_KIND_PLAYER, 180, 100);
+    SOActor* far_player = Kind(ACTOR_KIND_PLAYER, 100, 220);
+    Kind(ACTOR_KIND_PLAYER, 100, -60);  // free, but out of reach
+    const struct {
+        const char* name;
+        SOActor* held[2];
+        SOActor* target;
+    } rows[] = {
+        {"both free", {nullptr, nullptr}, near_player},
+        {"the near one held", {near_player, nullptr}, far_player},
+        {"the far one held", {far_player, nullptr}, near_player},
+        {"both held, the free one out of reach", {near_player, far_player}, nullptr},
+    };
+    AIBehavior* finder = unit->attributes.behaviors[0];
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_held_players[0] = row.held[0];
+        g_held_players[1] = row.held[1];
+        finder->Think(unit, 0.1f);
+        EXPECT_EQ(GetUnitAttackTarget(unit), row.target);
+    }
+    g_held_players[0] = g_held_players[1] = nullptr;
+    game.services = saved;
+}
+
 TEST_F(EnemyUnitTest, TargetFriendPicksAHurtFriendWithinReachAndAggroes) {
     File("friend-groups.xml", "<root><array id=\"FRIEND_GROUPS\"><node id=\"PLAYERS\" group_id=\"10\" tolerance=\"0\"/>"
                               "<node id=\"ENEMIES\" group_id=\"100\" tolerance=\"10\"/></array></root>");

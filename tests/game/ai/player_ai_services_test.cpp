@@ -36,6 +36,10 @@ TEST_F(PlayerAITest, TheCoreReadsAPlayersBirthBlockingAndChargeThroughItsService
         EXPECT_EQ(flags.blocking, row.celebrating);
         EXPECT_FLOAT_EQ(flags.charge_fraction, row.charge_fraction);
         EXPECT_EQ(ActorAIPlayer::IsControllable(player), row.controllable);
+        // The held test the player manager's controllable test reads agrees with the flags.
+        ASSERT_NE(services.is_player_held, nullptr);
+        EXPECT_EQ(services.is_player_held(player), row.birth_pending || row.celebrating);
+        EXPECT_EQ(PlayerManager::IsControllable(player), row.controllable);
         EXPECT_FALSE(flags.inactive);
         stage_.DeleteStageObject(player);
     }
@@ -87,6 +91,7 @@ TEST_F(PlayerAITest, AnActorWithoutPlayerAIHasNoFlagsAndIgnoresTheSetters) {
         flags.birth = true;
         flags.charge_fraction = 0.5f;
         EXPECT_FALSE(services.get_player_ai_flags(actor, &flags));
+        EXPECT_FALSE(services.is_player_held(actor));
         EXPECT_TRUE(flags.birth);  // untouched
         EXPECT_FLOAT_EQ(flags.charge_fraction, 0.5f);
         services.set_player_birth_flag(actor, true);
@@ -135,9 +140,11 @@ TEST_F(PlayerAIServicesWiringTest, TheGameFillsThePlayerAISlotsWhenItInstallsIts
     const RoadmapTrapServices saved_traps = GetRoadmapTrapServices();
     RemovePlayerAIServices(&services);
     InstallGloomkinRoadmapServices();
-    EXPECT_TRUE(services.get_player_ai_flags && services.set_player_birth_flag && services.set_player_blocking_flag);
+    EXPECT_TRUE(services.get_player_ai_flags && services.is_player_held && services.set_player_birth_flag &&
+                services.set_player_blocking_flag);
     RemoveGloomkinRoadmapServices();
-    EXPECT_FALSE(services.get_player_ai_flags || services.set_player_birth_flag || services.set_player_blocking_flag);
+    EXPECT_FALSE(services.get_player_ai_flags || services.is_player_held || services.set_player_birth_flag ||
+                 services.set_player_blocking_flag);
     services = saved;
     GetActorMovementServices() = saved_movement;
     GetRoadmapTrapServices() = saved_traps;
