@@ -100,17 +100,23 @@ inline bool FoundBefore(const FoundObject& a, const FoundObject& b) {
 
 // The geometric test both query paths make on an object's bounds (or a tile's copy of them):
 // the bounding spheres reach (touching counts), or the boxes overlap.
-inline bool Reached(const float* bounds, const float* box, const vec3_t& centre, float radius, bool sphere) {
-    if (sphere) {
-        const float dx = centre.x - bounds[0], dy = centre.y - bounds[1], dz = centre.z - bounds[2];
-        const float reach = radius + bounds[3];
-        return !(dx * dx + dy * dy + dz * dz > reach * reach);
-    }
+// sphere_bounds: centre and radius; box_bounds: min and max.
+inline bool SphereReached(const float* sphere_bounds, const vec3_t& centre, float radius) {
+    const float dx = centre.x - sphere_bounds[0], dy = centre.y - sphere_bounds[1], dz = centre.z - sphere_bounds[2];
+    const float reach = radius + sphere_bounds[3];
+    return !(dx * dx + dy * dy + dz * dz > reach * reach);
+}
+
+inline bool BoxReached(const float* box_bounds, const float* box) {
     // SpatialBoxesOverlap's test with every comparison made, so that one branch takes its
     // answer: most boxes tried miss on one axis or another, past prediction.
-    const float* a = bounds + 4;
+    const float* a = box_bounds;
     return !(a[3] <= box[0]) & !(a[0] >= box[3]) & !(a[4] <= box[1]) & !(a[1] >= box[4]) & !(a[5] <= box[2]) &
            !(a[2] >= box[5]);
+}
+
+inline bool Reached(const float* bounds, const float* box, const vec3_t& centre, float radius, bool sphere) {
+    return sphere ? SphereReached(bounds, centre, radius) : BoxReached(bounds + 4, box);
 }
 
 // The box the tree files an object by: its box widened to hold its bounding sphere, which may
@@ -180,26 +186,62 @@ void RemoveSwapping(Array<StageObject*>& list, StageObject* object) {
     }
 }
 
-using TiledEntry = SpatialDatabaseImplementation::TiledDatabase::Entry;
+using TiledBoxEntry = SpatialDatabaseImplementation::TiledDatabase::BoxEntry;
+using TiledSphereEntry = SpatialDatabaseImplementation::TiledDatabase::SphereEntry;
 using TiledTile = SpatialDatabaseImplementation::TiledDatabase::Tile;
 
 void CopyIntoEntry(TiledTile* tile, int i, const StageObject* object) {
-    TiledEntry& entry = tile->entries[i];
-    std::copy(object->bounds, object->bounds + 10, entry.bounds);
-    entry.list_order = object->list_order;
+    std::copy(object->bounds + 4, object->bounds + 10, tile->boxes[i].box);
+    TiledSphereEntry& sphere = tile->spheres[i];
+    std::copy(object->bounds, object->bounds + 4, sphere.sphere);
+    sphere.list_order = object->list_order;
+}
+
+// Whether the tile's entries i hold the object's bounds and list order as they are.
+bool EntryCurrent(const TiledTile* tile, int i, const StageObject* object) {
+    const TiledSphereEntry& sphere = tile->spheres[i];
+    return memcmp(sphere.sphere, object->bounds, sizeof sphere.sphere) == 0 &&
+           memcmp(tile->boxes[i].box, object->bounds + 4, sizeof tile->boxes[i].box) == 0 &&
+           sphere.list_order == object->list_order;
 }
 
 void SyncHead(TiledTile* tile) {
-    tile->head->entries = tile->entries.Items();
+    tile->head->boxes = tile->boxes.Items();
+    tile->head->spheres = tile->spheres.Items();
     tile->head->count = tile->objects.Count();
 }
 
-void AddToTile(TiledTile* tile, StageObject* object) {
-    TiledEntry entry;
-    entry.type = object->type;
-    entry.object = object;
+// The tile's largest reach, found again among its entries; a reach not a number stops the
+// queries from skipping the tile.
+void RefindMaxReach(TiledTile* tile) {
+    float largest = tile->spheres[0].reach;
+    for (int i = 1; i < tile->spheres.Count() && !std::isnan(largest); i++) {
+        const float reach = tile->spheres[i].reach;
+        largest = std::isnan(reach) ? reach : std::max(largest, reach);
+    }
+    tile->head->max_reach = largest;
+}
+
+// The tile's largest reach after entries i's reach changed from before: widened at once, found
+// again when the largest shrank.
+void FollowReach(TiledTile* tile, int i, float before) {
+    const float reach = tile->spheres[i].reach;
+    if (reach >= tile->head->max_reach || std::isnan(reach)) {
+        tile->head->max_reach = reach;
+    } else if (!(before < tile->head->max_reach)) {
+        RefindMaxReach(tile);
+    }
+}
+
+void AddToTile(TiledTile* tile, StageObject* object, float reach) {
+    TiledBoxEntry box;
+    box.object = object;
+    TiledSphereEntry sphere;
+    sphere.type = object->type;
+    sphere.reach = reach;
     tile->objects.Add(object);
-    tile->entries.Add(entry);
+    tile->boxes.Add(box);
+    tile->spheres.Add(sphere);
     CopyIntoEntry(tile, tile->objects.Count() - 1, object);
     SyncHead(tile);
 }
@@ -212,9 +254,15 @@ void RemoveFromTile(TiledTile* tile, StageObject* object) {
             const int last = list.Count() - 1;
             list[i] = list[last];
             list.RemoveAt(last);
-            tile->entries[i] = tile->entries[last];
-            tile->entries.RemoveAt(last);
+            tile->boxes[i] = tile->boxes[last];
+            tile->boxes.RemoveAt(last);
+            const float reach = tile->spheres[i].reach;
+            tile->spheres[i] = tile->spheres[last];
+            tile->spheres.RemoveAt(last);
             SyncHead(tile);
+            // The tile's largest reach may have left with it (an empty tile takes the next
+            // object's afresh).
+            if (last > 0 && !(reach < tile->head->max_reach)) RefindMaxReach(tile);
             return;
         }
     }
@@ -312,7 +360,8 @@ SpatialDatabaseImplementation::TiledDatabase::TiledDatabase(int32_t size, int32_
         tiles[i].head = &heads[i];
         tiles[i].kind = 0;
         tiles[i].objects.SetCapacity(4);
-        tiles[i].entries.SetCapacity(4);
+        tiles[i].boxes.SetCapacity(4);
+        tiles[i].spheres.SetCapacity(4);
         SyncHead(&tiles[i]);
     }
 }
@@ -535,7 +584,7 @@ void SpatialDatabaseImplementation::Add(StageObject* object) {
     } else {
         const Filing filing = FilingOf(object);
         TiledDatabase::Tile* tile = GridFor(filing.reach)->TileAt(filing.point);
-        AddToTile(tile, object);
+        AddToTile(tile, object, filing.reach);
         object->spatial_link = tile;
         tiled_count++;
         WidenZRange(tile, object, filing.reach);
@@ -560,22 +609,23 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
     // own update both come): it stays as it is.
     int index = current->objects.Count() - 1;
     while (index >= 0 && current->objects[index] != object) index--;
-    if (index >= 0) {
-        const TiledDatabase::Entry& entry = current->entries[index];
-        if (memcmp(entry.bounds, object->bounds, sizeof entry.bounds) == 0 && entry.list_order == object->list_order) {
-            return;
-        }
-    }
+    if (index >= 0 && EntryCurrent(current, index, object)) return;
     const Filing filing = FilingOf(object);
     TiledDatabase::Tile* target = GridFor(filing.reach)->TileAt(filing.point);
     if (target == current) {
-        // Its bounds may have grown where it is: the tile's reach and copy keep up.
-        current->head->max_reach = std::max(current->head->max_reach, filing.reach);
-        if (index >= 0) CopyIntoEntry(current, index, object);
+        // Its bounds may have changed where it is: the tile's reach and copy keep up.
+        if (index >= 0) {
+            CopyIntoEntry(current, index, object);
+            const float before = current->spheres[index].reach;
+            current->spheres[index].reach = filing.reach;
+            FollowReach(current, index, before);
+        } else {
+            current->head->max_reach = std::max(current->head->max_reach, filing.reach);
+        }
         return;
     }
     RemoveFromTile(current, object);
-    AddToTile(target, object);
+    AddToTile(target, object, filing.reach);
     object->spatial_link = target;
     WidenZRange(target, object, filing.reach);
 }
@@ -647,15 +697,22 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     if (!tree || query->capacity <= 0) return;
     // Every object reached is gathered with its key (read once), then put in the brute-force
     // passes' order and cut to the capacity, so that both paths answer alike.
-    thread_local std::vector<FoundObject> found;
-    found.clear();
+    // The gathering row is made room in before each list or tile is visited, so that taking an
+    // object is a plain store.
+    thread_local std::vector<FoundObject> gathered;
+    size_t found_count = 0;
+    auto make_room = [&](size_t more) {
+        if (gathered.size() < found_count + more) gathered.resize(std::max(found_count + more, 2 * gathered.size()));
+    };
     auto take = [&](StageObject* object, int32_t type, uint64_t list_order) {
-        found.push_back(FoundObject{type, static_cast<uint32_t>(found.size()), list_order, object});
+        gathered[found_count] = FoundObject{type, static_cast<uint32_t>(found_count), list_order, object};
+        found_count++;
     };
     // The bounds first: most objects of the tiles round a small box miss it, and their bounds
     // lie apart from their type in the object, so the type is read only for those reached.
     // The loop is made once per test, so the kind of test is not asked again for every object.
     auto visit_with = [&](const Array<StageObject*>& objects, auto by_sphere) {
+        make_room(static_cast<size_t>(objects.Count()));
         for (StageObject* object : objects) {
             if (!Reached(object->bounds, box, centre, radius, by_sphere.value)) continue;
             if ((query->layers & (1u << object->type)) == 0) continue;
@@ -667,16 +724,21 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
         if (sphere) visit_with(objects, std::true_type());
         else visit_with(objects, std::false_type());
     };
-    // A tile's entries hold the bounds, type and key of its objects in a row: only the objects
-    // reached and of the layers asked for are read, by the filter.
+    // A tile's entries hold the bounds, type and key of its objects in rows: the row of the
+    // test's bounds is read for every object, the other only for the objects reached, and only
+    // those reached and of the layers asked for are read, by the filter.
     auto visit_entries_with = [&](const TiledDatabase::Head* head, auto by_sphere) {
-        const TiledDatabase::Entry* end = head->entries + head->count;
-        for (const TiledDatabase::Entry* at = head->entries; at != end; at++) {
-            const TiledDatabase::Entry& entry = *at;
-            if (!Reached(entry.bounds, box, centre, radius, by_sphere.value)) continue;
-            if ((query->layers & (1u << entry.type)) == 0) continue;
-            if (query->filter && !query->filter->Accept(entry.object)) continue;
-            take(entry.object, entry.type, entry.list_order);
+        make_room(static_cast<size_t>(head->count));
+        for (int32_t i = 0; i < head->count; i++) {
+            if (by_sphere.value ? !SphereReached(head->spheres[i].sphere, centre, radius)
+                                : !BoxReached(head->boxes[i].box, box)) {
+                continue;
+            }
+            const TiledDatabase::SphereEntry& sphere = head->spheres[i];
+            if ((query->layers & (1u << sphere.type)) == 0) continue;
+            StageObject* object = head->boxes[i].object;
+            if (query->filter && !query->filter->Accept(object)) continue;
+            take(object, sphere.type, sphere.list_order);
         }
     };
     auto visit_entries = [&](const TiledDatabase::Head* head) {
@@ -740,20 +802,21 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     Stage* source = SpatialStage(stage);
     if ((query->layers & kSpatialLayerLight) && source) visit(source->type_lists[SO_TYPE_LIGHT]);
     // The keys are unique (the place found breaks ties), so either sort gives the stable order.
-    if (query->any_order && found.size() <= static_cast<size_t>(query->capacity)) {
+    FoundObject* found = gathered.data();
+    if (query->any_order && found_count <= static_cast<size_t>(query->capacity)) {
         // Left in the order found.
-    } else if (found.size() <= 32) {
+    } else if (found_count <= 32) {
         // Mostly a handful: sorted in place, without the introsort's set-up.
-        for (size_t i = 1; i < found.size(); i++) {
+        for (size_t i = 1; i < found_count; i++) {
             const FoundObject key = found[i];
             size_t j = i;
             for (; j > 0 && FoundBefore(key, found[j - 1]); j--) found[j] = found[j - 1];
             found[j] = key;
         }
     } else {
-        std::sort(found.begin(), found.end(), FoundBefore);
+        std::sort(found, found + found_count, FoundBefore);
     }
-    const int count = std::min(static_cast<int>(found.size()), static_cast<int>(query->capacity));
+    const int count = std::min(static_cast<int>(found_count), static_cast<int>(query->capacity));
     for (int i = 0; i < count; i++) query->items[i] = found[static_cast<size_t>(i)].object;
     query->count = count;
 }

@@ -35,29 +35,37 @@ public:
     public:
         // A tile's copy of what a query tests of an object filed there, kept beside the others
         // so that a query reads the tile's entries in a row rather than each object's record.
-        struct Entry {
-            float bounds[10];  // as the object's: centre, radius, box
-            int32_t type;
-            uint64_t list_order;
+        // It is kept in two rows of half a cache line an object: a box query tests the boxes,
+        // a sphere query the spheres, and each reads the other row only for the objects reached.
+        struct BoxEntry {
+            float box[6];  // as the object's bounds[4..9]: min x y z, max x y z
             StageObject* object;
+        };
+        struct SphereEntry {
+            float sphere[4];  // as the object's bounds[0..3]: centre, radius
+            uint64_t list_order;
+            int32_t type;
+            float reach;  // how far the object takes space from its filing point
         };
 
         // What a query reads of a tile, kept in a row per grid apart from the tiles, so that the
         // tiles round a query box are passed over without reading their records.
         struct Head {
-            const Entry* entries = nullptr;
+            const BoxEntry* boxes = nullptr;
+            const SphereEntry* spheres = nullptr;
             int32_t count = 0;  // the tile's objects
-            // At least the reach of every object filed in the tile (set afresh by the first
-            // object into an empty tile, else only widened): a query skips an inner tile whose
-            // objects cannot reach its box.
+            // The largest reach of the objects filed in the tile (set afresh by the first object
+            // into an empty tile, and found again among those left when the largest leaves or
+            // shrinks): a query skips an inner tile whose objects cannot reach its box.
             float max_reach = 0.0f;
         };
 
         class Tile : public LinkImplementation {
         public:
-            // Entry i is that of objects[i]; every change to the list, to an object's bounds or
-            // to its place in its type list is made to both, and the head follows the list.
-            Array<Entry> entries;
+            // Entries i are those of objects[i]; every change to the list, to an object's bounds
+            // or to its place in its type list is made to all three, and the head follows them.
+            Array<BoxEntry> boxes;
+            Array<SphereEntry> spheres;
             Head* head = nullptr;
             float min_z = 0.0f;
             float max_z = 0.0f;

@@ -36,12 +36,21 @@ void StageObjectTransform::GetLocalMatrix(float* out) const {
     const float sy = angles[1] == 0.0f ? -angles[1] : std::sin(-angles[1]);
     const float cx = angles[0] == 0.0f ? 1.0f : std::cos(-angles[0]);
     const float sx = angles[0] == 0.0f ? -angles[0] : std::sin(-angles[0]);
-    const float rz[16] = {cz, -sz, 0, 0, sz, cz, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float ry[16] = {cy, 0, sy, 0, 0, 1, 0, 0, -sy, 0, cy, 0, 0, 0, 0, 1};
-    const float rx[16] = {1, 0, 0, 0, 0, cx, -sx, 0, 0, sx, cx, 0, 0, 0, 0, 1};
     float rotation[16];
-    MultiplyMatrices4x4(rotation, rz, ry);
-    MultiplyMatrices4x4(rotation, rotation, rx);
+    if (angles[0] == 0.0f && angles[1] == 0.0f && std::isfinite(angles[2])) {
+        // Turned about z alone, Ry and Rx have ones on the diagonal and zeros off it: each entry
+        // of the product is Rz's, a zero of either sign coming out +0 as the products' sums
+        // (started at +0) give it; hence the + 0.0f.
+        const float c = cz + 0.0f, s = sz + 0.0f, minus_s = -sz + 0.0f;
+        const float z_only[16] = {c, minus_s, 0, 0, s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        memcpy(rotation, z_only, sizeof rotation);
+    } else {
+        const float rz[16] = {cz, -sz, 0, 0, sz, cz, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float ry[16] = {cy, 0, sy, 0, 0, 1, 0, 0, -sy, 0, cy, 0, 0, 0, 0, 1};
+        const float rx[16] = {1, 0, 0, 0, 0, cx, -sx, 0, 0, sx, cx, 0, 0, 0, 0, 1};
+        MultiplyMatrices4x4(rotation, rz, ry);
+        MultiplyMatrices4x4(rotation, rotation, rx);
+    }
     // T x S x R: the rotation scaled, the translation in the last column.
     for (int row = 0; row < 3; row++) {
         for (int column = 0; column < 3; column++) out[row * 4 + column] = rotation[row * 4 + column] * scale;

@@ -511,6 +511,53 @@ TEST_F(SpatialTest, ObjectsChangedInPlaceAnswerAsTheTypeListsDo) {
     db.Free();
 }
 
+// A tile's reach is its largest object's: it narrows when that one shrinks, leaves or goes, so
+// that queries pass the tile by sooner, and widens with an object stretched in place, so that
+// a query reaching only the stretched part still finds it.
+TEST_F(SpatialTest, TileReachFollowsItsLargestObject) {
+    enum Change { kShrinks, kLeavesTheTile, kIsRemoved };
+    struct Row {
+        const char* name;
+        Change change;
+    } rows[] = {{"the largest shrinks", kShrinks}, {"the largest leaves the tile", kLeavesTheTile},
+                {"the largest is removed", kIsRemoved}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUpStage(1800, 1800);
+        SpatialDatabaseImplementation db;
+        db.Initialize(&stage_);
+        // Both filed in the tile of column 5, row 5 (x and y from 600 to 720).
+        StageObject* large = Make(SO_TYPE_ACTOR, 630, 650, 0, 100, ActorFlags::ALIVE);
+        StageObject* small = Make(SO_TYPE_ACTOR, 660, 660, 0, 10, ActorFlags::ALIVE);
+        db.Add(large);
+        db.Add(small);
+        const SpatialDatabaseImplementation::TiledDatabase::Head* head = db.fine_grid->GetHead(5, 5);
+        EXPECT_EQ(head->max_reach, 100.0f);
+        switch (row.change) {
+            case kShrinks:
+                Place(large, 630, 650, 0, 8);
+                large->NoteSpatialFieldsChanged();
+                break;
+            case kLeavesTheTile:
+                Place(large, 1500, 1500, 0, 100);
+                db.Update(large);
+                break;
+            case kIsRemoved: db.Remove(large); break;
+        }
+        EXPECT_EQ(head->max_reach, 10.0f);
+        // The small one's box stretched 90 along x: filed at x 700, reaching 50 from there.
+        const float box[6] = {650, 650, -10, 750, 670, 10};
+        std::copy(box, box + 6, small->bounds + 4);
+        small->NoteSpatialFieldsChanged();
+        EXPECT_EQ(head->max_reach, 50.0f);
+        // A box in the next tile that only the stretched part reaches.
+        EXPECT_EQ(Box(db, kSpatialLayerActor, vec3_t{744, 660, 0}, vec3_t{8, 10, 10}), ObjectSet({small}));
+        db.Free();
+        TearDown();
+        objects_.clear();
+    }
+}
+
 TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
     SetUpStage(24120, 1200);
     SpatialDatabaseImplementation db;

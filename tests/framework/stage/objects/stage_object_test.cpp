@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,50 @@ TEST(StageObjectTransformTest, LocalMatricesFollowTranslationScaleAndRotations) 
         const float rotated_x[3] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
         ExpectNear(rotated_x, {t.world_matrix[0] / c.scale, t.world_matrix[4] / c.scale, t.world_matrix[8] / c.scale},
                    "quaternion");
+    }
+}
+
+// A turn about z alone gives, bit for bit, the matrix of the three rotations multiplied out
+// (Rz x Ry x Rx with cosines of 1 and signed zero sines), zeros of either sign included.
+TEST(StageObjectTransformTest, TurnsAboutZAloneMatchTheFullProduct) {
+    const float kNaN = std::nanf(""), kInfinity = INFINITY;
+    struct Case {
+        float angles[3], scale;
+    } cases[] = {
+        {{0, 0, 0}, 1},          {{-0.0f, -0.0f, -0.0f}, 1}, {{0, -0.0f, 1e-30f}, 1},  {{0, 0, kPi / 2}, 2.5f},
+        {{0, 0, -kPi}, 1},       {{-0.0f, 0, 3 * kPi}, 0.5f}, {{0, 0, -123.456f}, 1},   {{0, 0, 1e20f}, 1},
+        {{0, 0, kNaN}, 1},       {{0, 0, kInfinity}, 1},     {{0, 0, 0.25f}, -2},       {{0.3f, 0, 0.25f}, 1},
+        {{0, -0.7f, 0.25f}, 1},  {{kNaN, 0, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        StageObjectTransform t;
+        for (int i = 0; i < 3; i++) {
+            t.position[i] = 10.0f * (i + 1);
+            t.angles[i] = c.angles[i];
+        }
+        t.scale = c.scale;
+        float local[16];
+        t.GetLocalMatrix(local);
+        const float* a = c.angles;
+        const float cz = std::cos(a[2]), sz = std::sin(a[2]);
+        const float cy = a[1] == 0.0f ? 1.0f : std::cos(-a[1]), sy = a[1] == 0.0f ? -a[1] : std::sin(-a[1]);
+        const float cx = a[0] == 0.0f ? 1.0f : std::cos(-a[0]), sx = a[0] == 0.0f ? -a[0] : std::sin(-a[0]);
+        const float rz[16] = {cz, -sz, 0, 0, sz, cz, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float ry[16] = {cy, 0, sy, 0, 0, 1, 0, 0, -sy, 0, cy, 0, 0, 0, 0, 1};
+        const float rx[16] = {1, 0, 0, 0, 0, cx, -sx, 0, 0, sx, cx, 0, 0, 0, 0, 1};
+        float rotation[16];
+        MultiplyMatrices4x4(rotation, rz, ry);
+        MultiplyMatrices4x4(rotation, rotation, rx);
+        float expected[16] = {0, 0, 0, t.position[0], 0, 0, 0, t.position[1], 0, 0, 0, t.position[2], 0, 0, 0, 1};
+        for (int row = 0; row < 3; row++) {
+            for (int column = 0; column < 3; column++) expected[row * 4 + column] = rotation[row * 4 + column] * c.scale;
+        }
+        for (int i = 0; i < 16; i++) {
+            uint32_t got, want;
+            memcpy(&got, &local[i], sizeof got);
+            memcpy(&want, &expected[i], sizeof want);
+            EXPECT_EQ(got, want) << "angles " << a[0] << " " << a[1] << " " << a[2] << ", entry " << i;
+        }
     }
 }
 
