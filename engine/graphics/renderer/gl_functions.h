@@ -16,6 +16,7 @@ class ContextImplementation;
     X(glCullFace) X(glDeleteBuffers) X(glDeleteFramebuffers) X(glDeleteProgram)                   \
     X(glDeleteShader) X(glDeleteTextures) X(glDepthFunc) X(glDepthMask) X(glDepthRangef)          \
     X(glDetachShader) X(glDisable) X(glDrawElements) X(glEnable) X(glEnableVertexAttribArray)     \
+    X(glFlush)                                                                                     \
     X(glFramebufferTexture2D) X(glFrontFace) X(glGenBuffers) X(glGenerateMipmap)                  \
     X(glGenFramebuffers) X(glGenTextures) X(glGetAttachedShaders) X(glGetProgramInfoLog)          \
     X(glGetProgramiv) X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation)              \

@@ -737,6 +737,7 @@ void HighLevelRenderer::DrawIndexed(VertexBufferStorage* vertices, IndexBufferSt
     gl_->ApplySamplerStates();
     if (instances > 1) gl_->gl.glDrawElementsInstanced(mode, index_count, GL_UNSIGNED_SHORT, nullptr, instances);
     else gl_->gl.glDrawElements(mode, index_count, GL_UNSIGNED_SHORT, nullptr);
+    gl_->CountDraw();
 }
 
 bool HighLevelRenderer::OpaqueVerticesNeedNoBlending() const {

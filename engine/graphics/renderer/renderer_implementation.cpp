@@ -273,12 +273,16 @@ bool RendererImplementation::InitGL() {
     // box's side seen edge-on, as the level map's top-down view sees a turned crate), and one
     // such pixel keeps the frame from ever finishing.
     const char* renderer_name = (const char*)gl.glGetString(GL_RENDERER);
+    const bool software = DRI_IsSoftwareGLRenderer(renderer_name);
     if (DRI_HasGLExtension(list, "GL_EXT_texture_filter_anisotropic")) {
-        if (DRI_IsSoftwareGLRenderer(renderer_name))
+        if (software)
             DR_Log(0, "OpenGL renderer '%s' filters textures without anisotropy.", renderer_name);
         else
             features_ |= DRI_GL_FEATURE_ANISOTROPIC_FILTERING;
     }
+    // A software rasteriser has the draws submitted in parts (see CountDraw).
+    submits_in_parts_ = software;
+    draws_since_submission_ = 0;
     if (es3) {
         features_ |= DRI_GL_FEATURE_BUFFER_MAPPING | DRI_GL_FEATURE_IMMUTABLE_TEXTURES |
                      DRI_GL_FEATURE_INSTANCED_DRAWING | DRI_GL_FEATURE_MAX_MIPMAP_LEVEL |

@@ -125,6 +125,17 @@ public:
     uint32_t GetFeatures2() const { return features2_; }
     bool HasFeature(uint32_t bit) const { return (features_ & bit) != 0; }
     float GetMaxAnisotropy() const { return max_anisotropy_; }
+    // Called after each draw call. A software rasteriser bins the draws it is given and fills
+    // their pixels on its own threads only once they are submitted; submitted every
+    // kDrawsPerSubmission draws, the pixels of the frame's first draws are filled while the
+    // later draws' vertices are shaded, where they would otherwise wait for the frame's end.
+    // A GPU is left to submit when its driver chooses.
+    void CountDraw() {
+        if (!submits_in_parts_ || ++draws_since_submission_ < kDrawsPerSubmission) return;
+        draws_since_submission_ = 0;
+        gl.glFlush();
+    }
+    static const int kDrawsPerSubmission = 32;
     // Limits read by InitGL: the maximum texture size (at most 16384; 0 before InitGL) and the
     // number of texture image units.
     int32_t GetMaxTextureSize() const { return max_texture_size_; }
@@ -249,6 +260,8 @@ private:
     uint32_t features_ = 0;
     uint32_t features2_ = 0;
     float max_anisotropy_ = 0.0f;
+    bool submits_in_parts_ = false;  // a software rasteriser: see CountDraw
+    int draws_since_submission_ = 0;
     int32_t max_texture_size_ = 0;
     int32_t texture_units_ = 0;
     uint8_t formats_[8][2] = {};  // renderable, sampleable per format 1..8

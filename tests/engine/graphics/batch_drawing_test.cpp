@@ -16,6 +16,7 @@
 #include "engine/graphics/renderer/batch_vertex.h"
 #include "engine/graphics/renderer/high_level_renderer.h"
 #include "engine/graphics/renderer/renderer_lifecycle.h"
+#include "engine/graphics/renderer/renderer_implementation.h"
 #include "engine/graphics/renderer/renderer_objects.h"
 #include "engine/graphics/services/bitmap.h"
 #include "tests/engine/graphics/renderer_start_fixture.h"
@@ -34,6 +35,12 @@ std::vector<std::pair<GLenum, int>> g_draws;  // mode and index count of each dr
 void GL_APIENTRY RecordDraw(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     g_draws.push_back({mode, count});
     glDrawElements(mode, count, type, indices);
+}
+
+int g_flushes = 0;  // submissions of the drawing to the rasteriser
+void GL_APIENTRY RecordFlush() {
+    g_flushes++;
+    glFlush();
 }
 
 // The texel of the 4 x 4 test bitmap at column x, row y from the top.
@@ -401,6 +408,33 @@ TEST_F(BatchDrawingTest, FlushesComeFromAFullBufferAnotherTextureStateOrPrimitiv
         EXPECT_EQ(c.flushed, g_draws);
         EXPECT_EQ(c.pending, Batch()->pending);
     }
+}
+
+// A software rasteriser has the drawing submitted every 32 draws, a GPU when its driver chooses;
+// either way each draw lands once, in its order: 70 additions of red over the screen, with the
+// right half put back to black after the 40th.
+TEST_F(BatchDrawingTest, DrawsSubmittedInPartsAllLandInTheirOrder) {
+    const bool software = DRI_IsSoftwareGLRenderer((const char*)glGetString(GL_RENDERER));
+    gl()->gl.glFlush = RecordFlush;
+    g_->DR_Graphics_ClearRGB(0, 0, 0);
+    g_->DR_Graphics_SyncRenderState();
+    g_draws.clear();
+    g_flushes = 0;
+    for (int i = 0; i < 70; i++) {
+        if (i == 40) {
+            g_->DR_Graphics_SetBlend(DR_BLEND_REPLACE);
+            Color(0, 0, 0);
+            Rect(20, 0, 20, 24);
+            g_->DR_Graphics_SyncRenderState();
+        }
+        g_->DR_Graphics_SetBlend(DR_BLEND_ADDITIVE);
+        Color(3.5f / 255.0f, 0, 0);
+        Rect(0, 0, 40, 24);
+        g_->DR_Graphics_SyncRenderState();
+    }
+    EXPECT_EQ(71u, g_draws.size());
+    EXPECT_EQ(software ? 71 / 32 : 0, g_flushes);
+    ExpectScreen([](int x, int) { return Rgba{x < 20 ? 210 : 90, 0, 0, 255}; });
 }
 
 TEST_F(BatchDrawingTest, EachOperationPutsItsCornersWithTheDefaultDepth) {
