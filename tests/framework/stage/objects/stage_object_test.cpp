@@ -98,7 +98,8 @@ TEST(StageObjectTransformTest, LocalMatricesFollowTranslationScaleAndRotations) 
 }
 
 // A turn about z alone gives, bit for bit, the matrix of the three rotations multiplied out
-// (Rz x Ry x Rx with cosines of 1 and signed zero sines), zeros of either sign included.
+// (Rz x Ry x Rx with cosines of 1 and signed zero sines), zeros of either sign included; a NaN
+// entry only has to be a NaN.
 TEST(StageObjectTransformTest, TurnsAboutZAloneMatchTheFullProduct) {
     const float kNaN = std::nanf(""), kInfinity = INFINITY;
     struct Case {
@@ -136,6 +137,9 @@ TEST(StageObjectTransformTest, TurnsAboutZAloneMatchTheFullProduct) {
             uint32_t got, want;
             memcpy(&got, &local[i], sizeof got);
             memcpy(&want, &expected[i], sizeof want);
+            // A NaN's sign bit depends on the order the compiler gives a sum's operands: any NaN
+            // matches any NaN, every other value bit for bit.
+            if (std::isnan(local[i]) && std::isnan(expected[i])) continue;
             EXPECT_EQ(got, want) << "angles " << a[0] << " " << a[1] << " " << a[2] << ", entry " << i;
         }
     }
