@@ -168,10 +168,18 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
     for (std::string& text : command) argv.push_back(&text[0]);
     argv.push_back(nullptr);
 
+    // The software GL driver rasterises on the child's own thread unless the caller chose a number
+    // of threads: the tests run side by side on every core, so the driver's helper threads only
+    // add their hand-overs to the CPU time a run takes.
+    bool threads_chosen = false;
+    for (const std::string& change : environment_changes) {
+        threads_chosen = threads_chosen || change.rfind("LP_NUM_THREADS=", 0) == 0;
+    }
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; entry++) {
         const std::string text = *entry;
-        bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0 || text.rfind("GLOOMKIN_TEST_TIME_SCALE=", 0) == 0;
+        bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0 || text.rfind("GLOOMKIN_TEST_TIME_SCALE=", 0) == 0 ||
+                        text.rfind("LP_NUM_THREADS=", 0) == 0;
         for (const std::string& change : environment_changes) {
             const std::string name = change.substr(0, change.find('=') + 1);
             replaced = replaced || text.rfind(name, 0) == 0;
@@ -181,6 +189,7 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
     environment.push_back("SDL_VIDEODRIVER=offscreen");
     // A program that runs children of its own (the gallery) gives them the same room.
     environment.push_back("GLOOMKIN_TEST_TIME_SCALE=" + std::to_string(scale));
+    if (!threads_chosen) environment.push_back("LP_NUM_THREADS=0");
     for (const std::string& change : environment_changes) {
         if (change.back() != '=') environment.push_back(change);
     }
