@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -167,10 +168,18 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
     for (std::string& text : command) argv.push_back(&text[0]);
     argv.push_back(nullptr);
 
+    // The software GL driver rasterises on the child's own thread unless the caller chose a number
+    // of threads: the tests run side by side on every core, so the driver's helper threads only
+    // add their hand-overs to the CPU time a run takes.
+    bool threads_chosen = false;
+    for (const std::string& change : environment_changes) {
+        threads_chosen = threads_chosen || change.rfind("LP_NUM_THREADS=", 0) == 0;
+    }
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; entry++) {
         const std::string text = *entry;
-        bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0 || text.rfind("GLOOMKIN_TEST_TIME_SCALE=", 0) == 0;
+        bool replaced = text.rfind("SDL_VIDEODRIVER=", 0) == 0 || text.rfind("GLOOMKIN_TEST_TIME_SCALE=", 0) == 0 ||
+                        text.rfind("LP_NUM_THREADS=", 0) == 0;
         for (const std::string& change : environment_changes) {
             const std::string name = change.substr(0, change.find('=') + 1);
             replaced = replaced || text.rfind(name, 0) == 0;
@@ -180,6 +189,7 @@ inline ChildRun RunProgram(const fs::path& executable, const RunDirectory& direc
     environment.push_back("SDL_VIDEODRIVER=offscreen");
     // A program that runs children of its own (the gallery) gives them the same room.
     environment.push_back("GLOOMKIN_TEST_TIME_SCALE=" + std::to_string(scale));
+    if (!threads_chosen) environment.push_back("LP_NUM_THREADS=0");
     for (const std::string& change : environment_changes) {
         if (change.back() != '=') environment.push_back(change);
     }
@@ -236,14 +246,45 @@ inline ChildRun RunGloomkin(const RunDirectory& directory, const std::vector<std
                       deadline_seconds);
 }
 
-// Waits until the --log copy holds the text (at most a minute, scaled by TimeScale).
+// Waits until the --log copy holds the text (at most a minute, scaled by TimeScale). The log only
+// grows while the child runs, so each look reads just the bytes added since the last one and
+// searches them with the end of what came before (a text may arrive in two parts); a log that
+// was made anew or cut shorter is read again from its start.
 inline bool WaitForLogText(const RunDirectory& directory, const std::string& text) {
     const int tries_allowed = ScaledSeconds(60.0) * 100;
-    for (int tries = 0; tries < tries_allowed; tries++) {
-        if (ReadFile(directory.Log()).find(text) != std::string::npos) return true;
-        usleep(10000);
+    const std::string path = directory.Log().string();
+    std::string seen;   // the log's bytes read so far
+    size_t searched = 0;  // where in seen the text may still begin
+    int file = -1;
+    struct stat opened = {};
+    bool found = false;
+    for (int tries = 0; tries < tries_allowed && !found; tries++) {
+        struct stat now = {};
+        const bool exists = stat(path.c_str(), &now) == 0;
+        if (file >= 0 && (!exists || now.st_ino != opened.st_ino || now.st_dev != opened.st_dev ||
+                          now.st_size < static_cast<off_t>(seen.size()))) {
+            close(file);
+            file = -1;
+        }
+        if (file < 0 && exists) {
+            file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (file >= 0 && fstat(file, &opened) != 0) {
+                close(file);
+                file = -1;
+            }
+            seen.clear();
+            searched = 0;
+        }
+        if (file >= 0) {
+            char buffer[65536];
+            for (ssize_t got; (got = read(file, buffer, sizeof(buffer))) > 0;) seen.append(buffer, got);
+            found = seen.find(text, searched) != std::string::npos;
+            if (seen.size() >= text.size()) searched = std::max(searched, seen.size() - text.size() + 1);
+        }
+        if (!found) usleep(10000);
     }
-    return false;
+    if (file >= 0) close(file);
+    return found;
 }
 
 }  // namespace gloomkin_child_run

@@ -23,8 +23,12 @@ TEST(AIPlayerRunTest, AutoTestingModeClicksThroughTheMainMenu) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WriteFile(directory.Res() / "developer.xml", kDeveloperMode);
 
+    // A small window: only the log is read, and the software renderer's time grows with the
+    // pixels it draws.
     const ChildRun run = RunGloomkin(
-        directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--features", "AUTO_TESTING_MODE"},
+        directory,
+        {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size", "320x180", "--features",
+         "AUTO_TESTING_MODE"},
         {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"}, [&](pid_t child) {
             EXPECT_TRUE(WaitForLogText(directory, "AI clicked play"));
             kill(child, SIGTERM);

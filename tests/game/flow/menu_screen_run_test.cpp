@@ -145,16 +145,17 @@ TEST_F(MenuScreenRunTest, TheLoadingTextIsGoneWhenTheMenuShows) {
     EXPECT_EQ(0, white);
 }
 
-// The program's log after the key was pressed on the main menu and a hundred updates more;
-// empty when it did not run that long.
-std::string LogAfterKey(const char* key) {
+// The program's log after the key was pressed on the main menu and a hundred updates more, in a
+// window of the size given (the program's own without one); empty when it did not run that long.
+std::string LogAfterKey(const char* key, const char* size = nullptr) {
     RunDirectory directory;
     EXPECT_TRUE(directory.Valid());
     fs::copy(fs::canonical(BuildDirectory() / "res"), directory.Res(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     bool ran_on = false;
-    const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory,
-                                    {"--frames", "100000", "--dt", "0.02", "--timeout", "90", "--key", key},
+    std::vector<std::string> arguments = {"--frames", "100000", "--dt", "0.02", "--timeout", "90", "--key", key};
+    if (size) arguments.insert(arguments.end(), {"--size", size});
+    const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments,
                                     kChildEnvironment, [&](pid_t child) {
                                         ran_on = WaitForLogCount(directory, "Window host: the program runs on after the key.", 1);
                                         kill(child, SIGTERM);
@@ -165,7 +166,9 @@ std::string LogAfterKey(const char* key) {
 }
 
 TEST_F(MenuScreenRunTest, EscapeOnTheMainMenuDoesNotEndTheProgram) {
-    EXPECT_NE("", LogAfterKey("Escape"));
+    // A small window: only whether the program runs on is read, and the software renderer's time
+    // grows with the pixels it draws.
+    EXPECT_NE("", LogAfterKey("Escape", "320x180"));
 }
 
 TEST_F(MenuScreenRunTest, F11SwitchesToTheWholeScreen) {

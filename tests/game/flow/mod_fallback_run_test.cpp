@@ -67,8 +67,12 @@ TEST(ModFallbackRunTest, ABrokenModLeavesAMenuThatCanQuit) {
               "<?xml version=\"1.0\"?>\n<root>\n<array id=\"MODS\">\n"
               "<node id=\"docs://Gloomkin Mods/junk\" enabled=\"true\" />\n</array>\n</root>\n");
 
+    // A small window: only the log is read, and the software renderer's time grows with the
+    // pixels it draws.
     const ChildRun run = RunGloomkin(
-        directory, {"--features", "UI_AUTOMATOR,MODS", "--frames", "100000", "--dt", "0.02", "--timeout", "120"},
+        directory,
+        {"--features", "UI_AUTOMATOR,MODS", "--frames", "100000", "--dt", "0.02", "--timeout", "120", "--size",
+         "320x180"},
         kChildEnvironment, nullptr, 180);
     // Started, shown and ended by the menu's Quit: not stopped by the compiler, not hung in a walk.
     ASSERT_EQ(0, run.exit_code) << run.output << run.log;

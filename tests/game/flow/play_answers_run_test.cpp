@@ -21,8 +21,11 @@ namespace {
 using namespace gloomkin_child_run;
 namespace fs = std::filesystem;
 
-// Small frames: the software renderer's time grows with the pixels drawn.
+// Small frames: the software renderer's time grows with the pixels drawn. The map's and the
+// overlay's checks read shares of the frame, which come out the same at 320x180 as at 640x360;
+// the swing's counts pixels of the player's figure and takes the larger window.
 const char kWindow[] = "640x360";
+const char kMapWindow[] = "320x180";
 const char kLevel[] = "procedural:dungeon:7";
 
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
@@ -74,8 +77,9 @@ struct KeyRun {
     bool has_down = false, has_held = false;
 };
 
-// A quest of the level, with the key held down for that many updates once the stage screen is up.
-KeyRun RunWithKey(const std::string& key, int hold = 40, const std::string& level = kLevel) {
+// A quest of the level, with the key held down for that many updates once the stage screen is up,
+// in a window of the size.
+KeyRun RunWithKey(const std::string& key, const char* size, int hold = 40, const std::string& level = kLevel) {
     KeyRun result;
     RunDirectory directory;
     if (!directory.Valid()) {
@@ -101,7 +105,7 @@ KeyRun RunWithKey(const std::string& key, int hold = 40, const std::string& leve
                                                 "--dt",
                                                 "0.02",
                                                 "--size",
-                                                kWindow,
+                                                size,
                                                 "--start-quest",
                                                 level + "," + level,
                                                 "--stage-keys",
@@ -126,7 +130,7 @@ KeyRun RunWithKey(const std::string& key, int hold = 40, const std::string& leve
 // Tab opens the map over the level: the map's box holds dark, unexplored parts and no white
 // blank; the explored rooms around the player, in the middle of the box, are drawn.
 TEST(PlayAnswersRunTest, TheTabMapDrawsTheExploredLevelAroundThePlayerAndLeavesTheRestDark) {
-    const KeyRun tab = RunWithKey("Tab");
+    const KeyRun tab = RunWithKey("Tab", kMapWindow);
     ASSERT_EQ(0, tab.run.exit_code) << tab.run.output;
     ASSERT_TRUE(tab.has_down && tab.has_held) << tab.run.log;
     // The box the map takes: the middle of the screen.
@@ -144,7 +148,7 @@ TEST(PlayAnswersRunTest, TheTabMapDrawsTheExploredLevelAroundThePlayerAndLeavesT
 // Shift lays the map see-through over the play: the middle of the view grows darker under the
 // map's unexplored parts, yet the lit scene still shows through it.
 TEST(PlayAnswersRunTest, TheShiftOverlayLaysTheMapSeeThroughOverThePlay) {
-    const KeyRun shift = RunWithKey("Left Shift");
+    const KeyRun shift = RunWithKey("Left Shift", kMapWindow);
     ASSERT_EQ(0, shift.run.exit_code) << shift.run.output;
     ASSERT_TRUE(shift.has_down && shift.has_held) << shift.run.log;
     const Shares before = Measure(shift.down, 0.32, 0.15, 0.68, 0.85);
@@ -159,7 +163,7 @@ TEST(PlayAnswersRunTest, TheShiftOverlayLaysTheMapSeeThroughOverThePlay) {
 // far wider than the figure that stood with its sword lowered. The tutorial's first room, where the
 // player faces along the screen, and the swing goes across it.
 TEST(PlayAnswersRunTest, TheLeftMouseButtonSwingsThePlayersSword) {
-    const KeyRun click = RunWithKey("Mouse Left", 10, "stages/handmade/tutorial.xml");
+    const KeyRun click = RunWithKey("Mouse Left", kWindow, 10, "stages/handmade/tutorial.xml");
     ASSERT_EQ(0, click.run.exit_code) << click.run.output;
     ASSERT_TRUE(click.has_down && click.has_held) << click.run.log;
     const png_frame::RedFigure standing = png_frame::RedFigureNearestTheMiddle(click.down);

@@ -34,9 +34,11 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(BuildDirectory().empty()) << "the gloomkin executable and res/ are not beside the tests";
     }
-    // Runs until the main menu is pushed, then stops the program as a signal would.
+    // Runs until the main menu is pushed, then stops the program as a signal would. A small
+    // window: only the log and the saves are read, and the software renderer's time grows with
+    // the pixels it draws.
     ChildRun RunToMainMenu(const RunDirectory& directory, const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {"--frames", "100000", "--dt", "0.02", "--timeout", "60"};
+        std::vector<std::string> all = {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size", "320x180"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return RunGloomkin(directory, all, kChildEnvironment, [&](pid_t child) {
             EXPECT_TRUE(WaitForLogText(directory, "PushScreen: 'MainMenu'"));

@@ -56,7 +56,7 @@ float WalkAgainstTheGate(bool with_key, ChildRun* run) {
                                                 "--dt",
                                                 "0.02",
                                                 "--size",
-                                                "320x180",
+                                                "160x90",
                                                 "--tutorials-done",
                                                 "--start-quest",
                                                 stage + "," + stage,

@@ -39,7 +39,10 @@ TEST(StageRenderRunTest, AStageWithABrokenActorTypeLoadsAndDraws) {
     const fs::path menu_script = directory.Res() / "ui" / "MainMenu.nut";
     WriteFile(menu_script, ReadFile(menu_script) + "\nfunction OnEnter()\n{\n\tTimeline_StartEvent(\"Play\");\n}\n");
 
-    const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60"},
+    // A small window: only the log is read, and the software renderer's time grows with the
+    // pixels it draws.
+    const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size",
+                                                 "320x180"},
                                      kChildEnvironment, [&](pid_t child) {
                                          EXPECT_TRUE(WaitForLogText(directory, "PushScreen: 'Stage'"));
                                          kill(child, SIGTERM);

@@ -37,7 +37,10 @@ protected:
 // The run ends on the menu's first frame: the frame the line names is the run's last, the
 // loading screen handed over to the menu before it, and nothing went wrong on the way.
 TEST_F(UntilMenuRunTest, EndsOnTheFirstFrameOfTheMainMenu) {
-    const ChildRun run = RunGloomkin(directory_, {"--until-menu", "--timeout", "120"}, kChildEnvironment);
+    // A small window: only the output and the log are read, and the software renderer's time
+    // grows with the pixels it draws.
+    const ChildRun run =
+        RunGloomkin(directory_, {"--until-menu", "--timeout", "120", "--size", "320x180"}, kChildEnvironment);
     ASSERT_EQ(0, run.exit_code) << run.output;
     std::smatch drawn, frames;
     ASSERT_TRUE(std::regex_search(run.output, drawn, std::regex("the main menu was drawn in frame (\\d+), ")))

@@ -18,8 +18,10 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kChildEnvironment = {"SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                                     "ASAN_OPTIONS=detect_leaks=0"};
-const std::vector<std::string> kArguments = {"--frames", "100000", "--dt", "0.02", "--timeout", "60",
-                                             "--features", "CRASH_CATCHER"};
+// A small window: only the log and the crash file are read, and the software renderer's time
+// grows with the pixels it draws.
+const std::vector<std::string> kArguments = {"--frames", "100000", "--dt",       "0.02",         "--timeout",
+                                             "60",     "--size", "320x180", "--features", "CRASH_CATCHER"};
 
 // The crash file somewhere below the user directory; empty when there is none.
 fs::path CrashFile(const RunDirectory& directory) {

@@ -173,7 +173,7 @@ TEST(StoryScreensRunTest, TheVictoryScreenShowsTheQuestAndItsButtonLeadsToTheHub
     // The way to the hub is read from the log: a small window will do.
     const std::vector<std::string> arguments = {
         "--features", "UI_AUTOMATOR", "--frames", "100000", "--dt", "0.02", "--timeout", "120",
-        "--size", "640x360", "--start-quest", kQuestStages, "--use-exits"};
+        "--size", "320x180", "--start-quest", kQuestStages, "--use-exits"};
     const ChildRun run = RunProgram(GLOOMKIN_WINDOW_HOST, directory, arguments, kChildEnvironment, [&](pid_t child) {
         hub = WaitForLogText(directory, "Loading stage 'stages/handmade/hub.xml'");
         kill(child, SIGTERM);
@@ -210,7 +210,8 @@ TEST(StoryScreensRunTest, TheVersionNotesListTheReleasesAndEscapeClosesThem) {
     ASSERT_NE(std::string::npos, at);
     text.insert(at + features.size(), "SHOW_VERSION_NOTES,");
     WriteFile(product, text);
-    const ChildRun closed = RunScript(directory, "1280x720");
+    // Only the log is read of the run that closes them: a small window will do.
+    const ChildRun closed = RunScript(directory, "320x180");
     ASSERT_EQ(0, closed.exit_code) << closed.output << closed.log;
     EXPECT_EQ("", closed.MissingInOrder({"PushScreen: 'VersionNotes'", "Removing 'VersionNotes' from Screen Stack.",
                                          "Signalling shutdown"}))
@@ -251,7 +252,8 @@ TEST(StoryScreensRunTest, TheCameraPanelShowsTheCameraOverTheStageAndEscapeClose
     RunDirectory closing;
     ASSERT_TRUE(closing.Valid());
     PrepareContent(closing, Press("CamInfo", "ESCAPE") + EndOn("Stage"));
-    const ChildRun closed = RunHost(closing, "640x360", closing.User() / "closed.png", quest);
+    // Only the log is read of the run that closes it: a small window will do.
+    const ChildRun closed = RunHost(closing, "320x180", closing.User() / "closed.png", quest);
     ASSERT_EQ(0, closed.exit_code) << closed.output << closed.log;
     EXPECT_EQ("", closed.MissingInOrder({"PushScreen: 'CamInfo'", "Removing 'CamInfo' from Screen Stack.",
                                          "Signalling shutdown"}))

@@ -80,6 +80,9 @@ std::string RunGallery(const fs::path& out, const std::vector<std::string>& type
         if (!freopen(output.c_str(), "w", stdout) || !freopen(output.c_str(), "a", stderr)) _exit(126);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         setenv("GLOOMKIN_TEST_TIME_SCALE", scale.c_str(), 1);
+        // The software GL driver rasterises on the drawing thread, as in the other child runs
+        // (tests/support/gloomkin_child_run.h): its helper threads only add CPU time.
+        setenv("LP_NUM_THREADS", "0", 1);
         execl(gallery.c_str(), gallery.c_str(), "--out", out.c_str(), "--only", "actors", "--jobs", "1", "--size",
               kFrameSize, "--actors", list.c_str(), static_cast<char*>(nullptr));
         _exit(127);
