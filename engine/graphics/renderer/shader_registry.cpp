@@ -19,18 +19,23 @@ const char* const kDefaultName = "internal_default";
 const char* const kDistanceFieldName = "internal_distance_field";
 const char* const kUntexturedName = "internal_default_untextured";
 
+// The opening both the default shader and its untextured twin share: the same inputs, the same
+// constant and the first two outputs.
+#define DEFAULT_SHADER_XML_HEAD \
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n" \
+    "<array id=\"info\"><node id=\"version\" value=\"2\"/><node id=\"revision\" value=\"3\"/></array>\n" \
+    "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/>" \
+    "<node id=\"color\" semantic=\"COLOR\"/><node id=\"texture_coordinate\" semantic=\"TEXTURE_COORDINATE_0\"/></array>\n" \
+    "<array id=\"vertex_constants\"><node id=\"world_view_proj\" type=\"FLOAT4X4\" " \
+    "semantic=\"WORLD_VIEW_PROJECTION_TRANSFORM\"/></array>\n" \
+    "<array id=\"vertex_output\"><node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>" \
+    "<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/>"
+
 // The built-ins' Shader XML with their sources in the engine's shader language, translated
 // for the renderer's target when they are created; the distance-field text adds its tag and
 // its smoothing constant and lists the texture coordinate before the colour.
 const char* const kDefaultXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
-    "<array id=\"info\"><node id=\"version\" value=\"2\"/><node id=\"revision\" value=\"3\"/></array>\n"
-    "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/>"
-    "<node id=\"color\" semantic=\"COLOR\"/><node id=\"texture_coordinate\" semantic=\"TEXTURE_COORDINATE_0\"/></array>\n"
-    "<array id=\"vertex_constants\"><node id=\"world_view_proj\" type=\"FLOAT4X4\" "
-    "semantic=\"WORLD_VIEW_PROJECTION_TRANSFORM\"/></array>\n"
-    "<array id=\"vertex_output\"><node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>"
-    "<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/>"
+    DEFAULT_SHADER_XML_HEAD
     "<node id=\"texture_coordinate\" type=\"FLOAT2\" semantic=\"TEXTURE_COORDINATE\"/></array>\n"
     "<array id=\"pixel_textures\"><node id=\"diffuse\" type=\"2D\"/></array>\n"
     "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
@@ -51,14 +56,7 @@ const char* const kDefaultXml =
 // lines, untextured triangles): the vertex colour alone, which is what the default shader
 // gives there, without the texture read.
 const char* const kUntexturedXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
-    "<array id=\"info\"><node id=\"version\" value=\"2\"/><node id=\"revision\" value=\"3\"/></array>\n"
-    "<array id=\"vertex_input\"><node id=\"position\" semantic=\"POSITION\"/>"
-    "<node id=\"color\" semantic=\"COLOR\"/><node id=\"texture_coordinate\" semantic=\"TEXTURE_COORDINATE_0\"/></array>\n"
-    "<array id=\"vertex_constants\"><node id=\"world_view_proj\" type=\"FLOAT4X4\" "
-    "semantic=\"WORLD_VIEW_PROJECTION_TRANSFORM\"/></array>\n"
-    "<array id=\"vertex_output\"><node id=\"position\" type=\"FLOAT4\" semantic=\"POSITION\"/>"
-    "<node id=\"color\" type=\"FLOAT4\" semantic=\"COLOR\"/></array>\n"
+    DEFAULT_SHADER_XML_HEAD "</array>\n"
     "<array id=\"pixel_output\"><node id=\"color\"/></array>\n"
     "<array id=\"sources\"><node type=\"vertex\"><![CDATA[\n"
     "void main()\n{\n"
@@ -70,6 +68,7 @@ const char* const kUntexturedXml =
     "\toutput.color = input.color;\n"
     "}\n]]></node></array>\n"
     "</root>\n";
+#undef DEFAULT_SHADER_XML_HEAD
 
 const char* const kDistanceFieldXml =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
