@@ -240,10 +240,10 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
         RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script);
         // The limit counts from the start and the run spins in the script until it comes, so it
-        // is only a few times the start-up to the first frame (well under a second in a
+        // is only a few times the start-up to the first frame (a fifth of a second in a
         // sanitized build; tests/support scales it with the machine's load). The script's first
         // line in the log shows that the time-out came while the script ran, not before it.
-        const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "2"});
+        const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "1"});
         EXPECT_EQ(5, run.exit_code) << run.output;
         EXPECT_GT(run.Count("<Squirrel> looping"), 0) << run.log;
         EXPECT_EQ(c.shut_down, run.Count(kScriptStopped) > 0) << run.log;
