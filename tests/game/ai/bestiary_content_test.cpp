@@ -258,7 +258,8 @@ std::vector<std::pair<std::string, bool>> NodeIds(const std::string& text) {
         }
         const size_t rest_end = end > quote + 1 && text[end - 1] == '/' ? end - 1 : end;
         const std::string rest = text.substr(quote + 1, rest_end - quote - 1);
-        nodes.emplace_back(text.substr(next + id.size(), quote - next - id.size()), rest.find('=') != std::string::npos);
+        const std::string node_id = text.substr(next + id.size(), quote - next - id.size());
+        nodes.emplace_back(node_id, rest.find('=') != std::string::npos);
         at = text.find(open, end + 1);
     }
     return nodes;
