@@ -328,8 +328,8 @@ TEST_F(StartupRunTest, ScriptLimitsEndTheScriptAndTheRunGoesOn) {
          "[1]: function [f()] autoexec.nut line [3]"},
         {"growing array on one line", "local a = []; while (true) a.append(array(1000000, 1));\n", "out of memory",
          "[1]: function [main()] autoexec.nut line [2]"},
-        {"loop on one line past the time limit", kOneLineLoop, "script ran longer than 3 seconds",
-         "[1]: function [main()] autoexec.nut line [2]", "script_time_limit=\"3\"", kLogging},
+        {"loop on one line past the time limit", kOneLineLoop, "script ran longer than 1 seconds",
+         "[1]: function [main()] autoexec.nut line [2]", "script_time_limit=\"1\"", kLogging},
         {"absurd array", "local a = array(1 << 40, 1);\n", "out of memory",
          "[1]: function [main()] autoexec.nut line [2]"},
     };
