@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,9 +41,25 @@ std::string Read(const fs::path& path) {
     return text.str();
 }
 
+// The text without its XML comments: each "<!--" up to the first "-->" after it. Scanned by
+// hand: std::regex over every stage and type file is slow under the sanitizers.
 std::string WithoutComments(const std::string& text) {
-    static const std::regex comment("<!--[\\s\\S]*?-->");
-    return std::regex_replace(text, comment, "");
+    std::string kept;
+    size_t from = 0;
+    for (;;) {
+        const size_t open = text.find("<!--", from);
+        const size_t close = open == std::string::npos ? std::string::npos : text.find("-->", open + 4);
+        if (close == std::string::npos) break;
+        kept.append(text, from, open - from);
+        from = close + 3;
+    }
+    kept.append(text, from, std::string::npos);
+    return kept;
+}
+
+bool IsNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '/' || c == '-';
 }
 
 // The res/ files below a folder with the extension, as res-relative names, sorted.
@@ -64,10 +79,24 @@ std::vector<std::string> FilesBelow(const std::string& folder, const std::string
 // The actor type files a text names (a stage's placements, a biome's lists, a loot bag, a type's
 // projectile or minion list), each once.
 std::set<std::string> NamedActorTypes(const std::string& text) {
-    static const std::regex named("actors/[A-Za-z0-9_./-]+?\\.xml");
+    // Each "actors/", then the shortest run of name characters (letters, digits, "_./-") that
+    // is at least one long and ends in ".xml".
     std::set<std::string> names;
     const std::string content = WithoutComments(text);
-    for (std::sregex_iterator at(content.begin(), content.end(), named), end; at != end; ++at) names.insert(at->str());
+    const std::string prefix = "actors/";
+    size_t at = content.find(prefix);
+    while (at != std::string::npos) {
+        const size_t first = at + prefix.size();
+        size_t run_end = first;
+        while (run_end < content.size() && IsNameCharacter(content[run_end])) run_end++;
+        const size_t suffix = first + 1 <= run_end ? content.find(".xml", first + 1) : std::string::npos;
+        if (suffix != std::string::npos && suffix + 4 <= run_end) {
+            names.insert(content.substr(at, suffix + 4 - at));
+            at = content.find(prefix, suffix + 4);
+        } else {
+            at = content.find(prefix, at + 1);
+        }
+    }
     return names;
 }
 
@@ -172,28 +201,83 @@ struct TypeText {
     std::vector<std::pair<std::string, bool>> behaviors;
 };
 
+// The first <array id="AI_PARAMETERS" ...> with its attributes and, unless it closes itself
+// ("/>"), what it holds up to the first "</array>". False without one.
+bool FindAIParameters(const std::string& text, std::string* attributes, std::string* inside) {
+    const std::string open = "<array id=\"AI_PARAMETERS\"";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const size_t start = at + open.size();
+        const size_t end = text.find('>', start);
+        if (end == std::string::npos) return false;
+        if (end > start && text[end - 1] == '/') {
+            *attributes = text.substr(start, end - 1 - start);
+            inside->clear();
+            return true;
+        }
+        const size_t close = text.find("</array>", end + 1);
+        if (close == std::string::npos) continue;
+        *attributes = text.substr(start, end - start);
+        *inside = text.substr(end + 1, close - end - 1);
+        return true;
+    }
+    return false;
+}
+
+// What the first <array id="AI_BEHAVIORS" ...> holds up to the first "</array>".
+bool FindBehaviors(const std::string& text, std::string* inside) {
+    const std::string open = "<array id=\"AI_BEHAVIORS\"";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const size_t end = text.find('>', at + open.size());
+        if (end == std::string::npos) return false;
+        const size_t close = text.find("</array>", end + 1);
+        if (close == std::string::npos) continue;
+        *inside = text.substr(end + 1, close - end - 1);
+        return true;
+    }
+    return false;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The nodes '<node id="ID" REST>' (or "/>") in the text, in order: each id with whether its
+// REST gives a value ("=").
+std::vector<std::pair<std::string, bool>> NodeIds(const std::string& text) {
+    std::vector<std::pair<std::string, bool>> nodes;
+    const std::string open = "<node", id = "id=\"";
+    size_t at = text.find(open);
+    while (at != std::string::npos) {
+        size_t next = at + open.size();
+        while (next < text.size() && IsSpace(text[next])) next++;
+        const size_t quote = next > at + open.size() && text.compare(next, id.size(), id) == 0
+                                 ? text.find('"', next + id.size())
+                                 : std::string::npos;
+        const size_t end = quote == std::string::npos ? std::string::npos : text.find('>', quote + 1);
+        if (end == std::string::npos) {
+            at = text.find(open, at + 1);
+            continue;
+        }
+        const size_t rest_end = end > quote + 1 && text[end - 1] == '/' ? end - 1 : end;
+        const std::string rest = text.substr(quote + 1, rest_end - quote - 1);
+        const std::string node_id = text.substr(next + id.size(), quote - next - id.size());
+        nodes.emplace_back(node_id, rest.find('=') != std::string::npos);
+        at = text.find(open, end + 1);
+    }
+    return nodes;
+}
+
 TypeText ReadTypeText(const std::string& name) {
     TypeText type;
     const std::string text = WithoutComments(Read(SourceRes() / name));
-    static const std::regex ai_array("<array id=\"AI_PARAMETERS\"([^>]*?)(/>|>([\\s\\S]*?)</array>)");
-    static const std::regex ai_name("ai=\"([^\"]*)\"");
-    std::smatch match;
-    if (std::regex_search(text, match, ai_array)) {
+    std::string attributes, inside;
+    if (FindAIParameters(text, &attributes, &inside)) {
         type.has_ai_array = true;
-        const std::string attributes = match[1].str();
-        std::smatch named;
-        if (std::regex_search(attributes, named, ai_name)) type.ai = named[1].str();
-        type.ai_parameters = match[3].str().find("<node") != std::string::npos;
+        // The first ai="..." among the attributes.
+        const size_t ai = attributes.find("ai=\"");
+        const size_t quote = ai == std::string::npos ? std::string::npos : attributes.find('"', ai + 4);
+        if (quote != std::string::npos) type.ai = attributes.substr(ai + 4, quote - ai - 4);
+        type.ai_parameters = inside.find("<node") != std::string::npos;
     }
-    static const std::regex behavior_array("<array id=\"AI_BEHAVIORS\"[^>]*>([\\s\\S]*?)</array>");
-    static const std::regex node("<node\\s+id=\"([^\"]*)\"([^>]*?)/?>");
-    if (std::regex_search(text, match, behavior_array)) {
-        const std::string nodes = match[1].str();
-        for (std::sregex_iterator at(nodes.begin(), nodes.end(), node), end; at != end; ++at) {
-            const std::string rest = (*at)[2].str();
-            type.behaviors.emplace_back((*at)[1].str(), rest.find('=') != std::string::npos);
-        }
-    }
+    if (FindBehaviors(text, &inside)) type.behaviors = NodeIds(inside);
     return type;
 }
 

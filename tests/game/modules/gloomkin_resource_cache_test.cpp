@@ -4,8 +4,9 @@
 // game's actor types and effects read from res/ without a warning, and the game's two fonts.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,51 @@
 #include "tests/project_resources.h"
 
 namespace gloomkin_resource_cache_test {
+
+bool IsNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '/' || c == '-';
+}
+
+// The model, clip, shadow and texture files a text names, in order: "models/", "shadows/" or
+// "textures/", then the longest run of name characters (letters, digits, "_./-") that ends in
+// ".model", ".anim", ".png" or ".jpg". Scanned by hand: std::regex over the model files is
+// slow under the sanitizers.
+std::vector<std::string> NamedResourceFiles(const std::string& text) {
+    static const char* const kFolders[] = {"models/", "shadows/", "textures/"};
+    static const char* const kExtensions[] = {".model", ".anim", ".png", ".jpg"};
+    std::vector<std::string> found;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t match_end = std::string::npos;
+        for (const char* folder : kFolders) {
+            const size_t length = strlen(folder);
+            if (text.compare(at, length, folder) != 0) continue;
+            const size_t first = at + length;
+            size_t run_end = first;
+            while (run_end < text.size() && IsNameCharacter(text[run_end])) run_end++;
+            // The longest: the last extension that starts one character or more into the run.
+            for (size_t dot = run_end; dot > first + 1 && match_end == std::string::npos; dot--) {
+                for (const char* extension : kExtensions) {
+                    const size_t extension_length = strlen(extension);
+                    if (dot - 1 + extension_length <= run_end &&
+                        text.compare(dot - 1, extension_length, extension) == 0) {
+                        match_end = dot - 1 + extension_length;
+                        break;
+                    }
+                }
+            }
+            break;
+        }
+        if (match_end == std::string::npos) {
+            at++;
+            continue;
+        }
+        found.push_back(text.substr(at, match_end - at));
+        at = match_end;
+    }
+    return found;
+}
 
 using test_support::MessageKind;
 
@@ -331,12 +377,10 @@ TEST_F(GloomkinResourceCacheTest, TheGamesActorTypesAndEffectsLoadFromResWithout
     for (const auto& type : types) names.push_back(type.file);
     names.insert(names.end(), std::begin(effects), std::end(effects));
     // The models, clips, shadows and textures the types name, and the textures the models name.
-    const std::regex named("(models|shadows|textures)/[A-Za-z0-9_./-]+\\.(model|anim|png|jpg)");
     for (size_t i = 0; i < names.size(); i++) {
         if (names[i].rfind("actors/", 0) != 0 && names[i].rfind("models/", 0) != 0) continue;
-        const std::string text = ProjectResource(names[i].c_str());
-        for (std::sregex_iterator at(text.begin(), text.end(), named), end; at != end; ++at) {
-            if (std::find(names.begin(), names.end(), at->str()) == names.end()) names.push_back(at->str());
+        for (const std::string& named : NamedResourceFiles(ProjectResource(names[i].c_str()))) {
+            if (std::find(names.begin(), names.end(), named) == names.end()) names.push_back(named);
         }
     }
     UseProjectFiles(names);

@@ -240,10 +240,10 @@ TEST_F(StartupRunTest, TimeOutEndsARunStuckInAScript) {
         RunDirectory directory(kWithSettingsFiles);
         WriteScriptRun(directory, c.script);
         // The limit counts from the start and the run spins in the script until it comes, so it
-        // is only a few times the start-up to the first frame (well under a second in a
+        // is only a few times the start-up to the first frame (a fifth of a second in a
         // sanitized build; tests/support scales it with the machine's load). The script's first
         // line in the log shows that the time-out came while the script ran, not before it.
-        const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "2"});
+        const ChildRun run = RunGloomkin(directory, {"--frames", "100000", "--timeout", "1"});
         EXPECT_EQ(5, run.exit_code) << run.output;
         EXPECT_GT(run.Count("<Squirrel> looping"), 0) << run.log;
         EXPECT_EQ(c.shut_down, run.Count(kScriptStopped) > 0) << run.log;
@@ -328,8 +328,8 @@ TEST_F(StartupRunTest, ScriptLimitsEndTheScriptAndTheRunGoesOn) {
          "[1]: function [f()] autoexec.nut line [3]"},
         {"growing array on one line", "local a = []; while (true) a.append(array(1000000, 1));\n", "out of memory",
          "[1]: function [main()] autoexec.nut line [2]"},
-        {"loop on one line past the time limit", kOneLineLoop, "script ran longer than 3 seconds",
-         "[1]: function [main()] autoexec.nut line [2]", "script_time_limit=\"3\"", kLogging},
+        {"loop on one line past the time limit", kOneLineLoop, "script ran longer than 1 seconds",
+         "[1]: function [main()] autoexec.nut line [2]", "script_time_limit=\"1\"", kLogging},
         {"absurd array", "local a = array(1 << 40, 1);\n", "out of memory",
          "[1]: function [main()] autoexec.nut line [2]"},
     };

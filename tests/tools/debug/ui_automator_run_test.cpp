@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -69,12 +68,27 @@ struct MarkEntry {
     long milliseconds;
 };
 
+bool IsWordCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Each "[POPUP] <Squirrel> automator mark NAME MS" (developer mode logs each print twice: as a
+// popup and as an info line). Scanned by hand: std::regex over the whole log is slow under the
+// sanitizers.
 std::vector<MarkEntry> Marks(const std::string& log) {
     std::vector<MarkEntry> marks;
-    // Developer mode logs each print twice: as a popup and as an info line.
-    const std::regex pattern("\\[POPUP\\] <Squirrel> automator mark (\\w+) (\\d+)");
-    for (std::sregex_iterator it(log.begin(), log.end(), pattern), end; it != end; ++it) {
-        marks.push_back({(*it)[1], std::stol((*it)[2])});
+    const std::string prefix = "[POPUP] <Squirrel> automator mark ";
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1)) {
+        const size_t name = at + prefix.size();
+        size_t name_end = name;
+        while (name_end < log.size() && IsWordCharacter(log[name_end])) name_end++;
+        if (name_end == name || name_end >= log.size() || log[name_end] != ' ') continue;
+        size_t digits_end = name_end + 1;
+        while (digits_end < log.size() && log[digits_end] >= '0' && log[digits_end] <= '9') digits_end++;
+        if (digits_end == name_end + 1) continue;
+        const std::string digits = log.substr(name_end + 1, digits_end - name_end - 1);
+        marks.push_back({log.substr(name, name_end - name), std::stol(digits)});
+        at = digits_end - 1;
     }
     return marks;
 }
