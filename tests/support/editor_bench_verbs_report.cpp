@@ -9,12 +9,16 @@
 //   fps-state LABEL               the active stage's frame-rate measurement: state, frames,
 //                                 compromised, seconds left, the stage's pause and the
 //                                 measurement request setting
+//   fps-clock-rate N              from here on the measurement's clock runs N times as fast as
+//                                 the program's, so its fixed seconds pass sooner while the
+//                                 program draws on
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 
 #include "engine/core/dr_api.h"
+#include "framework/stage/fps_measurement.h"
 #include "engine/graphics/services/bitmap.h"
 #include "framework/flow/cobaltfern_framework.h"
 #include "framework/screens/screen.h"
@@ -77,7 +81,22 @@ std::string WaitClock(const char* rest) {
     return "";
 }
 
+// The measurement's clock: the program's, sped up from the moment the rate was set.
+uint32_t g_clock_base = 0;
+uint32_t g_clock_rate = 1;
+uint32_t FastClock() { return g_clock_base + (dr->DR_GetTime() - g_clock_base) * g_clock_rate; }
+
+std::string FpsClockRate(const char* rest) {
+    unsigned rate = 0;
+    if (!rest || sscanf(rest, "%u", &rate) < 1 || rate < 1) return "it needs a rate of 1 or more";
+    g_clock_base = dr->DR_GetTime();
+    g_clock_rate = rate;
+    GetFpsMeasurementServices().clock = FastClock;
+    return "";
+}
+
 BenchVerbRegistration wait_clock("wait-clock", WaitClock);
+BenchVerbRegistration fps_clock_rate("fps-clock-rate", FpsClockRate);
 BenchVerbRegistration report_issue("report-issue", ReportIssue);
 BenchVerbRegistration report_state("report-state", ReportState);
 BenchVerbRegistration fps_state("fps-state", FpsState);

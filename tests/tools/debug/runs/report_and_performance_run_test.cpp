@@ -45,8 +45,9 @@ TEST(ReportAndPerformanceRun, AReportIsSentAndAStageIsMeasured) {
                   "wait 3", "report-state marking", "comps marking cam_fader ResetScreenshot draw_info",
                   "wait-clock 5200", "click-comp Send", "wait-top PopupMessage", "report-state sent",
                   "comps thanked Title Text", "click-comp Button_0", "wait-top MainMenu"});
-    // The performance test of the small stage; the pointer stays off the stage's buttons.
-    Add(&script, {"push PerformanceTests", "wait-top PerformanceTests",
+    // The performance test of the small stage; the pointer stays off the stage's buttons. Its
+    // measurement's 20 seconds pass on a clock four times the program's.
+    Add(&script, {"fps-clock-rate 4", "push PerformanceTests", "wait-top PerformanceTests",
                   "click-comp LoadStage,PerformanceMeasurement,stages/performance-small.xml", "move 1,1",
                   "wait-top Stage", "fps-state started", "wait-top EditorPopup", "fps-state finished",
                   "comps result Title Text Button_0 Button_1", "click-comp Button_0", "wait-top MainMenu",
