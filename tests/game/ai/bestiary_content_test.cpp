@@ -26,6 +26,7 @@
 #include "game/flow/gloomkin_delegate.h"
 #include "game/modules/game_input_actions.h"
 #include "tests/framework/actors/actor_test_services.h"
+#include "tests/support/xml_text.h"
 
 namespace bestiary_content_test {
 namespace {
@@ -39,22 +40,6 @@ std::string Read(const fs::path& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-// The text without its XML comments: each "<!--" up to the first "-->" after it. Scanned by
-// hand: std::regex over every stage and type file is slow under the sanitizers.
-std::string WithoutComments(const std::string& text) {
-    std::string kept;
-    size_t from = 0;
-    for (;;) {
-        const size_t open = text.find("<!--", from);
-        const size_t close = open == std::string::npos ? std::string::npos : text.find("-->", open + 4);
-        if (close == std::string::npos) break;
-        kept.append(text, from, open - from);
-        from = close + 3;
-    }
-    kept.append(text, from, std::string::npos);
-    return kept;
 }
 
 bool IsNameCharacter(char c) {
@@ -82,7 +67,7 @@ std::set<std::string> NamedActorTypes(const std::string& text) {
     // Each "actors/", then the shortest run of name characters (letters, digits, "_./-") that
     // is at least one long and ends in ".xml".
     std::set<std::string> names;
-    const std::string content = WithoutComments(text);
+    const std::string content = test_support::WithoutXmlComments(text);
     const std::string prefix = "actors/";
     size_t at = content.find(prefix);
     while (at != std::string::npos) {
@@ -267,7 +252,7 @@ std::vector<std::pair<std::string, bool>> NodeIds(const std::string& text) {
 
 TypeText ReadTypeText(const std::string& name) {
     TypeText type;
-    const std::string text = WithoutComments(Read(SourceRes() / name));
+    const std::string text = test_support::WithoutXmlComments(Read(SourceRes() / name));
     std::string attributes, inside;
     if (FindAIParameters(text, &attributes, &inside)) {
         type.has_ai_array = true;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/xml_text.h"
+
 namespace audio_content_test {
 namespace {
 
@@ -32,23 +34,9 @@ std::string Read(const fs::path& path) {
     return text.str();
 }
 
-// The text with each "<!--" up to the first "-->" after it taken out; a comment left open stays.
 // (Hand-written scanners here and below: std::regex over every file of the content is far too
 // slow in the sanitizer build.)
-std::string WithoutXmlComments(const std::string& text) {
-    std::string kept;
-    kept.reserve(text.size());
-    size_t at = 0;
-    for (;;) {
-        const size_t open = text.find("<!--", at);
-        const size_t close = open == std::string::npos ? std::string::npos : text.find("-->", open + 4);
-        if (close == std::string::npos) break;
-        kept.append(text, at, open - at);
-        at = close + 3;
-    }
-    kept.append(text, at, std::string::npos);
-    return kept;
-}
+using test_support::WithoutXmlComments;
 
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNamePart(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
