@@ -217,9 +217,14 @@ void DecalType::ReadFromNode(const DMNode* node) {
     if (const char* tags = node->GetValue("material_tags")) own_material_tags.AddTags(tags);
     own_material_tags.AddTag("DECAL");
     const int pack_mode = PackModeCode(node->GetValue("bitmap_pack_mode"));
+    // Types load on the loading thread while the main thread uploads queued bitmaps, which
+    // reads and settles the pack mode: the mode is written under the bitmap's busy flag.
     for (const ModelSurfaceMaterialTexture& slot : material.textures) {
         dr_bitmap_t* bitmap = slot.bitmap;
-        if (bitmap) bitmap->pack_mode = pack_mode;
+        if (!bitmap) continue;
+        DRI_AcquireBitmapBusy(bitmap);
+        bitmap->pack_mode = pack_mode;
+        DRI_ReleaseBitmapBusy(bitmap);
     }
     FinishTextures();
     if (const char* font_name = node->GetValue("font")) {
