@@ -239,6 +239,7 @@ void AddToTile(TiledTile* tile, StageObject* object, float reach) {
     TiledSphereEntry sphere;
     sphere.type = object->type;
     sphere.reach = reach;
+    object->spatial_slot = tile->objects.Count();
     tile->objects.Add(object);
     tile->boxes.Add(box);
     tile->spheres.Add(sphere);
@@ -246,26 +247,37 @@ void AddToTile(TiledTile* tile, StageObject* object, float reach) {
     SyncHead(tile);
 }
 
-// RemoveSwapping on the tile's list, its entries kept beside it.
+// The object's place in the tile's list: the slot it keeps, checked, or (a slot that does not
+// hold it) found by a walk from the end; -1 when the tile does not hold it.
+int SlotInTile(const TiledTile* tile, const StageObject* object) {
+    const Array<StageObject*>& list = tile->objects;
+    const int slot = object->spatial_slot;
+    if (slot >= 0 && slot < list.Count() && list[slot] == object) return slot;
+    int index = list.Count() - 1;
+    while (index >= 0 && list[index] != object) index--;
+    return index;
+}
+
+// RemoveSwapping on the tile's list, its entries kept beside it (the entry moved into the gap
+// is told its new slot).
 void RemoveFromTile(TiledTile* tile, StageObject* object) {
+    const int i = SlotInTile(tile, object);
+    if (i < 0) return;
     Array<StageObject*>& list = tile->objects;
-    for (int i = list.Count() - 1; i >= 0; i--) {
-        if (list[i] == object) {
-            const int last = list.Count() - 1;
-            list[i] = list[last];
-            list.RemoveAt(last);
-            tile->boxes[i] = tile->boxes[last];
-            tile->boxes.RemoveAt(last);
-            const float reach = tile->spheres[i].reach;
-            tile->spheres[i] = tile->spheres[last];
-            tile->spheres.RemoveAt(last);
-            SyncHead(tile);
-            // The tile's largest reach may have left with it (an empty tile takes the next
-            // object's afresh).
-            if (last > 0 && !(reach < tile->head->max_reach)) RefindMaxReach(tile);
-            return;
-        }
-    }
+    const int last = list.Count() - 1;
+    list[i] = list[last];
+    list[i]->spatial_slot = i;
+    list.RemoveAt(last);
+    object->spatial_slot = -1;
+    tile->boxes[i] = tile->boxes[last];
+    tile->boxes.RemoveAt(last);
+    const float reach = tile->spheres[i].reach;
+    tile->spheres[i] = tile->spheres[last];
+    tile->spheres.RemoveAt(last);
+    SyncHead(tile);
+    // The tile's largest reach may have left with it (an empty tile takes the next object's
+    // afresh).
+    if (last > 0 && !(reach < tile->head->max_reach)) RefindMaxReach(tile);
 }
 
 void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const StageObject* object, float reach) {
@@ -607,8 +619,7 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
     auto* current = static_cast<TiledDatabase::Tile*>(link);
     // Filed with the bounds and list order it has (the note of a bounds writer and the mover's
     // own update both come): it stays as it is.
-    int index = current->objects.Count() - 1;
-    while (index >= 0 && current->objects[index] != object) index--;
+    const int index = SlotInTile(current, object);
     if (index >= 0 && EntryCurrent(current, index, object)) return;
     const Filing filing = FilingOf(object);
     TiledDatabase::Tile* target = GridFor(filing.reach)->TileAt(filing.point);

@@ -215,6 +215,9 @@ public:
     int32_t persistency_state = SO_PERSISTENCY_NOT_RESOLVED;
     uint32_t flags = 0;
     SpatialDatabaseLink* spatial_link = nullptr;  // written by the spatial database
+    // Its entry's place in its grid tile's list (written by the spatial database), so finding
+    // it there does not walk the tile.
+    int32_t spatial_slot = -1;
     // The stage whose unlinked_counts hold this object (registered there, no spatial entry).
     Stage* counted_unlinked_in = nullptr;
     // Rises with each registration, so it orders a stage's type list (the order the spatial
