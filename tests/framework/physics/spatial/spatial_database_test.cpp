@@ -122,6 +122,44 @@ protected:
         return found;
     }
 
+    // The kinds of structured query the grids answer, as the crowd tests ask them.
+    enum QueryKind { kSphereQuery, kBoxQuery, kSegmentQuery };
+    // The box a query of the kind reaches: the cube of side 2r round from, or the segment from
+    // from to to widened by its radius r.
+    static void QueryReach(QueryKind kind, const vec3_t& from, const vec3_t& to, float r, float* box) {
+        const vec3_t middle = kind == kSegmentQuery ? vec3_t{(from.x + to.x) / 2, (from.y + to.y) / 2, from.z} : from;
+        const float hx = kind == kSegmentQuery ? std::fabs(to.x - from.x) / 2 + r : r;
+        const float hy = kind == kSegmentQuery ? std::fabs(to.y - from.y) / 2 + r : r;
+        const float reach[6] = {middle.x - hx, middle.y - hy, middle.z - r, middle.x + hx, middle.y + hy, middle.z + r};
+        std::copy(reach, reach + 6, box);
+    }
+    // One query through the grids and through the brute-force pass over the type lists: the same
+    // answer, in the same order, also when cut at capacity.
+    void ExpectGridsAnswerAsTypeLists(SpatialDatabaseImplementation& db, QueryKind kind, const vec3_t& from,
+                                      const vec3_t& to, float r, uint32_t layers, SpatialQueryFilter* filter,
+                                      int capacity) {
+        float box[6];
+        QueryReach(kind, from, to, r, box);
+        const vec3_t middle{(from.x + to.x) / 2, (from.y + to.y) / 2, from.z};
+        std::vector<StageObject*> walked(capacity), found(capacity);
+        SpatialQuery by_lists, by_grids;
+        for (SpatialQuery* query : {&by_lists, &by_grids}) {
+            query->layers = layers;
+            query->filter = filter;
+            query->capacity = capacity;
+        }
+        by_lists.items = walked.data();
+        by_grids.items = found.data();
+        SpatialBruteForce(&stage_, &by_lists, box, kind == kSegmentQuery ? middle : from,
+                          kind == kSphereQuery ? r : 0.0f, kind == kSphereQuery);
+        if (kind == kSphereQuery) db.QuerySphere(&by_grids, from, r);
+        else if (kind == kBoxQuery) db.QueryBox(&by_grids, from, vec3_t{2 * r, 2 * r, 2 * r});
+        else db.QuerySweptSegment(&by_grids, from, to, r);
+        walked.resize(by_lists.count);
+        found.resize(by_grids.count);
+        EXPECT_EQ(found, walked);
+    }
+
     test_support::TestEngine engine_;
     Stage stage_;
     uint64_t registered_ = 0;
@@ -302,35 +340,17 @@ TEST_F(SpatialTest, GridsAnswerAsTheTypeListsDo) {
         const vec3_t centre{x(random), x(random), z(random)};
         const float r = std::uniform_real_distribution<float>(5, 300)(random);
         const uint32_t layers = q % 3 == 0 ? all : (q % 3 == 1 ? kSpatialLayerActor : kSpatialLayerActor | kSpatialLayerLight);
-        const int kind = q % 3;  // sphere, box, segment
+        const QueryKind kind = static_cast<QueryKind>(q % 3);
         const vec3_t to{centre.x + r, centre.y - r / 2, centre.z};
-        float box[6] = {centre.x - r, centre.y - r, centre.z - r, centre.x + r, centre.y + r, centre.z + r};
-        vec3_t middle = centre;
-        if (kind == 2) {
-            middle = vec3_t{(centre.x + to.x) / 2, (centre.y + to.y) / 2, centre.z};
-            const float hx = std::fabs(to.x - centre.x) / 2 + 20, hy = std::fabs(to.y - centre.y) / 2 + 20;
-            const float b[6] = {middle.x - hx, middle.y - hy, middle.z - 20, middle.x + hx, middle.y + hy, middle.z + 20};
-            std::copy(b, b + 6, box);
-        }
+        // The segment is swept with a radius of 20.
+        const float reach = kind == kSegmentQuery ? 20.0f : r;
+        float box[6];
+        QueryReach(kind, centre, to, reach, box);
         structured += db.WalksTypeLists(&stage_, layers, box) ? 0 : 1;
         for (int capacity : {4096, 3}) {
             SCOPED_TRACE(testing::Message() << "query " << q << " capacity " << capacity);
-            std::vector<StageObject*> walked(capacity), found(capacity);
-            SpatialQuery by_lists, by_grids;
-            for (SpatialQuery* query : {&by_lists, &by_grids}) {
-                query->layers = layers;
-                query->filter = q % 4 == 0 ? &alive_only : nullptr;
-                query->capacity = capacity;
-            }
-            by_lists.items = walked.data();
-            by_grids.items = found.data();
-            SpatialBruteForce(&stage_, &by_lists, box, middle, kind == 0 ? r : 0.0f, kind == 0);
-            if (kind == 0) db.QuerySphere(&by_grids, centre, r);
-            else if (kind == 1) db.QueryBox(&by_grids, centre, vec3_t{2 * r, 2 * r, 2 * r});
-            else db.QuerySweptSegment(&by_grids, centre, to, 20.0f);
-            walked.resize(by_lists.count);
-            found.resize(by_grids.count);
-            EXPECT_EQ(found, walked);
+            ExpectGridsAnswerAsTypeLists(db, kind, centre, to, reach, layers, q % 4 == 0 ? &alive_only : nullptr,
+                                         capacity);
         }
     }
     EXPECT_GT(structured, 250) << "the crowded field is answered by the grids";
@@ -369,29 +389,12 @@ TEST_F(SpatialTest, SmallQueriesInACrowdAnswerAsTheTypeListsDo) {
             const vec3_t from{mover->bounds[0], mover->bounds[1], 0};
             const vec3_t to{from.x + step(random), from.y + step(random), 0};
             const float r = mover->bounds[3] + 10.0f;
-            const int kind = q % 2;  // swept segment, sphere
+            const QueryKind kind = q % 2 == 0 ? kSegmentQuery : kSphereQuery;
             float b[6];
-            const vec3_t middle{(from.x + to.x) / 2, (from.y + to.y) / 2, 0};
-            const float hx = std::fabs(to.x - from.x) / 2 + r, hy = std::fabs(to.y - from.y) / 2 + r;
-            const float segment_box[6] = {middle.x - hx, middle.y - hy, -r, middle.x + hx, middle.y + hy, r};
-            const float sphere_box[6] = {from.x - r, from.y - r, -r, from.x + r, from.y + r, r};
-            std::copy(kind == 0 ? segment_box : sphere_box, (kind == 0 ? segment_box : sphere_box) + 6, b);
+            QueryReach(kind, from, to, r, b);
             SCOPED_TRACE(testing::Message() << "frame " << frame << " query " << q);
             ASSERT_FALSE(db.WalksTypeLists(&stage_, kSpatialLayerActor, b));
-            std::vector<StageObject*> walked(4096), found(4096);
-            SpatialQuery by_lists, by_grids;
-            for (SpatialQuery* query : {&by_lists, &by_grids}) {
-                query->layers = kSpatialLayerActor;
-                query->capacity = 4096;
-            }
-            by_lists.items = walked.data();
-            by_grids.items = found.data();
-            SpatialBruteForce(&stage_, &by_lists, b, kind == 0 ? middle : from, kind == 0 ? 0.0f : r, kind == 1);
-            if (kind == 0) db.QuerySweptSegment(&by_grids, from, to, r);
-            else db.QuerySphere(&by_grids, from, r);
-            walked.resize(by_lists.count);
-            found.resize(by_grids.count);
-            EXPECT_EQ(found, walked);
+            ExpectGridsAnswerAsTypeLists(db, kind, from, to, r, kSpatialLayerActor, nullptr, 4096);
         }
         // The grown box is found by a small box at its far corner, beyond its sphere's tile ring.
         SpatialQuery corner;
@@ -478,32 +481,16 @@ TEST_F(SpatialTest, ObjectsChangedInPlaceAnswerAsTheTypeListsDo) {
                 const vec3_t from{near->bounds[0] + step(random), near->bounds[1] + step(random), 0};
                 const vec3_t to{from.x + step(random), from.y + step(random), 0};
                 const float r = std::uniform_real_distribution<float>(10, 70)(random);
-                const int kind = q % 3;  // sphere, box, swept segment
-                const vec3_t middle{(from.x + to.x) / 2, (from.y + to.y) / 2, 0};
-                const float hx = std::fabs(to.x - from.x) / 2 + r, hy = std::fabs(to.y - from.y) / 2 + r;
-                const float segment_box[6] = {middle.x - hx, middle.y - hy, -r, middle.x + hx, middle.y + hy, r};
-                const float cube[6] = {from.x - r, from.y - r, -r, from.x + r, from.y + r, r};
-                const float* box = kind == 2 ? segment_box : cube;
+                const QueryKind kind = static_cast<QueryKind>(q % 3);
+                float box[6];
+                QueryReach(kind, from, to, r, box);
                 ASSERT_FALSE(db.WalksTypeLists(&stage_, kSpatialLayerActor, box));
                 for (int capacity : {4096, 3}) {
                     SCOPED_TRACE(testing::Message() << row.name << ", round " << round << ", query " << q
                                                     << ", capacity " << capacity);
-                    std::vector<StageObject*> walked(capacity), found(capacity);
-                    SpatialQuery by_lists, by_grids;
-                    for (SpatialQuery* query : {&by_lists, &by_grids}) {
-                        query->layers = kSpatialLayerActor | (q % 2 ? 0u : 1u << SO_TYPE_SOUND_SOURCE);
-                        query->capacity = capacity;
-                    }
-                    by_lists.items = walked.data();
-                    by_grids.items = found.data();
-                    SpatialBruteForce(&stage_, &by_lists, box, kind == 2 ? middle : from, kind == 0 ? r : 0.0f,
-                                      kind == 0);
-                    if (kind == 0) db.QuerySphere(&by_grids, from, r);
-                    else if (kind == 1) db.QueryBox(&by_grids, from, vec3_t{2 * r, 2 * r, 2 * r});
-                    else db.QuerySweptSegment(&by_grids, from, to, r);
-                    walked.resize(by_lists.count);
-                    found.resize(by_grids.count);
-                    EXPECT_EQ(found, walked);
+                    ExpectGridsAnswerAsTypeLists(db, kind, from, to, r,
+                                                 kSpatialLayerActor | (q % 2 ? 0u : 1u << SO_TYPE_SOUND_SOURCE),
+                                                 nullptr, capacity);
                 }
             }
         }
