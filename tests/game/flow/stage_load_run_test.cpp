@@ -94,6 +94,9 @@ TEST(StageLoadRunTest, AStageStartsAndIsLeftThroughTheGameCore) {
                                      {"--frames", "100000", "--dt", "0.02", "--timeout", "60", "--size", kWindow},
                                      kChildEnvironment, [&](pid_t child) {
                                          EXPECT_TRUE(WaitForLogText(directory, "Freeing stage 16x16."));
+                                         // The menu's entry runs its script: the stop waits until
+                                         // it is in, or quitting would cut the script short.
+                                         EXPECT_TRUE(WaitForLogText(directory, "PushScreen 'MainMenu' took"));
                                          kill(child, SIGTERM);
                                      });
     ASSERT_EQ(0, run.exit_code) << run.output;
