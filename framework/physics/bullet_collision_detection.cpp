@@ -376,14 +376,23 @@ bool BulletCollisionDetection::BoxTestActor(const vec3_t& size, const vec3_t& ce
 
 ActorResultArray* QueryLivingActorsInSphere(Stage* stage, const vec3_t& centre, const float* radius,
                                             const Array<int32_t>& kinds, const uint32_t* flag_mask) {
+    return QueryLivingActorsInSphereWhere(stage, centre, radius, kinds, flag_mask, nullptr, true);
+}
+
+ActorResultArray* QueryLivingActorsInSphereWhere(Stage* stage, const vec3_t& centre, const float* radius,
+                                                 const Array<int32_t>& kinds, const uint32_t* flag_mask,
+                                                 const std::function<bool(const SOActor*)>& keep,
+                                                 bool show_debug_shape) {
     StageQueryService* service = QueryServiceOf(stage);
     if (!service) return nullptr;
-    AddDebugShape(stage, 1, centre, centre, *radius, 0.0f);
+    if (show_debug_shape) AddDebugShape(stage, 1, centre, centre, *radius, 0.0f);
     ActorResultArray* array = service->QueryActorsInRadius(centre, *radius, true);
     BulletCollisionDetection* collision = stage->collision_detection;
     KeepWhere(array, [&](PhysicsActor* actor) {
+        if (keep && !keep(AsSOActor(actor))) return false;
+        if (!PassesFilter(actor, kinds, flag_mask) || !collision) return false;
         BulletCollisionDetection::CollisionResult hit;
-        return PassesFilter(actor, kinds, flag_mask) && collision && collision->SphereTestActor(centre, actor, &hit, *radius);
+        return collision->SphereTestActor(centre, actor, &hit, *radius);
     });
     return array;
 }

@@ -9,6 +9,7 @@
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/array.h"
 #include "engine/core/geometry.h"
@@ -116,6 +117,13 @@ extern int (*g_actor_kind_function)(const SOActor* actor);
 // mask flag. Each returns an array of the stage query service that the caller releases.
 ActorResultArray* QueryLivingActorsInSphere(Stage* stage, const vec3_t& centre, const float* radius,
                                             const Array<int32_t>& kinds, const uint32_t* flag_mask);
+// The same query over the candidates keep accepts (all when keep is empty), keep asked before
+// a candidate's collision test, so a candidate it rejects costs none. Removing candidates moves
+// others in the array, so the kept actors may come in another order than in the full query.
+ActorResultArray* QueryLivingActorsInSphereWhere(Stage* stage, const vec3_t& centre, const float* radius,
+                                                 const Array<int32_t>& kinds, const uint32_t* flag_mask,
+                                                 const std::function<bool(const SOActor*)>& keep,
+                                                 bool show_debug_shape);
 ActorResultArray* QueryLivingActorsAroundActor(PhysicsActor* actor, const float* radius, const Array<int32_t>& kinds,
                                                const uint32_t* flag_mask);
 ActorResultArray* QueryLivingActorsAlongSegment(Stage* stage, const vec3_t& p0, const vec3_t& p1, const float* radius,

@@ -1,6 +1,7 @@
 #include "game/ai/ai_behavior_targeting.h"
 
 #include <cmath>
+#include <functional>
 
 #include "framework/actors/actor_combat.h"
 #include "framework/actors/so_actor.h"
@@ -8,7 +9,6 @@
 #include "framework/ai/unit_ai_state.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/spatial/stage_query_service.h"
-#include "framework/stage/debug_helpers.h"
 #include "framework/stage/stage.h"
 #include "game/ai/unit_actor_helpers.h"
 #include "game/ai/unit_stand_ins.h"
@@ -24,25 +24,47 @@ float BaseReach(SOActor* actor) {
                                                            : ActorCombat::GetAttackRange(actor, 0);
 }
 
-// Whether an actor other than this one within reach of its bounding sphere is alive, wounded
-// and its friend: the cheap part of what TargetFriend asks of a candidate, over the same
-// candidates as the query of living units it makes, before that query's collision tests.
-bool MayHaveWoundedFriendAround(SOActor* actor, float reach) {
-    StageQueryService* service = actor->stage->query_service;
-    if (!service) return true;  // the full query answers
+// Whether the candidate is another unit's living, wounded friend: one TargetFriend can choose.
+bool IsWoundedFriend(const SOActor* actor, const SOActor* candidate) {
+    if (!candidate || candidate == actor || !candidate->stage) return false;
+    const ActorAttributes& a = candidate->attributes;
+    return a.hit_points > 0.0f && a.hit_points < a.max_hit_points &&
+           a.friend_group.IsFriendOf(actor->attributes.friend_group);
+}
+
+// The nearest wounded friend in sight within reach among the living units the sphere query
+// finds round the actor: of friends as near, the last in the query's order. With wounded_only
+// the query makes its collision tests only for wounded friends, the others being no choice;
+// the friends then come in another order, so *tied tells whether a friend in sight was found
+// no nearer than the one chosen before it, when only the full query's order can choose.
+SOActor* NearestWoundedFriendInSight(SOActor* actor, float reach, bool wounded_only, bool* tied) {
+    Stage* stage = actor->stage;
+    Array<int32_t> kinds;
+    kinds.Add(ACTOR_KIND_UNIT);
+    const vec3_t position = UnitPosition(actor);
     const float* p = actor->transform.stage_position;
-    ActorResultArray* around = service->QueryActorsInRadius(vec3_t{p[0], p[1], p[2]}, reach, true);
-    if (!around) return true;
-    bool any = false;
-    for (int i = 0; i < around->count && !any; i++) {
-        const SOActor* candidate = around->items[i];
-        if (!candidate || candidate == actor || !candidate->stage) continue;
-        const ActorAttributes& a = candidate->attributes;
-        any = a.hit_points > 0.0f && a.hit_points < a.max_hit_points &&
-              a.friend_group.IsFriendOf(actor->attributes.friend_group);
+    std::function<bool(const SOActor*)> keep;
+    if (wounded_only) keep = [actor](const SOActor* candidate) { return IsWoundedFriend(actor, candidate); };
+    ActorResultArray* found =
+        QueryLivingActorsInSphereWhere(stage, vec3_t{p[0], p[1], p[2]}, &reach, kinds, nullptr, keep, wounded_only);
+    if (!found) return nullptr;
+    SOActor* nearest = nullptr;
+    float best = 0.0f;
+    for (int i = 0; i < found->count; i++) {
+        SOActor* candidate = found->items[i];
+        if (!IsWoundedFriend(actor, candidate)) continue;
+        // The nearest friend in sight is the target only within reach, so one out of reach
+        // (were it the nearest seen, every friend seen is as far) or farther than the nearest
+        // seen so far changes nothing and needs no sight test.
+        const float d = UnitPlanarDistanceSquared(position, UnitPosition(candidate));
+        if (d >= reach * reach || (nearest && d > best)) continue;
+        if (!stage->HasLineOfSightBetweenActors(actor, candidate, kSightFilter)) continue;
+        if (nearest && !(d < best) && tied) *tied = true;
+        nearest = candidate;
+        best = d;
     }
-    service->ReleaseActorResultArray(around);
-    return any;
+    if (stage->query_service) stage->query_service->ReleaseActorResultArray(found);
+    return nearest && best < reach * reach ? nearest : nullptr;
 }
 
 }  // namespace
@@ -90,46 +112,11 @@ AIBehaviorTargetFriend::AIBehaviorTargetFriend()
 
 void AIBehaviorTargetFriend::Think(SOActor* actor, float) {
     if (!actor || !actor->stage || UnitPlaysOverrideAnimation(actor)) return;
-    Stage* stage = actor->stage;
     const float reach = BaseReach(actor) + actor->collider_bounds.radius_xy;
-    Array<int32_t> kinds;
-    kinds.Add(ACTOR_KIND_UNIT);
-    const vec3_t position = UnitPosition(actor);
-    SOActor* nearest = nullptr;
-    float best = 0.0f;
-    if (!MayHaveWoundedFriendAround(actor, reach)) {
-        // No friend in reach needs healing: the collision tests of the full query below would
-        // find none either.
-        const float* p = actor->transform.stage_position;
-        DebugShape shape;
-        shape.kind = DebugShape::SPHERE;
-        shape.a[0] = shape.b[0] = p[0], shape.a[1] = shape.b[1] = p[1], shape.a[2] = shape.b[2] = p[2];
-        shape.radius = reach;
-        DebugShapes::Add(shape, stage);
-        SetUnitAttackTarget(actor, nullptr);
-        return;
-    }
-    if (ActorResultArray* found = QueryLivingActorsAroundActor(actor, &reach, kinds, nullptr)) {
-        for (int i = 0; i < found->count; i++) {
-            SOActor* candidate = found->items[i];
-            if (!candidate || candidate == actor || !candidate->stage) continue;
-            const ActorAttributes& a = candidate->attributes;
-            if (!(a.hit_points > 0.0f) || !(a.hit_points < a.max_hit_points)) continue;
-            if (!a.friend_group.IsFriendOf(actor->attributes.friend_group)) continue;
-            // The nearest friend in sight is the target only within reach, so one out of reach
-            // (were it the nearest seen, every friend seen is as far) or farther than the
-            // nearest seen so far changes nothing and needs no sight test.
-            const float d = UnitPlanarDistanceSquared(position, UnitPosition(candidate));
-            if (d >= reach * reach || (nearest && d > best)) continue;
-            if (!stage->HasLineOfSightBetweenActors(actor, candidate, kSightFilter)) continue;
-            if (!nearest || d <= best) {
-                nearest = candidate;
-                best = d;
-            }
-        }
-        if (stage->query_service) stage->query_service->ReleaseActorResultArray(found);
-    }
-    if (nearest && best < reach * reach) {
+    bool tied = false;
+    SOActor* nearest = NearestWoundedFriendInSight(actor, reach, true, &tied);
+    if (tied) nearest = NearestWoundedFriendInSight(actor, reach, false, nullptr);
+    if (nearest) {
         SetUnitAttackTarget(actor, nearest);
         if (UnitAIState* state = SOActor::GetUnitAIState(actor)) state->Aggro(actor);
     } else {

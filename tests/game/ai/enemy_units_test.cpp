@@ -11,12 +11,15 @@
 
 #include "engine/core/program.h"
 #include "engine/core/random_generator.h"
+#include "framework/actors/actor_combat.h"
 #include "framework/actors/movement.h"
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 #include "framework/ai/viz_info.h"
 #include "framework/editor/screen_key_value_store_editor.h"
+#include "framework/physics/bullet_collision_detection.h"
 #include "framework/physics/physics_implementation.h"
+#include "framework/physics/spatial/stage_query_service.h"
 #include "framework/stage/objects/so_camera.h"
 #include "framework/render/particles/particle_system.h"
 #include "framework/stage/objects/decal_type.h"
@@ -918,6 +921,88 @@ TEST_F(EnemyUnitTest, TargetFriendPicksAHurtFriendWithinReachAndAggroes) {
     whole->attributes.hit_points = whole->attributes.max_hit_points;
     finder->Think(healer, 0.2f);
     EXPECT_EQ(GetUnitAttackTarget(healer), nullptr);
+}
+
+// The friend TargetFriend chooses as the full query of living units round the healer gives it:
+// every unit in the sphere tested for contact, then the nearest wounded friend in sight within
+// reach, the last of those as near in the query's order.
+SOActor* FullQueryFriendChoice(Stage* stage, SOActor* healer) {
+    const float reach = ActorCombat::GetAttackRangeWithReach(healer, 0) + healer->collider_bounds.radius_xy;
+    Array<int32_t> kinds;
+    kinds.Add(ACTOR_KIND_UNIT);
+    ActorResultArray* found = QueryLivingActorsAroundActor(healer, &reach, kinds, nullptr);
+    if (!found) return nullptr;
+    SOActor* nearest = nullptr;
+    float best = 0.0f;
+    for (int i = 0; i < found->count; i++) {
+        SOActor* candidate = found->items[i];
+        if (!candidate || candidate == healer || !candidate->stage) continue;
+        const ActorAttributes& a = candidate->attributes;
+        if (!(a.hit_points > 0.0f) || !(a.hit_points < a.max_hit_points)) continue;
+        if (!a.friend_group.IsFriendOf(healer->attributes.friend_group)) continue;
+        const float d = UnitPlanarDistanceSquared(UnitPosition(healer), UnitPosition(candidate));
+        if (d >= reach * reach || (nearest && d > best)) continue;
+        if (!stage->HasLineOfSightBetweenActors(healer, candidate, 16)) continue;
+        nearest = candidate;
+        best = d;
+    }
+    stage->query_service->ReleaseActorResultArray(found);
+    return nearest;
+}
+
+TEST_F(EnemyUnitTest, TargetFriendChoosesTheFriendTheFullQueryChooses) {
+    File("friend-groups.xml", "<root><array id=\"FRIEND_GROUPS\"><node id=\"PLAYERS\" group_id=\"10\" tolerance=\"0\"/>"
+                              "<node id=\"ENEMIES\" group_id=\"100\" tolerance=\"10\"/></array></root>");
+    FriendGroup::LoadFriendGroups();
+    const std::string enemies = "<node id=\"friend_group\" value=\"ENEMIES\"/><node id=\"range\" value=\"100\"/>";
+    const std::string players = "<node id=\"friend_group\" value=\"PLAYERS\"/>";
+    SOActor* healer = Unit(Behaviours({"TargetFriend"}), 300, 300, enemies);
+    AIBehavior* finder = healer->attributes.behaviors[0];
+    struct Other {
+        float x, y;
+        bool wounded, friendly;
+    };
+    // The healer stands at (300, 300) with a reach of 110; units have a radius of 10.
+    const struct {
+        const char* name;
+        std::vector<Other> others;
+        int chosen;  // index into others, -1 for none
+    } cases[] = {
+        {"a wounded friend among whole ones", {{330, 300, false, true}, {300, 390, true, true}, {270, 300, false, true}}, 1},
+        {"none wounded", {{330, 300, false, true}, {300, 390, false, true}}, -1},
+        {"a wounded stranger is no choice", {{330, 300, true, false}, {300, 390, true, true}}, 1},
+        {"wounded out of reach", {{300, 420, true, true}, {330, 300, false, true}}, -1},
+        {"the nearer of two", {{300, 390, true, true}, {340, 300, true, true}}, 1},
+        {"a whole friend blocks the sight", {{300, 340, false, true}, {300, 390, true, true}, {220, 300, true, true}}, 2},
+        {"two as near", {{330, 300, false, true}, {260, 300, true, true}, {300, 330, false, true},
+                         {340, 300, true, true}, {300, 270, false, true}}, -2},
+        {"three as near", {{300, 340, true, true}, {330, 330, false, true}, {340, 300, true, true},
+                           {270, 270, false, true}, {260, 300, true, true}, {300, 260, false, true}}, -2},
+    };
+    std::vector<SOActor*> parked;
+    for (const auto& c : cases) {
+        std::vector<SOActor*> others;
+        for (const Other& o : c.others) {
+            SOActor* other = Unit("", o.x, o.y, o.friendly ? enemies : players);
+            if (o.wounded) other->attributes.hit_points = 0.5f * other->attributes.max_hit_points;
+            others.push_back(other);
+        }
+        SOActor* expected = FullQueryFriendChoice(&stage_, healer);
+        finder->Think(healer, 0.2f);
+        EXPECT_EQ(GetUnitAttackTarget(healer), expected) << c.name;
+        if (c.chosen >= 0) {
+            EXPECT_EQ(expected, others[c.chosen]) << c.name;
+        } else if (c.chosen == -1) {
+            EXPECT_EQ(expected, nullptr) << c.name;
+        } else {
+            EXPECT_NE(expected, nullptr) << c.name;
+        }
+        // The case's units leave the healer's reach, dead.
+        for (SOActor* other : others) {
+            other->attributes.hit_points = 0.0f;
+            Place(other, 900, 560);
+        }
+    }
 }
 
 TEST_F(EnemyUnitTest, AvoidFriendsPushesByTheGapAndCoincidingActorsApartAtRandom) {
