@@ -30,10 +30,13 @@ vec3_t Normalized(const vec3_t& a) {
 // come in any order: for the tests that only ask whether one of them blocks.
 std::vector<StageActor*> ActorsNearSegment(Stage* stage, const vec3_t& from, const vec3_t& to, float radius,
                                            bool any_order = false) {
-    std::vector<StageActor*> actors;
     float box[6];
     SegmentBox(from, to, radius, box);
-    for (StageObject* object : QueryStageObjectsInBox(stage, StageObjectLayer(SO_TYPE_ACTOR), box, any_order)) {
+    const std::vector<StageObject*> objects =
+        QueryStageObjectsInBox(stage, StageObjectLayer(SO_TYPE_ACTOR), box, any_order);
+    std::vector<StageActor*> actors;
+    actors.reserve(objects.size());
+    for (StageObject* object : objects) {
         if (object && object->type == SO_TYPE_ACTOR) actors.push_back(static_cast<StageActor*>(object));
     }
     return actors;
@@ -166,6 +169,7 @@ bool Stage::IsPathClearOfActors(const vec3_t& from, const vec3_t& to, uint32_t o
     std::vector<StageActor*> candidates = ActorsNearSegment(this, from, to, radius);
     if (passable_met) *passable_met = false;
     std::vector<StageActor*> kept;
+    kept.reserve(candidates.size());
     for (StageActor* actor : candidates) {
         if (required_tag && !hooks->HasTag(actor, required_tag)) continue;
         if (excluded_tag && hooks->HasTag(actor, excluded_tag)) continue;

@@ -266,9 +266,11 @@ Particle* ParticleEffectComponent::CreateParticle(const ParticleSpawnParameters&
     if (std::fabs(particle->gravity_multiplier) >= 1e-6f) {
         for (int i = 0; i < 3; i++) particle->velocity[i] += spawn.velocity[i];
     }
-    // 15. The spawn's own turn about z.
-    particle->rotation[2] -= static_cast<float>(
-        std::atan2(2.0 * (q[1] * q[2] - q[0] * q[3]), 1.0 - 2.0 * (q[2] * q[2] + q[3] * q[3])));
+    // 15. The spawn's own turn about z. Most spawns are not turned: atan2 of a zero over a
+    // positive x is that zero, so they skip the call.
+    const double turn_y = 2.0 * (q[1] * q[2] - q[0] * q[3]);
+    const double turn_x = 1.0 - 2.0 * (q[2] * q[2] + q[3] * q[3]);
+    particle->rotation[2] -= static_cast<float>(turn_y == 0.0 && turn_x > 0.0 ? turn_y : std::atan2(turn_y, turn_x));
     // 16.
     const float* amin = angular_velocity->min;
     const float* amax = angular_velocity->max;

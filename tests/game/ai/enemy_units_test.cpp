@@ -966,20 +966,21 @@ TEST_F(EnemyUnitTest, TargetFriendChoosesTheFriendTheFullQueryChooses) {
     const struct {
         const char* name;
         std::vector<Other> others;
-        int chosen;  // index into others, -1 for none
+        int chosen;  // index into others; -1 for none, -2 for one of friends as near
     } cases[] = {
-        {"a wounded friend among whole ones", {{330, 300, false, true}, {300, 390, true, true}, {270, 300, false, true}}, 1},
+        {"a wounded friend among whole ones",
+         {{330, 300, false, true}, {300, 390, true, true}, {270, 300, false, true}}, 1},
         {"none wounded", {{330, 300, false, true}, {300, 390, false, true}}, -1},
         {"a wounded stranger is no choice", {{330, 300, true, false}, {300, 390, true, true}}, 1},
         {"wounded out of reach", {{300, 420, true, true}, {330, 300, false, true}}, -1},
         {"the nearer of two", {{300, 390, true, true}, {340, 300, true, true}}, 1},
-        {"a whole friend blocks the sight", {{300, 340, false, true}, {300, 390, true, true}, {220, 300, true, true}}, 2},
+        {"a whole friend blocks the sight",
+         {{300, 340, false, true}, {300, 390, true, true}, {220, 300, true, true}}, 2},
         {"two as near", {{330, 300, false, true}, {260, 300, true, true}, {300, 330, false, true},
                          {340, 300, true, true}, {300, 270, false, true}}, -2},
         {"three as near", {{300, 340, true, true}, {330, 330, false, true}, {340, 300, true, true},
                            {270, 270, false, true}, {260, 300, true, true}, {300, 260, false, true}}, -2},
     };
-    std::vector<SOActor*> parked;
     for (const auto& c : cases) {
         std::vector<SOActor*> others;
         for (const Other& o : c.others) {

@@ -518,6 +518,43 @@ TEST_F(ParticleEffectTest, DirectionFollowsTheSpawnOrientationAndGravityTakesThe
     }
 }
 
+// The z rotation loses the spawn's own turn about z, the turn of the orientation's x axis in
+// the ground plane; a spawn not turned keeps the drawn rotation exactly.
+TEST_F(ParticleEffectTest, TheZRotationLosesTheSpawnsTurnAboutZ) {
+    const float c8 = 0.92387953f, s8 = 0.38268343f;  // half of a quarter turn
+    const struct {
+        const char* name;
+        float orientation[4];
+    } cases[] = {
+        {"unturned", {1, 0, 0, 0}},
+        {"unturned, negative zeros", {1, -0.0f, -0.0f, -0.0f}},
+        {"tilted about x", {c8, s8, 0, 0}},
+        {"upside down about x", {0, 1, 0, 0}},
+        {"a quarter about z", {c8, 0, 0, s8}},
+        {"a quarter back about z", {c8, 0, 0, -s8}},
+        {"half about z", {0, 0, 0, 1}},
+        {"tilted about y", {c8, 0, s8, 0}},
+    };
+    for (const char* angles : {"0,0,30", "0,0,0"}) {
+        for (const auto& c : cases) {
+            ParticleEffectComponent component;
+            component.bitmaps->Parse("particles/dot.png");
+            component.rotation_angles->Parse((std::string(angles) + ";" + angles).c_str());
+            ParticleSpawnParameters spawn;
+            spawn.system = &system_;
+            for (int i = 0; i < 4; i++) spawn.orientation[i] = c.orientation[i];
+            Particle* particle = component.CreateParticle(spawn);
+            ASSERT_NE(particle, nullptr) << c.name;
+            const float* q = c.orientation;
+            const float drawn = static_cast<float>(component.rotation_angles->min[2] * 0.017453292519943295);
+            const float expected = drawn - static_cast<float>(std::atan2(2.0 * (q[1] * q[2] - q[0] * q[3]),
+                                                                         1.0 - 2.0 * (q[2] * q[2] + q[3] * q[3])));
+            EXPECT_EQ(std::memcmp(&particle->rotation[2], &expected, sizeof expected), 0)
+                << c.name << " " << angles << ": " << particle->rotation[2] << " for " << expected;
+        }
+    }
+}
+
 TEST_F(ParticleEffectTest, RandomizedSignsDrawThreeMoreAndSoundsFollowPlaySounds) {
     // Without randomized signs the draws of the next particle are those of the next seed step.
     ParticleEffectComponent plain, signed_draws;
