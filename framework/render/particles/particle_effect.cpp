@@ -30,6 +30,22 @@ void DeleteList(Array<ParticleEffectComponent*>* list) {
     delete list;
 }
 
+// The orientation of a spawn's angles. It depends on the angles alone, and spawns mostly
+// repeat the angles of the one before (most are not turned at all), so each thread keeps the
+// last angles' orientation.
+void OrientationOfAngles(float angle_x, float angle_y, float angle_z, float* quaternion) {
+    thread_local bool known = false;
+    thread_local float known_angles[3];
+    thread_local float known_orientation[4];
+    const float angles[3] = {angle_x, angle_y, angle_z};
+    if (!known || std::memcmp(angles, known_angles, sizeof angles) != 0) {
+        ParticleOrientationFromAngles(angle_x, angle_y, angle_z, known_orientation);
+        std::memcpy(known_angles, angles, sizeof angles);
+        known = true;
+    }
+    std::memcpy(quaternion, known_orientation, sizeof known_orientation);
+}
+
 void Popup(const char* format, const char* a, const char* b = nullptr) {
     if (dr && dr->DR_Popup) dr->DR_Popup(1, format, a ? a : "", b ? b : "");
 }
@@ -175,7 +191,7 @@ void ParticleEffect::Spawn(ParticleSystem* system, const float* position, float 
     ParticleSpawnParameters spawn;
     spawn.system = system;
     for (int i = 0; i < 3; i++) spawn.position[i] = position[i];
-    ParticleOrientationFromAngles(angle_x, angle_y, angle_z, spawn.orientation);
+    OrientationOfAngles(angle_x, angle_y, angle_z, spawn.orientation);
     spawn.owner = owner;
     spawn.play_sounds = play_sounds;
     spawn.time_offset = time_offset;

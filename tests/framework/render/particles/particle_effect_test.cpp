@@ -518,6 +518,44 @@ TEST_F(ParticleEffectTest, DirectionFollowsTheSpawnOrientationAndGravityTakesThe
     }
 }
 
+// A spawn's particles leave along its angles' orientation whichever angles the spawns before
+// it had: the same particles as an emission given that orientation afresh.
+TEST_F(ParticleEffectTest, SpawnsTakeTheOrientationOfTheirOwnAngles) {
+    PutFile("effects/turned.xml",
+            Wrap("<array id=\"DEFAULT\"><node bitmaps=\"particles/dot.png\" number_of_particles=\"1\" "
+                 "position_spread_box=\"10,20,0\" move_speed=\"100\" move_angle_spread=\"45\"/></array>"));
+    ParticleEffect* effect = ParticleEffectManager::GetEffect("effects/turned.xml");
+    const float angles[][3] = {{0, 0, 0},       {0, 0, 0},     {0, 0, 0.5f}, {0, 0, 0.5f}, {0.3f, -0.2f, 1},
+                               {0.3f, -0.2f, 1}, {0, 0, 0},     {-0.0f, 0, 0}, {0, -0.0f, 0}, {0, 0, 0},
+                               {0, 0, -0.5f},   {0, 0, 0.5f}, {1e-30f, 0, 0}, {0, 0, 0}};
+    const float origin[3] = {10, 20, 30};
+    int seed = 1;
+    for (const auto& a : angles) {
+        SCOPED_TRACE(std::to_string(a[0]) + " " + std::to_string(a[1]) + " " + std::to_string(a[2]));
+        SeedParticleRandom(seed);
+        effect->Spawn(&system_, origin, a[0], a[1], a[2], 0, nullptr, false);
+        const Particle* first = system_.bitmap_pool->live_head;
+        ASSERT_NE(first, nullptr);
+        struct {
+            float position[3], velocity[3], rotation[3];
+        } spawned;
+        std::memcpy(spawned.position, first->position, sizeof spawned.position);
+        std::memcpy(spawned.velocity, first->velocity, sizeof spawned.velocity);
+        std::memcpy(spawned.rotation, first->rotation, sizeof spawned.rotation);
+        ParticleSpawnParameters fresh;
+        fresh.system = &system_;
+        for (int i = 0; i < 3; i++) fresh.position[i] = origin[i];
+        ParticleOrientationFromAngles(a[0], a[1], a[2], fresh.orientation);
+        SeedParticleRandom(seed++);
+        effect->Emit(fresh);
+        const Particle* emitted = system_.bitmap_pool->live_head;
+        ASSERT_NE(emitted, first);
+        EXPECT_EQ(std::memcmp(spawned.position, emitted->position, sizeof spawned.position), 0);
+        EXPECT_EQ(std::memcmp(spawned.velocity, emitted->velocity, sizeof spawned.velocity), 0);
+        EXPECT_EQ(std::memcmp(spawned.rotation, emitted->rotation, sizeof spawned.rotation), 0);
+    }
+}
+
 // The z rotation loses the spawn's own turn about z, the turn of the orientation's x axis in
 // the ground plane; a spawn not turned keeps the drawn rotation exactly.
 TEST_F(ParticleEffectTest, TheZRotationLosesTheSpawnsTurnAboutZ) {
