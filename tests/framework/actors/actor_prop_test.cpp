@@ -152,7 +152,7 @@ TEST_F(ActorPropTest, TheHandleBoneLandsOnTheMountPoint) {
     EXPECT_FLOAT_EQ(prop->actor->transform.stage_position[0], 35.0f);
     EXPECT_FLOAT_EQ(prop->actor->transform.stage_position[1], 40.0f);
     EXPECT_FLOAT_EQ(prop->actor->transform.stage_position[2], -1.5f);
-    EXPECT_FLOAT_EQ(prop->actor->transform.inverse_world_matrix[3], -35.0f);
+    EXPECT_FLOAT_EQ(prop->actor->transform.GetInverseWorldMatrix()[3], -35.0f);
     prop->actor->render_instance->pose = nullptr;
 }
 
