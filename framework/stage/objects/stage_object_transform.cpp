@@ -19,7 +19,7 @@ vec3_t Normalised(float x, float y, float z) {
 
 }  // namespace
 
-StageObjectTransform::StageObjectTransform() : parent_transform(nullptr), inverse_pending(false) { ResetKeepingParent(); }
+StageObjectTransform::StageObjectTransform() : parent_transform(nullptr) { ResetKeepingParent(); }
 
 void StageObjectTransform::ResetKeepingParent() {
     for (int i = 0; i < 3; i++) position[i] = angles[i] = stage_position[i] = 0.0f;

@@ -10,7 +10,14 @@ struct StageObjectTransform {
     float position[3];                       // local
     float angles[3];                         // local rotation about x, y and z, radians
     float scale;                             // uniform local scale
-    float stage_position[3];                 // translation of the world matrix
+
+private:
+    // world_matrix changed since inverse_world_matrix was computed; beside the fields every
+    // update writes.
+    mutable bool inverse_pending;
+
+public:
+    float stage_position[3];  // translation of the world matrix
     // Written through UpdateMatrices, SetWorldMatrix or ResetKeepingParent only, so that its
     // inverse follows it.
     float world_matrix[16];
@@ -54,5 +61,4 @@ struct StageObjectTransform {
 
 private:
     mutable float inverse_world_matrix[16];
-    mutable bool inverse_pending;  // world_matrix changed since inverse_world_matrix was computed
 };
