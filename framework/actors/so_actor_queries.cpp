@@ -75,18 +75,11 @@ void PoseBoneWorld(const SOActor* actor, const SkeletonPose* pose, int32_t index
 vec3_t PoseBoneWorldPosition(const float* world, const float* bone) {
     float place[3];
     for (int i = 0; i < 3; i++) {
-        const float* w = world + 4 * i;
         float row[4];
-        if (std::isfinite(w[0]) && std::isfinite(w[1]) && std::isfinite(w[2]) && std::isfinite(w[3])) {
-            // A finite row times the identity: each sum, started at +0, adds zeros to the one
-            // entry, so it is that entry, a zero of either sign coming out +0.
-            for (int k = 0; k < 4; k++) row[k] = w[k] + 0.0f;
-        } else {
-            for (int k = 0; k < 4; k++) {
-                float sum = 0.0f;
-                for (int j = 0; j < 4; j++) sum += w[j] * kIdentityMatrix[4 * j + k];
-                row[k] = sum;
-            }
+        for (int k = 0; k < 4; k++) {
+            float sum = 0.0f;
+            for (int j = 0; j < 4; j++) sum += world[4 * i + j] * kIdentityMatrix[4 * j + k];
+            row[k] = sum;
         }
         float sum = 0.0f;
         for (int k = 0; k < 4; k++) sum += row[k] * bone[4 * k + 3];
