@@ -94,9 +94,7 @@ void ActorProp::UpdateTransform() {
     t.position[0] = t.stage_position[0] = w[3];
     t.position[1] = t.stage_position[1] = w[7];
     t.position[2] = t.stage_position[2] = w[11];
-    memcpy(t.world_matrix, w, sizeof w);
-    memcpy(t.inverse_world_matrix, w, sizeof w);
-    InvertMatrix4(t.inverse_world_matrix);
+    t.SetWorldMatrix(w);
     actor->renderer_dirty = false;
     if (actor->actor_type && actor->actor_type->renderer) actor->actor_type->renderer->UpdateRenderBounds(actor);
     if (actor->model_renderable.pose) actor->model_renderable.pose->changed = true;

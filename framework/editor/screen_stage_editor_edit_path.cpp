@@ -491,7 +491,7 @@ void ScreenStageEditorEditPath::StartPreviewAnimation(float key) {
 
 String ScreenStageEditorEditPath::GetPathText() {
     const bool relative = owner && path.relative_coordinates;
-    if (relative) path.Transform(owner->transform.inverse_world_matrix);
+    if (relative) path.Transform(owner->transform.GetInverseWorldMatrix());
     String text = path.ToString();
     if (relative) path.Transform(owner->transform.world_matrix);
     if (text.Length() >= kLongPathText) {

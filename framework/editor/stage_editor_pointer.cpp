@@ -234,7 +234,7 @@ void StageEditorSelection::MoveSelectedObjects(float screen_x, float screen_y) {
         StageObject* parent = object->GetParent();
         if (parent && Contains(parent)) continue;
         vec3_t n = Plus(GetStagePosition(object), delta);
-        if (parent) n = TransformPoint(parent->transform.inverse_world_matrix, n);
+        if (parent) n = TransformPoint(parent->transform.GetInverseWorldMatrix(), n);
         if (snap) {
             if (mode == 7) {
                 n.x = SnapRounded(n.x, grid);

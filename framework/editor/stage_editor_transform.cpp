@@ -246,7 +246,7 @@ void ScreenStageEditor::ApplyTransformMode(float dt) {
             const StageObjectTransform& saved = selection.saved_transforms[i];
             const float dx = saved.stage_position[0] - pivot.x, dy = saved.stage_position[1] - pivot.y;
             vec3_t position = {pivot.x + dx * c - dy * s, pivot.y + dx * s + dy * c, saved.stage_position[2]};
-            if (StageObject* parent = object->GetParent()) position = TransformPoint(parent->transform.inverse_world_matrix, position);
+            if (StageObject* parent = object->GetParent()) position = TransformPoint(parent->transform.GetInverseWorldMatrix(), position);
             const float angle = WrapPositive(saved.angles[axis] + turn);
             if (axis == 2) {
                 stage->SetStageObjectAngle(object, angle);
@@ -403,7 +403,7 @@ void ScreenStageEditor::StickDraggedDecal() {
     // Slightly inside the surface, so the picture lies on it.
     const vec3_t inside = {hit.point.x + direction.x * 1.05f, hit.point.y + direction.y * 1.05f,
                            hit.point.z + direction.z * 1.05f};
-    const float* to_local = actor->transform.inverse_world_matrix;
+    const float* to_local = actor->transform.GetInverseWorldMatrix();
     const vec3_t attach = TransformPoint(to_local, inside);
     const vec3_t normal = Normalized(TransformDirection(to_local, direction));
     // A perpendicular of the normal; the x axis for a nearly vertical normal.

@@ -148,7 +148,7 @@ bool CircleTouchesSquare(const vec3_t& centre, float radius, float x, float y, f
 
 // The point in the object's own frame (its inverse stage transform).
 void ToLocal(const StageObject* object, const vec3_t& point, float* local) {
-    const float* m = object->transform.inverse_world_matrix;
+    const float* m = object->transform.GetInverseWorldMatrix();
     for (int row = 0; row < 3; row++) {
         local[row] = m[row * 4] * point.x + m[row * 4 + 1] * point.y + m[row * 4 + 2] * point.z + m[row * 4 + 3];
     }

@@ -68,7 +68,7 @@ int PhysicsActor::ColliderCircleTest(const vec3_t& point, float radius) const {
     if (!collider) return -1;
     // The circle in the collider's own frame: the point through the inverse world matrix, the
     // radius by the stage scale.
-    const float* m = transform.inverse_world_matrix;
+    const float* m = transform.GetInverseWorldMatrix();
     const float x = m[0] * point.x + m[1] * point.y + m[2] * point.z + m[3];
     const float y = m[4] * point.x + m[5] * point.y + m[6] * point.z + m[7];
     const float scale = transform.GetStageScale();
@@ -81,7 +81,7 @@ bool PhysicsActor::ColliderMeshRayTest(const vec3_t& from, const vec3_t& to, vec
     if (!collider || collider->type != ColliderModel::TYPE_MESH) return false;
     ColliderHit hit;
     if (!collider->IntersectSegmentWorld(&hit, nullptr, from, to, transform.world_matrix,
-                                         transform.inverse_world_matrix)) {
+                                         transform.GetInverseWorldMatrix())) {
         return false;
     }
     *point = hit.point;

@@ -253,7 +253,7 @@ void PhysicsMaterial::OnActorContact(PhysicsMaterial* material, PhysicsActor* hi
         const bool on_diagonal = normal.x == k && normal.y == k && normal.z == k;
         const vec3_t tangent = Cross(normal, on_diagonal ? vec3_t{1.0f, 0.0f, 0.0f} : vec3_t{k, k, k});
         float local_point[3], local_normal[3], local_tangent[3];
-        const float* inverse = hit->transform.inverse_world_matrix;
+        const float* inverse = hit->transform.GetInverseWorldMatrix();
         TransformPoint(inverse, point, local_point);
         TransformVector(inverse, normal, local_normal);
         TransformVector(inverse, tangent, local_tangent);

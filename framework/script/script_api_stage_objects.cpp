@@ -41,7 +41,7 @@ void StackStageObjectOnTop(Stage* stage, StageObject* object, float x, float y) 
     const StageRayHit hit = stage->RayCastActorsExcluding(from, to, ACTOR_FLAG_SOLID, &self);
     if (hit.hit && hit.point.z < new_z) new_z = hit.point.z;
     vec3_t point = {x, y, new_z};
-    if (object->parent) point = TransformPoint(object->parent->transform.inverse_world_matrix, point);
+    if (object->parent) point = TransformPoint(object->parent->transform.GetInverseWorldMatrix(), point);
     stage->SetStageObjectPosition(object, point);
 }
 

@@ -11,12 +11,18 @@ namespace {
 const float kMissingGround = 10000.0f;
 
 // Rounds half away from zero, divides by the cell size toward zero and clamps to the grid.
+// Inside the grid the rounding and the division are done on integers: the coordinate rounds
+// to an integer below the grid's end, whose quotient by the cell size a float division and
+// truncation give exactly, so the index is theirs.
 int32_t CellIndex(float coordinate, int32_t cells) {
-    const float rounded = std::round(coordinate);
-    if (!(rounded >= -59.0f)) return 0;  // below -59, and NaN
-    const float cell = std::trunc(rounded / kStageCellSize);
-    if (cell >= static_cast<float>(cells)) return cells > 0 ? cells - 1 : 0;
-    return cell < 0.0f ? 0 : static_cast<int32_t>(cell);
+    if (!(coordinate > -59.5f)) return 0;  // rounds below -59, and NaN
+    // From here on it rounds to the grid's end or past it.
+    if (coordinate >= static_cast<float>(cells) * kStageCellSize - 0.5f) return cells > 0 ? cells - 1 : 0;
+    int32_t rounded = static_cast<int32_t>(coordinate);              // toward zero
+    const float rest = coordinate - static_cast<float>(rounded);  // exact
+    if (rest >= 0.5f) rounded++;
+    if (rest <= -0.5f) rounded--;
+    return rounded < 0 ? 0 : rounded / kStageCellSize;
 }
 
 }  // namespace

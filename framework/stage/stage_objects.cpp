@@ -568,7 +568,7 @@ void Stage::PlaceStageObjectOnGround(StageObject* object, float x, float y) {
     const StageRayHit hit =
         RayCastActorsExcluding(vec3_t{x, y, height - 2000.0f}, vec3_t{x, y, height + 2000.0f}, 0, &excluded);
     if (hit.hit && hit.point.z < at.z) at.z = hit.point.z;
-    if (StageObject* parent = object->GetParent()) at = TransformPoint(parent->transform.inverse_world_matrix, at);
+    if (StageObject* parent = object->GetParent()) at = TransformPoint(parent->transform.GetInverseWorldMatrix(), at);
     SetStageObjectPosition(object, at);
 }
 

@@ -35,7 +35,7 @@ bool IntersectSegmentActorModel(const StageActor* actor, const Model* model, con
     }
     if (surfaces.empty()) return false;
     const TriangleModel triangles = {surfaces.data(), static_cast<int>(surfaces.size())};
-    const float* inverse = actor->transform.inverse_world_matrix;
+    const float* inverse = actor->transform.GetInverseWorldMatrix();
     vec3_t point, normal;
     const vec3_t local_from = TransformPoint(inverse, from), local_to = TransformPoint(inverse, to);
     if (!IntersectSegmentModel(&triangles, local_from, local_to, &point, &normal)) return false;
@@ -255,7 +255,7 @@ StageObject* Stage::PickStageObject(float screen_x, float screen_y, uint32_t typ
                     const float t = (position.z - eye.z) / dir.z;
                     hit = {eye.x + dir.x * t, eye.y + dir.y * t, position.z};
                 }
-                const float* m = decal->transform.inverse_world_matrix;
+                const float* m = decal->transform.GetInverseWorldMatrix();
                 const float lx = m[0] * hit.x + m[1] * hit.y + m[2] * hit.z + m[3];
                 const float ly = m[4] * hit.x + m[5] * hit.y + m[6] * hit.z + m[7];
                 const float* box = decal->local_box;

@@ -37,7 +37,7 @@ const char* const kRisingBridgeBlockedModel = "models/terrain-undervault-rising-
 // space; a rising bridge tagged DOOR_OPEN is tested against its blocked collider model.
 bool SegmentHitsStaticModel(const SOActor* other, const vec3_t& from, const vec3_t& to) {
     const float* world = other->transform.world_matrix;
-    const float* inverse = other->transform.inverse_world_matrix;
+    const float* inverse = other->transform.GetInverseWorldMatrix();
     if (HasTag(other, "RISING_BRIDGE") && HasTag(other, "DOOR_OPEN")) {
         Model* model = ModelManager::GetModel(kRisingBridgeBlockedModel);
         if (!model) return false;

@@ -183,7 +183,7 @@ void AIBehaviorAttackBeam::TraceBeam(SOActor* actor, int32_t k, float dt) {
                 bounds.collider ? bounds.collider : (other->actor_type ? &other->actor_type->collider : nullptr);
             ColliderHit hit;
             if (!collider || !collider->IntersectSegmentWorld(&hit, &beam_radius, s, e, other->transform.world_matrix,
-                                                              other->transform.inverse_world_matrix)) {
+                                                              other->transform.GetInverseWorldMatrix())) {
                 continue;
             }
             const float distance = DistanceSquared(hit.point, s);
@@ -243,7 +243,7 @@ void AIBehaviorAttackBeam::Think(SOActor* actor, float frame_time) {
         UpdateBeamStart(actor, k);
         TraceBeam(actor, k, frame_time);
         if (state && k < beam_ends.Count()) {
-            state->attack_hit_list.Add(TransformPoint(actor->transform.inverse_world_matrix, beam_ends[k]));
+            state->attack_hit_list.Add(TransformPoint(actor->transform.GetInverseWorldMatrix(), beam_ends[k]));
         }
     }
 }

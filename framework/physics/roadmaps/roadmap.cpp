@@ -632,7 +632,7 @@ bool RoadmapBase::ActorBlocks(PhysicsActor* actor, const vec3_t& from, const vec
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         d = vec3_t{d.x / length * r, d.y / length * r, d.z / length * r};
     }
-    const float* m = actor->transform.inverse_world_matrix;
+    const float* m = actor->transform.GetInverseWorldMatrix();
     auto local = [m](float x, float y, float zz, float* out) {
         out[0] = m[0] * x + m[1] * y + m[2] * zz + m[3];
         out[1] = m[4] * x + m[5] * y + m[6] * zz + m[7];

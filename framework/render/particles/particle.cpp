@@ -221,7 +221,7 @@ void Particle::LeaveDecalOnHit(const StageRayHit& hit) {
     SOActor* actor = static_cast<SOActor*>(hit.object);
     const float s = GetScaleFactor();
     // 1. - 2. Into the actor's space.
-    const float* inverse = actor->transform.inverse_world_matrix;
+    const float* inverse = actor->transform.GetInverseWorldMatrix();
     const float k = actor->transform.GetStageScale();
     float at[3];
     const float hit_point[3] = {hit.point.x, hit.point.y, hit.point.z};

@@ -426,7 +426,7 @@ void SOLight::FitShadowVolume(const float* box) {
             shadow_box[3 + i] = std::max(shadow_box[3 + i], transform.stage_position[i]);
         }
     }
-    memcpy(shadow_view, transform.inverse_world_matrix, sizeof shadow_view);
+    memcpy(shadow_view, transform.GetInverseWorldMatrix(), sizeof shadow_view);
     MultiplyMatrices4x4(shadow_view_projection, shadow_projection, shadow_view);
     // The shadow frustum and the loaded terrain chunks inside it.
     shadow_frustum.SetFromMatrix(shadow_view_projection);

@@ -280,7 +280,7 @@ void SOMarker::Update(float step_seconds) {
     for (const MarkerActor& candidate : candidates_) {
         if (!IsEligible(candidate)) continue;
         float local[3];
-        TransformPoint(transform.inverse_world_matrix, candidate.collision_centre, local);
+        TransformPoint(transform.GetInverseWorldMatrix(), candidate.collision_centre, local);
         if (!collider.IntersectsCylinder(local, candidate.collision_radius * inverse_scale,
                                          candidate.collision_height * inverse_scale)) {
             continue;

@@ -188,7 +188,7 @@ public:
     // ---- What the sounds it owns read of it. ----
     SoundStage* GetSoundStage() const override;
     const float* GetSoundWorldMatrix() const override { return transform.world_matrix; }
-    const float* GetSoundInverseWorldMatrix() const override { return transform.inverse_world_matrix; }
+    const float* GetSoundInverseWorldMatrix() const override { return transform.GetInverseWorldMatrix(); }
 
     // ---- Fields. ----
     String id;

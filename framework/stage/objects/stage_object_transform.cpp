@@ -26,6 +26,7 @@ void StageObjectTransform::ResetKeepingParent() {
     scale = 1.0f;
     SetIdentity(world_matrix);
     SetIdentity(inverse_world_matrix);
+    inverse_pending = false;
 }
 
 void StageObjectTransform::GetLocalMatrix(float* out) const {
@@ -74,8 +75,7 @@ void StageObjectTransform::ComputeWorldMatrix(float* out) const {
 
 void StageObjectTransform::UpdateMatrices() {
     ComputeWorldMatrix(world_matrix);
-    memcpy(inverse_world_matrix, world_matrix, sizeof world_matrix);
-    InvertMatrix4(inverse_world_matrix);
+    inverse_pending = true;
     stage_position[0] = world_matrix[3];
     stage_position[1] = world_matrix[7];
     stage_position[2] = world_matrix[11];
@@ -119,8 +119,22 @@ void StageObjectTransform::GetPositionXY(float* xy) const {
     xy[1] = stage_position[1];
 }
 
+void StageObjectTransform::SetWorldMatrix(const float* matrix) {
+    memcpy(world_matrix, matrix, sizeof world_matrix);
+    inverse_pending = true;
+}
+
+const float* StageObjectTransform::GetInverseWorldMatrix() const {
+    if (inverse_pending) {
+        memcpy(inverse_world_matrix, world_matrix, sizeof world_matrix);
+        InvertMatrix4(inverse_world_matrix);
+        inverse_pending = false;
+    }
+    return inverse_world_matrix;
+}
+
 void StageObjectTransform::GetInverseWorldMatrix(float* out) const {
-    memcpy(out, inverse_world_matrix, sizeof inverse_world_matrix);
+    memcpy(out, GetInverseWorldMatrix(), sizeof inverse_world_matrix);
 }
 
 bool StageObjectTransform::IsEqual(const StageObjectTransform& other) const {

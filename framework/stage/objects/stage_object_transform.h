@@ -10,9 +10,17 @@ struct StageObjectTransform {
     float position[3];                       // local
     float angles[3];                         // local rotation about x, y and z, radians
     float scale;                             // uniform local scale
-    float stage_position[3];                 // translation of the world matrix
+
+private:
+    // world_matrix changed since inverse_world_matrix was computed; beside the fields every
+    // update writes.
+    mutable bool inverse_pending;
+
+public:
+    float stage_position[3];  // translation of the world matrix
+    // Written through UpdateMatrices, SetWorldMatrix or ResetKeepingParent only, so that its
+    // inverse follows it.
     float world_matrix[16];
-    float inverse_world_matrix[16];
 
     // Zero position and angles, scale 1, identity matrices, no parent.
     StageObjectTransform();
@@ -20,9 +28,10 @@ struct StageObjectTransform {
     void ResetKeepingParent();
 
     // Local matrix L = T(position) x S(scale) x Rz(z) x Ry(-y) x Rx(-x); world matrix = the
-    // parent's world matrix (computed up the chain) x L; then its inverse and the stage
-    // position.
+    // parent's world matrix (computed up the chain) x L; then the stage position.
     void UpdateMatrices();
+    // A world matrix given whole (its stage position taken from it by the caller).
+    void SetWorldMatrix(const float* matrix);
     // The local matrix alone.
     void GetLocalMatrix(float* out) const;
     // The world matrix computed up the parent chain (without storing it).
@@ -42,7 +51,14 @@ struct StageObjectTransform {
     vec3_t GetNegZAxis() const;
     void GetPositionXY(float* xy) const;
     vec3_t GetPosition() const { return vec3_t{position[0], position[1], position[2]}; }
+    // The inverse of the world matrix (InvertMatrix4 of it). A transform is moved many times
+    // for each time its inverse is read, so it is inverted when first read after a change; the
+    // pointer is good until the matrices next change.
+    const float* GetInverseWorldMatrix() const;
     void GetInverseWorldMatrix(float* out) const;
     // Position, angles and scale compared exactly.
     bool IsEqual(const StageObjectTransform& other) const;
+
+private:
+    mutable float inverse_world_matrix[16];
 };

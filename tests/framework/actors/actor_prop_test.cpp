@@ -152,7 +152,7 @@ TEST_F(ActorPropTest, TheHandleBoneLandsOnTheMountPoint) {
     EXPECT_FLOAT_EQ(prop->actor->transform.stage_position[0], 35.0f);
     EXPECT_FLOAT_EQ(prop->actor->transform.stage_position[1], 40.0f);
     EXPECT_FLOAT_EQ(prop->actor->transform.stage_position[2], -1.5f);
-    EXPECT_FLOAT_EQ(prop->actor->transform.inverse_world_matrix[3], -35.0f);
+    EXPECT_FLOAT_EQ(prop->actor->transform.GetInverseWorldMatrix()[3], -35.0f);
     prop->actor->render_instance->pose = nullptr;
 }
 
@@ -207,6 +207,52 @@ TEST_F(ActorPropTest, ABonesWorldPositionIsItsTransformsTranslation) {
             EXPECT_EQ(memcmp(&p.x, &m[3], sizeof(float)), 0) << bone;
             EXPECT_EQ(memcmp(&p.y, &m[7], sizeof(float)), 0) << bone;
             EXPECT_EQ(memcmp(&p.z, &m[11], sizeof(float)), 0) << bone;
+        }
+    }
+    owner->render_instance->pose = nullptr;
+}
+
+// The same to the bit for world matrices of every kind, set whole: zeros of either sign,
+// negative and non-unit scales, turns about each axis, a parent's product, and rows holding
+// an infinity or a NaN (a NaN only has to be a NaN).
+TEST_F(ActorPropTest, ABonesWorldPositionIsItsTransformsTranslationForAnyWorldMatrix) {
+    SOActor* owner = Spawn(StripType("actors/strip-bones.xml"), ACTOR_FLAG_ALIVE, 30, 40);
+    ASSERT_NE(owner->render_instance, nullptr);
+    Pose(owner);
+    SkeletonPose* pose = owner->render_instance->pose;
+    pose->bones[1]->rotation[0] = 0.6f, pose->bones[1]->rotation[1] = 0.8f;
+    pose->bones[1]->position[1] = 0.37f;
+    pose->CalculateMatrices(nullptr);
+    const float n = std::nanf(""), inf = INFINITY, z = -0.0f;
+    struct Case {
+        const char* what;
+        float world[12];  // the three top rows; the bottom row is 0 0 0 1
+    } cases[] = {
+        {"translation", {1, 0, 0, 30, 0, 1, 0, -40, 0, 0, 1, 2.5f}},
+        {"signed zeros", {1, z, z, z, z, 1, z, z, z, z, 1, z}},
+        {"turn about z", {0.6f, -0.8f, 0, 12, 0.8f, 0.6f, 0, 7, 0, 0, 1, 0}},
+        {"turns about x and y", {0.36f, 0.48f, -0.8f, 1, -0.8f, 0.6f, 0, 2, 0.48f, 0.64f, 0.6f, 3}},
+        {"scale", {2.5f, 0, 0, 1, 0, 2.5f, 0, 1, 0, 0, 2.5f, 1}},
+        {"negative scale", {-2, z, z, 5, z, -2, z, 6, z, z, -2, 7}},
+        {"parented", {0.12f, -1.9f, 0.3f, 101.5f, 1.7f, 0.2f, -0.4f, -33.25f, 0.05f, 0.5f, 1.8f, 0.75f}},
+        {"subnormal entries", {1, 1e-40f, -1e-41f, 4, -1e-40f, 1, 0, 5, 0, 0, 1, 6}},
+        {"an infinity", {1, 0, 0, inf, 0, 1, 0, 3, 0, 0, 1, 4}},
+        {"a NaN", {1, 0, n, 2, 0, 1, 0, 3, 0, 0, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float world[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        memcpy(world, c.world, sizeof c.world);
+        owner->transform.SetWorldMatrix(world);
+        for (int bone = 0; bone < pose->bones.Count(); bone++) {
+            float m[16];
+            owner->GetBoneTransformByIndex(bone, m);
+            const vec3_t p = owner->GetBoneWorldPositionByIndex(bone);
+            const float got[3] = {p.x, p.y, p.z}, want[3] = {m[3], m[7], m[11]};
+            for (int i = 0; i < 3; i++) {
+                if (std::isnan(got[i]) && std::isnan(want[i])) continue;
+                EXPECT_EQ(memcmp(&got[i], &want[i], sizeof(float)), 0) << "bone " << bone << ", axis " << i;
+            }
         }
     }
     owner->render_instance->pose = nullptr;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "framework/physics/collider_actor.h"
 #include "framework/physics/collider_instance.h"
 #include "framework/physics/collider_model.h"
 #include "tests/framework/physics/collider_test_support.h"
@@ -147,6 +150,49 @@ TEST_F(ColliderInstanceTest, ObjectFollowsPositionAnglesAndParent) {
         ExpectVector(c.x_axis, t.getBasis().getColumn(0));
         EXPECT_NEAR(1.0f, t.getBasis().determinant(), 1e-4f);
         EXPECT_GT(instance_.collision_object->getUpdateRevisionInternal(), revision);
+    }
+}
+
+// A turn about z alone gives, bit for bit, the rotation of the three turns multiplied out
+// (Rz x Ry(-y) x Rx(-x) with the cosines and sines of every angle), zeros of either sign
+// included; a NaN entry only has to be a NaN.
+TEST(ColliderActorRotationTest, TurnsAboutZAloneMatchTheFullProduct) {
+    const float kNaN = std::nanf(""), kInfinity = INFINITY;
+    const float cases[][3] = {
+        {0, 0, 0},          {-0.0f, -0.0f, -0.0f}, {0, -0.0f, 1e-30f},  {-0.0f, 0, kQuarter},
+        {0, 0, -2 * kQuarter}, {0, 0, 6 * kQuarter}, {0, 0, -123.456f}, {0, 0, 1e20f},
+        {0, 0, kNaN},       {0, 0, kInfinity},     {0, 0, -kInfinity},  {0.3f, 0, 0.25f},
+        {0, -0.7f, 0.25f},  {kNaN, 0, 1},          {0, kInfinity, 1},   {1e-30f, 0, 2},
+    };
+    for (const auto& a : cases) {
+        float got[9];
+        ColliderActorRotation(a, got);
+        const float cx = std::cos(-a[0]), sx = std::sin(-a[0]);
+        const float cy = std::cos(-a[1]), sy = std::sin(-a[1]);
+        const float cz = std::cos(a[2]), sz = std::sin(a[2]);
+        const float rz[9] = {cz, -sz, 0, sz, cz, 0, 0, 0, 1};
+        const float ry[9] = {cy, 0, sy, 0, 1, 0, -sy, 0, cy};
+        const float rx[9] = {1, 0, 0, 0, cx, -sx, 0, sx, cx};
+        float zy[9], want[9];
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 3; j++) {
+                zy[3 * i + j] = 0;
+                for (int k = 0; k < 3; k++) zy[3 * i + j] += rz[3 * i + k] * ry[3 * k + j];
+            }
+        }
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 3; j++) {
+                want[3 * i + j] = 0;
+                for (int k = 0; k < 3; k++) want[3 * i + j] += zy[3 * i + k] * rx[3 * k + j];
+            }
+        }
+        for (int i = 0; i < 9; i++) {
+            if (std::isnan(got[i]) && std::isnan(want[i])) continue;
+            uint32_t got_bits, want_bits;
+            memcpy(&got_bits, &got[i], sizeof got_bits);
+            memcpy(&want_bits, &want[i], sizeof want_bits);
+            EXPECT_EQ(want_bits, got_bits) << "angles " << a[0] << " " << a[1] << " " << a[2] << ", entry " << i;
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/stage_object_allocator.h"
 #include "framework/stage/stage.h"
@@ -41,6 +44,34 @@ TEST_F(StageGroundTest, PositionsRoundThenClampToTheGrid) {
         ASSERT_NE(cell, nullptr) << c.x;
         EXPECT_EQ(cell->x, c.cell_x) << c.x;
         EXPECT_EQ(cell->y, c.cell_y) << c.y;
+    }
+}
+
+// The cell found for any coordinate is the one the float round, divide and truncate give,
+// swept over and past the grid, at every half and whole step and the floats beside them, and
+// for the coordinates no grid holds.
+TEST_F(StageGroundTest, CellsAreTheOnesTheFloatRoundingGives) {
+    auto float_index = [](float coordinate, int cells) {
+        const float rounded = std::round(coordinate);
+        if (!(rounded >= -59.0f)) return 0;
+        const float cell = std::trunc(rounded / 60.0f);
+        if (cell >= static_cast<float>(cells)) return cells > 0 ? cells - 1 : 0;
+        return cell < 0.0f ? 0 : static_cast<int>(cell);
+    };
+    std::vector<float> coordinates = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f, -3e9f,
+                                      -0.0f, 0.0f, 1e-40f, -1e-40f};
+    for (int half = -300; half <= 1000; half++) {
+        const float at = half * 0.5f;
+        coordinates.push_back(at);
+        coordinates.push_back(std::nextafter(at, -INFINITY));
+        coordinates.push_back(std::nextafter(at, INFINITY));
+    }
+    for (float at = -150.0f; at < 500.0f; at += 0.013f) coordinates.push_back(at);
+    for (float x : coordinates) {
+        StageCell* cell = stage_.GetCellByCoordinates(x, x);
+        ASSERT_NE(cell, nullptr) << x;
+        EXPECT_EQ(cell->x, float_index(x, 4)) << x;
+        EXPECT_EQ(cell->y, float_index(x, 3)) << x;
     }
 }
 

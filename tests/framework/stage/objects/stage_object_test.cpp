@@ -85,7 +85,7 @@ TEST(StageObjectTransformTest, LocalMatricesFollowTranslationScaleAndRotations) 
         }
         ExpectNear(p, {c.expected[0], c.expected[1], c.expected[2]}, "point");
         float product[16];
-        MultiplyMatrices4x4(product, t.world_matrix, t.inverse_world_matrix);
+        MultiplyMatrices4x4(product, t.world_matrix, t.GetInverseWorldMatrix());
         ExpectNear(product, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, "identity");
         // The quaternion is the same rotation: it turns (1, 0, 0) like the matrix does.
         float q[4];
@@ -142,6 +142,68 @@ TEST(StageObjectTransformTest, TurnsAboutZAloneMatchTheFullProduct) {
             if (std::isnan(local[i]) && std::isnan(expected[i])) continue;
             EXPECT_EQ(got, want) << "angles " << a[0] << " " << a[1] << " " << a[2] << ", entry " << i;
         }
+    }
+}
+
+// The inverse read after any change is, bit for bit, InvertMatrix4 of the world matrix as it
+// stands: after an update, a second update before any read, a whole matrix set, a copy and a
+// reset, for translations, turns about each axis, scales of either sign and a parent's chain.
+TEST(StageObjectTransformTest, TheInverseReadIsTheInverseOfTheCurrentWorldMatrix) {
+    struct Case {
+        const char* what;
+        float position[3], angles[3], scale;
+        bool parented;
+    } cases[] = {
+        {"translation", {10, -20, 30}, {0, 0, 0}, 1, false},
+        {"turn about z", {1, 2, 3}, {0, 0, 0.7f}, 1, false},
+        {"turns about x and y", {1, 2, 3}, {0.3f, -1.1f, 2}, 1, false},
+        {"scale", {0, 0, 0}, {0, 0, -2.5f}, 3.5f, false},
+        {"negative scale", {4, 5, 6}, {0, 0, 1}, -2, false},
+        {"signed zeros", {-0.0f, 0, -0.0f}, {-0.0f, 0, -0.0f}, 1, false},
+        {"parented", {7, 8, 9}, {0.2f, 0, 1.3f}, 0.5f, true},
+    };
+    auto expect_inverse_of_world = [](const StageObjectTransform& t, const char* what, const char* when) {
+        float want[16];
+        memcpy(want, t.world_matrix, sizeof want);
+        InvertMatrix4(want);
+        const float* got = t.GetInverseWorldMatrix();
+        EXPECT_EQ(0, memcmp(want, got, sizeof want)) << what << ": " << when;
+        float copied[16];
+        t.GetInverseWorldMatrix(copied);
+        EXPECT_EQ(0, memcmp(want, copied, sizeof want)) << what << ": " << when << " (copied out)";
+    };
+    for (const Case& c : cases) {
+        StageObjectTransform parent;
+        parent.position[0] = -50;
+        parent.angles[2] = 0.9f;
+        parent.scale = 2;
+        parent.UpdateMatrices();
+        StageObjectTransform t;
+        if (c.parented) t.parent_transform = &parent;
+        for (int i = 0; i < 3; i++) {
+            t.position[i] = c.position[i];
+            t.angles[i] = c.angles[i];
+        }
+        t.scale = c.scale;
+        t.UpdateMatrices();
+        expect_inverse_of_world(t, c.what, "updated");
+        // Moved twice between reads: the read follows the last move.
+        t.position[0] += 3;
+        t.UpdateMatrices();
+        t.angles[2] += 0.5f;
+        t.UpdateMatrices();
+        expect_inverse_of_world(t, c.what, "updated twice");
+        StageObjectTransform copy;
+        t.position[1] -= 1;
+        t.UpdateMatrices();
+        copy = t;  // copied before its inverse was read
+        expect_inverse_of_world(copy, c.what, "copied");
+        float placed[16];
+        MultiplyMatrices4x4(placed, parent.world_matrix, t.world_matrix);
+        t.SetWorldMatrix(placed);
+        expect_inverse_of_world(t, c.what, "set whole");
+        t.ResetKeepingParent();
+        expect_inverse_of_world(t, c.what, "reset");
     }
 }
 
