@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/core/dr_api.h"
@@ -19,6 +20,8 @@ int32_t ExtraRadius(const SOActor* player) {
     return data ? data->stat_modifiers.GetKeyValueInteger("extra_map_unfog_distance", 0) : 0;
 }
 
+bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
+
 }  // namespace
 
 GloomkinModuleFogOfWar::GloomkinModuleFogOfWar(GloomkinGame* owner) : game(owner) {}
@@ -29,6 +32,7 @@ void GloomkinModuleFogOfWar::OnStageLoaded(Stage* stage) {
     fog.reset();
     width = 0;
     height = 0;
+    for (ClearedPoint& point : last_cleared) point = ClearedPoint();
     if (!stage || stage->width <= 0 || stage->height <= 0) return;
     const size_t cells = static_cast<size_t>(stage->width) * static_cast<size_t>(stage->height);
     fog.reset(new (std::nothrow) float[cells]);
@@ -49,8 +53,17 @@ void GloomkinModuleFogOfWar::OnStageUpdate(Stage* stage, float dt) {
         if (!player) continue;
         const int64_t radius = static_cast<int64_t>(reveal_radius) + ExtraRadius(player);
         const int64_t held = std::min<int64_t>(std::max<int64_t>(radius, INT32_MIN), INT32_MAX);
-        ClearAround(player->transform.stage_position[0], player->transform.stage_position[1],
-                    static_cast<int32_t>(held));
+        const float x = player->transform.stage_position[0];
+        const float y = player->transform.stage_position[1];
+        if (i < kRememberedPlayers) {
+            ClearedPoint& last = last_cleared[i];
+            // Compared bit for bit: the same bits clear the same cells to the same values.
+            if (last.valid && SameBits(last.x, x) && SameBits(last.y, y) && last.radius == static_cast<int32_t>(held)) {
+                continue;
+            }
+            last.x = x, last.y = y, last.radius = static_cast<int32_t>(held), last.valid = fog != nullptr;
+        }
+        ClearAround(x, y, static_cast<int32_t>(held));
     }
 }
 

@@ -132,6 +132,57 @@ TEST_F(FogOfWarModuleTest, ClearedFogStaysClearUntilTheNextStageLoad) {
     EXPECT_EQ(fog_.GetFog(20, 20), 1.0f);
 }
 
+// A player standing still clears nothing more, so its update may leave the grid alone: through
+// stops, moves, returns, a grown radius and a fresh load, every update leaves each cell as
+// clearing round every living player every update does.
+TEST_F(FogOfWarModuleTest, EachUpdateLeavesTheFogAsClearingRoundEveryPlayerDoes) {
+    const struct {
+        const char* name;
+        float column, row;  // the first player's point
+        int extra_radius;
+        bool load_first;
+    } kSteps[] = {
+        {"first clear", 20, 20, 0, false},
+        {"standing still", 20, 20, 0, false},
+        {"a small step within the cell", 20.3f, 20, 0, false},
+        {"standing still again", 20.3f, 20, 0, false},
+        {"moved on", 35.7f, 22.1f, 0, false},
+        {"back where it stood", 20.3f, 20, 0, false},
+        {"a grown radius at the same point", 20.3f, 20, 3, false},
+        {"the same point after a fresh load", 20.3f, 20, 3, true},
+        {"negative zero", -0.0f, 5, 0, false},
+        {"zero", 0.0f, 5, 0, false},
+    };
+    fog_.OnStageLoaded(&stage_);
+    GloomkinModuleFogOfWar reference(&game_);
+    reference.OnStageLoaded(&stage_);
+    SOActor* mover = Player(20, 20);
+    SOActor* still = Player(70, 40, 1);
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        if (step.load_first) {
+            fog_.OnStageLoaded(&stage_);
+            reference.OnStageLoaded(&stage_);
+        }
+        mover->transform.stage_position[0] = step.column * kCell;
+        mover->transform.stage_position[1] = step.row * kCell;
+        data_[0].stat_modifiers.SetKeyValueInteger("extra_map_unfog_distance", step.extra_radius);
+        fog_.OnStageUpdate(&stage_, 0.016f);
+        for (const SOActor* player : {mover, still}) {
+            const int radius = reference.reveal_radius + (player == mover ? step.extra_radius : 1);
+            reference.ClearAround(player->transform.stage_position[0], player->transform.stage_position[1], radius);
+        }
+        int differing = 0;
+        for (int row = 0; row < kStageHeight; row++) {
+            for (int column = 0; column < kStageWidth; column++) {
+                differing += fog_.GetFog(column, row) != reference.GetFog(column, row);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(CountClear(), 0);
+    }
+}
+
 TEST_F(FogOfWarModuleTest, TheGridTakesTheStagesSizeHoweverLarge) {
     fog_.OnStageLoaded(&stage_);
     ASSERT_EQ(fog_.GetWidth(), kStageWidth);
