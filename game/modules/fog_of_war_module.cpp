@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/dr_api.h"
 #include "framework/actors/so_actor.h"
 #include "framework/stage/stage.h"
@@ -85,13 +89,34 @@ void GloomkinModuleFogOfWar::ClearAround(float x, float y, int32_t radius) {
     const double first_row = std::max(std::trunc(py - r), 0.0);
     const double last_row = std::min(std::floor(py + r), static_cast<double>(height - 1));
     if (first_column > last_column || first_row > last_row) return;
+    const double r2 = r * r;
+    const int32_t first = static_cast<int32_t>(first_column);
+    const int32_t count = static_cast<int32_t>(last_column) - first + 1;
     for (int32_t l = static_cast<int32_t>(first_row); l <= static_cast<int32_t>(last_row); l++) {
-        float* line = fog.get() + static_cast<size_t>(l) * static_cast<size_t>(width);
+        float* line = fog.get() + static_cast<size_t>(l) * static_cast<size_t>(width) + first;
         const double dy = l - py;
-        for (int32_t k = static_cast<int32_t>(first_column); k <= static_cast<int32_t>(last_column); k++) {
-            const double dx = k - px;
-            const float v = static_cast<float>(std::min(std::max(dx * dx + dy * dy - r * r, 0.0), 1.0));
-            line[k] = std::min(line[k], v);
+        const double dy2 = dy * dy;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Two cells at a time, each operation the same as the single cell's below: max(0, d) and
+        // min(1, d) give d < 0 ? 0 : d and 1 < d ? 1 : d, min(v, old) gives v < old ? v : old.
+        const __m128d column_x = _mm_set1_pd(px), y2 = _mm_set1_pd(dy2), rr = _mm_set1_pd(r2);
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
+        // The two columns as doubles, stepped by exact additions of whole numbers.
+        __m128d columns = _mm_set_pd(first + 1, first);
+        for (; i + 2 <= count; i += 2, columns = _mm_add_pd(columns, two)) {
+            const __m128d dx = _mm_sub_pd(columns, column_x);
+            __m128d d = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(dx, dx), y2), rr);
+            d = _mm_min_pd(one, _mm_max_pd(zero, d));
+            const __m128 v = _mm_cvtpd_ps(d);
+            const __m128 old = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(line + i)));
+            _mm_store_sd(reinterpret_cast<double*>(line + i), _mm_castps_pd(_mm_min_ps(v, old)));
+        }
+#endif
+        for (; i < count; i++) {
+            const double dx = (first + i) - px;
+            const float v = static_cast<float>(std::min(std::max(dx * dx + dy2 - r2, 0.0), 1.0));
+            line[i] = std::min(line[i], v);
         }
     }
 }

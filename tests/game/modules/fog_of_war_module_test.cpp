@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -180,6 +183,45 @@ TEST_F(FogOfWarModuleTest, EachUpdateLeavesTheFogAsClearingRoundEveryPlayerDoes)
         }
         EXPECT_EQ(differing, 0);
         EXPECT_GT(CountClear(), 0);
+    }
+}
+
+// Every cell of the square round the point takes min(its fog, (float) clamp((k - px)^2 +
+// (l - py)^2 - r^2, 0, 1)), computed one cell at a time in doubles, bit for bit: for odd and even
+// row lengths, points between cells, at the grid's edges and over fog already partly cleared.
+TEST_F(FogOfWarModuleTest, ClearingGivesEachCellItsClampedSquaredDistanceBitForBit) {
+    const struct {
+        float column, row;
+        int radius;
+    } kClears[] = {
+        {30, 30, 8}, {30.05f, 30.5f, 8}, {31.37f, 29.91f, 7}, {0.5f, 0.5f, 8}, {199.2f, 149.7f, 9},
+        {1, 140.25f, 3}, {100.99f, 75.01f, 1}, {100.5f, 75.5f, 0}, {33.3f, 31.1f, 12}, {57.123f, 88.456f, 10},
+    };
+    fog_.OnStageLoaded(&stage_);
+    std::vector<float> expected(static_cast<size_t>(kStageWidth) * kStageHeight, GloomkinModuleFogOfWar::kFogged);
+    for (const auto& clear : kClears) {
+        SCOPED_TRACE(std::to_string(clear.column) + "," + std::to_string(clear.row) + " r " + std::to_string(clear.radius));
+        const float x = clear.column * kCell, y = clear.row * kCell;
+        fog_.ClearAround(x, y, clear.radius);
+        const double px = static_cast<double>(x) / kCell, py = static_cast<double>(y) / kCell, r = clear.radius;
+        for (int l = 0; l < kStageHeight; l++) {
+            for (int k = 0; k < kStageWidth; k++) {
+                if (k < std::trunc(px - r) || k > std::floor(px + r) || l < std::trunc(py - r) || l > std::floor(py + r)) {
+                    continue;
+                }
+                const double dx = k - px, dy = l - py;
+                float& cell = expected[static_cast<size_t>(l) * kStageWidth + k];
+                cell = std::min(cell, static_cast<float>(std::min(std::max(dx * dx + dy * dy - r * r, 0.0), 1.0)));
+            }
+        }
+        int differing = 0;
+        for (int l = 0; l < kStageHeight; l++) {
+            for (int k = 0; k < kStageWidth; k++) {
+                const float got = fog_.GetFog(k, l), want = expected[static_cast<size_t>(l) * kStageWidth + k];
+                differing += memcmp(&got, &want, sizeof got) != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 
