@@ -252,6 +252,20 @@ Kind* CloneTextWithFlags(const Kind* source) {
     return copy;
 }
 
+// Exchanges the two texts' storage as it is: a heap block changes hands, an inline text moves
+// with its buffer (three moves would copy each text once or twice). Every queued command is
+// swapped out of its entry to be handled.
+void SwapTexts(String& a, String& b) {
+    const bool a_inline = a.text == a.inline_buffer;
+    const bool b_inline = b.text == b.inline_buffer;
+    std::swap(a.text, b.text);
+    std::swap(a.inline_buffer, b.inline_buffer);
+    std::swap(a.capacity, b.capacity);
+    std::swap(a.length, b.length);
+    if (b_inline) a.text = a.inline_buffer;
+    if (a_inline) b.text = b.inline_buffer;
+}
+
 }  // namespace
 
 // --- StageObjectHandle ---
@@ -262,7 +276,7 @@ void StageObjectHandle::Set(dr_stage_object_t* target) {
     puid = target ? StageObjectPUID(target) : 0;
 }
 
-dr_stage_object_t* StageObjectHandle::Get() const {
+dr_stage_object_t* StageObjectHandle::GetWithoutSerialExport() const {
     if (!object || serial == 0 || serial != StageObjectSerial(object)) return nullptr;
     return object;
 }
@@ -279,6 +293,8 @@ Command::Command() : parameters(new KeyValueStore()) { ClearValues(); }
 
 Command::~Command() {
     NotifyDataObjectDestroyed(this);
+    // A released store is no longer the command's.
+    if (!parameters) return;
     parameters->Clear();
     delete parameters;
 }
@@ -300,12 +316,39 @@ Command::Command(const Command& other)
     }
 }
 
+Command::Command(const Command& other, KeyValueStore* empty_parameters)
+    : command_word(other.command_word),
+      queue_time(other.queue_time),
+      object(other.object),
+      boolean_value(other.boolean_value),
+      integer_value(other.integer_value),
+      float_value(other.float_value),
+      parameters(empty_parameters),
+      reserved(other.reserved) {
+    memcpy(position, other.position, sizeof position);
+    text = other.text;
+    parameters->Clear();
+    for (int i = 0; i < other.parameters->GetCount(); i++) {
+        parameters->AddKeyValue(other.parameters->GetKeyValueAt(i)->Clone());
+    }
+}
+
+KeyValueStore* Command::ReleaseParameters() {
+    KeyValueStore* store = parameters;
+    parameters = nullptr;
+    if (store) {
+        store->Clear();
+        NotifyDataObjectDestroyed(store);
+    }
+    return store;
+}
+
 void Command::Swap(Command& other) {
     std::swap(command_word, other.command_word);
     std::swap(queue_time, other.queue_time);
     std::swap(position, other.position);
     std::swap(object, other.object);
-    std::swap(text, other.text);
+    SwapTexts(text, other.text);
     std::swap(boolean_value, other.boolean_value);
     std::swap(integer_value, other.integer_value);
     std::swap(float_value, other.float_value);

@@ -24,8 +24,17 @@ struct StageObjectHandle {
 
     // Points at the object, copying its current serial and PUID; null clears all three.
     void Set(dr_stage_object_t* target);
-    // The object while the handle is valid, else null.
-    dr_stage_object_t* Get() const;
+    // The object while the handle is valid, else null. Asked many times a step (every target,
+    // owner and damage record is a handle), so the check is made where it is asked.
+    dr_stage_object_t* Get() const {
+        if (!object || serial == 0) return nullptr;
+        int32_t (*current_serial)(const dr_stage_object_t*) = DRI_DataExports.GetStageObjectSerial;
+        if (!current_serial) return GetWithoutSerialExport();
+        return current_serial(object) == serial ? object : nullptr;
+    }
+    // Get while the serial export is empty: no object reads as existing (the first such ask is
+    // logged).
+    dr_stage_object_t* GetWithoutSerialExport() const;
     // Points at the stage's object with the stored PUID, or at nothing with serial 0; the
     // stored PUID stays.
     void ResolvePUID(dr_stage_t* stage);
@@ -50,7 +59,14 @@ struct Command {
     Command();
     ~Command();
     Command(const Command& other);
+    // A copy of other that takes the given empty store as its parameter store, owned from now
+    // on, instead of allocating one (a store released by an ended command).
+    Command(const Command& other, KeyValueStore* empty_parameters);
     Command& operator=(const Command& other);
+    // Ends the parameter store as destroying the command would (its values are freed and it is
+    // reported gone) but hands the emptied store over instead of freeing it. Only the command's
+    // destruction may follow.
+    KeyValueStore* ReleaseParameters();
     // Exchanges every field with the other command, the parameter stores too: a command is
     // handed on without copying its parameters.
     void Swap(Command& other);

@@ -77,6 +77,27 @@ struct StageCommandQueueEntry {
     StageActor* target = nullptr;
     Command command;
     uint32_t queue_time = 0;
+
+    StageCommandQueueEntry() = default;
+    // The entry of a copy of the command, its parameters in the given empty store.
+    StageCommandQueueEntry(StageActor* actor, const Command& queued, uint32_t time, KeyValueStore* empty_parameters)
+        : target(actor), command(queued, empty_parameters), queue_time(time) {}
+};
+
+// The parameter stores of handled queue entries, emptied, for the entries queued next: a step
+// queues a copy of every broadcast command for each unit, and each copy would allocate a store.
+// Owns the stores.
+struct SpareCommandStores {
+    // Most stores kept: about the longest queue a crowded step makes.
+    static const int kMaxKept = 4096;
+    Array<KeyValueStore*> stores;
+
+    SpareCommandStores() = default;
+    SpareCommandStores(const SpareCommandStores&) = delete;
+    SpareCommandStores& operator=(const SpareCommandStores&) = delete;
+    ~SpareCommandStores();
+    // Keeps the entry's store, released from its command, while there is room.
+    void KeepStoreOf(StageCommandQueueEntry* entry);
 };
 
 // One healing as the stage fills it for the delegate, which may change the amount.
@@ -358,6 +379,9 @@ public:
     bool PrepareActorCommand(const Command* command, StageCommandQueueEntry* prepared) const;
     // The prepared entry queued for the actor with the tests QueueActorCommand makes.
     void QueuePreparedActorCommand(StageActor* actor, bool death_slide, StageCommandQueueEntry* prepared);
+    // Puts an entry for a copy of the command in the queue's next free slot with a spare
+    // parameter store; false (nothing queued) without a spare store or a free slot.
+    bool EmplaceQueueEntry(StageActor* actor, const Command& command, uint32_t time);
     void SendActorCommandWord(StageActor* actor, uint16_t command_word);
     // Hands the value to the active delegate's OnStageCommand.
     void ForwardToDelegate(Command* command);
@@ -748,6 +772,7 @@ public:
     std::atomic<int32_t> unlinked_counts[8] = {};
     Array<StageActor*> awake_actors;
     Array<StageCommandQueueEntry> command_queue;  // actor commands until the next step
+    SpareCommandStores spare_command_stores;        // for command_queue's next entries
     Array<StageObject*> puid_buckets[8][kPUIDBucketCount];  // by type id, then PUID & 0x1FF
     Array<StageObjectHandle> shadow_lights;
     // The stage's global particle system (4096 bitmap, 256 model, 64 text particles); made by

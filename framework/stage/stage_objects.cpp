@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
@@ -327,9 +328,11 @@ void Stage::QueueActorCommand(StageActor* actor, const Command* command) {
     }
     if (command_queue.Capacity() == 0) command_queue.SetCapacity(512);
     const int slot = command_queue.Count();
-    if (slot < command_queue.Capacity()) {
-        // Room without growth (the command, even one read from this queue, stays where it is):
-        // an empty entry goes in and the command is copied into it once.
+    if (slot < command_queue.Capacity() && EmplaceQueueEntry(actor, *command, stage_time)) {
+        // Room without growth (the command, even one read from this queue, stays where it is).
+        command_queue[slot].command.queue_time = static_cast<int32_t>(stage_time);
+    } else if (slot < command_queue.Capacity()) {
+        // An empty entry goes in and the command is copied into it once.
         static const StageCommandQueueEntry kEmptyEntry;
         command_queue.Add(kEmptyEntry);
         StageCommandQueueEntry& entry = command_queue[slot];
@@ -359,10 +362,33 @@ bool Stage::PrepareActorCommand(const Command* command, StageCommandQueueEntry* 
 void Stage::QueuePreparedActorCommand(StageActor* actor, bool death_slide, StageCommandQueueEntry* prepared) {
     if (!TakesQueuedCommand(actor, death_slide)) return;
     if (command_queue.Capacity() == 0) command_queue.SetCapacity(512);
-    prepared->target = actor;
-    command_queue.Add(*prepared);
-    prepared->target = nullptr;
+    if (command_queue.Count() >= command_queue.Capacity() ||
+        !EmplaceQueueEntry(actor, prepared->command, prepared->queue_time)) {
+        prepared->target = actor;
+        command_queue.Add(*prepared);
+        prepared->target = nullptr;
+    }
     g_queued_actor_commands.fetch_add(1);
+}
+
+bool Stage::EmplaceQueueEntry(StageActor* actor, const Command& command, uint32_t time) {
+    Array<KeyValueStore*>& spares = spare_command_stores.stores;
+    const int slot = command_queue.Count();
+    if (spares.Count() == 0 || slot >= command_queue.Capacity()) return false;
+    KeyValueStore* store = spares[spares.Count() - 1];
+    spares.RemoveAt(spares.Count() - 1);
+    new (command_queue.items + slot) StageCommandQueueEntry(actor, command, time, store);
+    command_queue.count = slot + 1;
+    return true;
+}
+
+SpareCommandStores::~SpareCommandStores() {
+    for (KeyValueStore* store : stores) delete store;
+}
+
+void SpareCommandStores::KeepStoreOf(StageCommandQueueEntry* entry) {
+    if (stores.Count() >= kMaxKept) return;
+    if (KeyValueStore* store = entry->command.ReleaseParameters()) stores.Add(store);
 }
 
 void Stage::SendActorCommandWord(StageActor* actor, uint16_t command_word) {

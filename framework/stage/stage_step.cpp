@@ -150,6 +150,7 @@ void Stage::Step(float step_length) {
         target->HandleCommand(&handled);
         RetireHandledCommand(&handled);
     }
+    for (StageCommandQueueEntry& entry : command_queue) spare_command_stores.KeepStoreOf(&entry);
     command_queue.Clear();
     // 11.
     update_phase = 1;

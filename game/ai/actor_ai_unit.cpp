@@ -451,7 +451,8 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
     const char* word = GetCommandWordName(command->command_word);
     auto Is = [word](const char* name) { return CommandWordNameIs(word, name); };
     // The unit state is read only by the words that use it (it is not in the cache while the
-    // commands are handled, and most words need none).
+    // commands are handled, and most words need none). A type's aggro switch is read before its
+    // word's name: every hit is told to every unit, and most types hear it without aggroing.
     if (Is("birth_timer")) {
         if (command->boolean_value) {
             actor->SetActorFlag(ACTOR_FLAG_SOLID, false);
@@ -471,11 +472,11 @@ void ActorAIUnit::OnCommand(SOActor* actor, Command* command) {
         path_speed_mul = actor->key_values.GetKeyValueFloat("path_speed_mul", 1.0f);
         path_speed_mul_increase = actor->key_values.GetKeyValueFloat("path_speed_mul_increase", 0.0f);
         if (follow_path) path_follower.SetFromPathNodes(path->path);
-    } else if ((Is("enemy_damaged") && aggro_on_friend_damaged) ||
-               (Is("player_damaged") && aggro_on_player_damaged)) {
+    } else if ((aggro_on_friend_damaged && Is("enemy_damaged")) ||
+               (aggro_on_player_damaged && Is("player_damaged"))) {
         StageObject* object = static_cast<StageObject*>(command->object.Get());
         if (object && object->type == SO_TYPE_ACTOR) TryAggro(actor, static_cast<SOActor*>(object), 160000.0f);
-    } else if (Is("player_started_hold_interaction") && aggro_on_player_hold_interaction) {
+    } else if (aggro_on_player_hold_interaction && Is("player_started_hold_interaction")) {
         if (UnitAIState* state = SOActor::GetUnitAIState(actor)) state->aggro_cooldown = -1.0f;
         StageObject* object = static_cast<StageObject*>(command->object.Get());
         if (object && object->type == SO_TYPE_ACTOR) TryAggro(actor, static_cast<SOActor*>(object), 160000.0f);

@@ -51,7 +51,9 @@ uint16_t WordId(const char* word) {
 // Every UNIT of the actor cache on the stage gets a copy of the command.
 void QueueToEveryUnit(Stage* stage, const Command& command) {
     if (!stage || !command.command_word) return;
-    Array<SOActor*> units;
+    // The list is kept for the next hit, so that each hit does not allocate one as long as the
+    // crowd. Queueing calls nothing that hits again.
+    static Array<SOActor*> units;
     GloomkinGame::GetActorsOfKind(stage, ACTOR_KIND_UNIT, &units);
     stage->QueueActorCommandToEach(units.begin(), units.Count(), &command);
 }

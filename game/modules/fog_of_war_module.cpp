@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/dr_api.h"
 #include "framework/actors/so_actor.h"
@@ -19,6 +24,8 @@ int32_t ExtraRadius(const SOActor* player) {
     return data ? data->stat_modifiers.GetKeyValueInteger("extra_map_unfog_distance", 0) : 0;
 }
 
+bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
+
 }  // namespace
 
 GloomkinModuleFogOfWar::GloomkinModuleFogOfWar(GloomkinGame* owner) : game(owner) {}
@@ -29,6 +36,7 @@ void GloomkinModuleFogOfWar::OnStageLoaded(Stage* stage) {
     fog.reset();
     width = 0;
     height = 0;
+    for (ClearedPoint& point : last_cleared) point = ClearedPoint();
     if (!stage || stage->width <= 0 || stage->height <= 0) return;
     const size_t cells = static_cast<size_t>(stage->width) * static_cast<size_t>(stage->height);
     fog.reset(new (std::nothrow) float[cells]);
@@ -49,8 +57,17 @@ void GloomkinModuleFogOfWar::OnStageUpdate(Stage* stage, float dt) {
         if (!player) continue;
         const int64_t radius = static_cast<int64_t>(reveal_radius) + ExtraRadius(player);
         const int64_t held = std::min<int64_t>(std::max<int64_t>(radius, INT32_MIN), INT32_MAX);
-        ClearAround(player->transform.stage_position[0], player->transform.stage_position[1],
-                    static_cast<int32_t>(held));
+        const float x = player->transform.stage_position[0];
+        const float y = player->transform.stage_position[1];
+        if (i < kRememberedPlayers) {
+            ClearedPoint& last = last_cleared[i];
+            // Compared bit for bit: the same bits clear the same cells to the same values.
+            if (last.valid && SameBits(last.x, x) && SameBits(last.y, y) && last.radius == static_cast<int32_t>(held)) {
+                continue;
+            }
+            last.x = x, last.y = y, last.radius = static_cast<int32_t>(held), last.valid = fog != nullptr;
+        }
+        ClearAround(x, y, static_cast<int32_t>(held));
     }
 }
 
@@ -72,13 +89,34 @@ void GloomkinModuleFogOfWar::ClearAround(float x, float y, int32_t radius) {
     const double first_row = std::max(std::trunc(py - r), 0.0);
     const double last_row = std::min(std::floor(py + r), static_cast<double>(height - 1));
     if (first_column > last_column || first_row > last_row) return;
+    const double r2 = r * r;
+    const int32_t first = static_cast<int32_t>(first_column);
+    const int32_t count = static_cast<int32_t>(last_column) - first + 1;
     for (int32_t l = static_cast<int32_t>(first_row); l <= static_cast<int32_t>(last_row); l++) {
-        float* line = fog.get() + static_cast<size_t>(l) * static_cast<size_t>(width);
+        float* line = fog.get() + static_cast<size_t>(l) * static_cast<size_t>(width) + first;
         const double dy = l - py;
-        for (int32_t k = static_cast<int32_t>(first_column); k <= static_cast<int32_t>(last_column); k++) {
-            const double dx = k - px;
-            const float v = static_cast<float>(std::min(std::max(dx * dx + dy * dy - r * r, 0.0), 1.0));
-            line[k] = std::min(line[k], v);
+        const double dy2 = dy * dy;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Two cells at a time, each operation the same as the single cell's below: max(0, d) and
+        // min(1, d) give d < 0 ? 0 : d and 1 < d ? 1 : d, min(v, old) gives v < old ? v : old.
+        const __m128d column_x = _mm_set1_pd(px), y2 = _mm_set1_pd(dy2), rr = _mm_set1_pd(r2);
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0);
+        // The two columns as doubles, stepped by exact additions of whole numbers.
+        __m128d columns = _mm_set_pd(first + 1, first);
+        for (; i + 2 <= count; i += 2, columns = _mm_add_pd(columns, two)) {
+            const __m128d dx = _mm_sub_pd(columns, column_x);
+            __m128d d = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(dx, dx), y2), rr);
+            d = _mm_min_pd(one, _mm_max_pd(zero, d));
+            const __m128 v = _mm_cvtpd_ps(d);
+            const __m128 old = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(line + i)));
+            _mm_store_sd(reinterpret_cast<double*>(line + i), _mm_castps_pd(_mm_min_ps(v, old)));
+        }
+#endif
+        for (; i < count; i++) {
+            const double dx = (first + i) - px;
+            const float v = static_cast<float>(std::min(std::max(dx * dx + dy2 - r2, 0.0), 1.0));
+            line[i] = std::min(line[i], v);
         }
     }
 }

@@ -44,8 +44,20 @@ public:
 private:
     GloomkinGame& Game() const;
 
+    // The point and radius each player slot last cleared since the grid was made: clearing
+    // the same again changes no cell (fog only decreases), so a player standing still costs
+    // nothing.
+    struct ClearedPoint {
+        float x = 0.0f;
+        float y = 0.0f;
+        int32_t radius = 0;
+        bool valid = false;
+    };
+    static const int kRememberedPlayers = 4;
+
     GloomkinGame* game;
     std::unique_ptr<float[]> fog;
+    ClearedPoint last_cleared[kRememberedPlayers];
     int32_t width = 0;
     int32_t height = 0;
 };

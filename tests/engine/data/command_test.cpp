@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/data/command_words.h"
+#include "engine/data/destruction_hook.h"
 #include "engine/data/key_value_kinds.h"
 #include "engine/data/key_value_store.h"
 #include "tests/support/test_engine.h"
@@ -147,6 +150,76 @@ TEST_F(CommandTest, CopiesCarryEveryValueAndOwnTheirParameters) {
     EXPECT_EQ(copy.command_word, play_);
     EXPECT_EQ(copy.parameters->GetCount(), 0);
     ExpectValuesCleared(copy);
+}
+
+// Texts kept in every way a string keeps them (none, in the inline buffer, on the heap) change
+// hands whole and stay usable on both sides.
+TEST_F(CommandTest, SwapsExchangeTextsHoweverEachIsKept) {
+    const char* kTexts[] = {nullptr, "", "swing", "fourteen chars", "a text too long for the inline buffer"};
+    for (const char* a : kTexts) {
+        for (const char* b : kTexts) {
+            SCOPED_TRACE(std::string(a ? a : "(none)") + " / " + (b ? b : "(none)"));
+            Command first, second;
+            if (a) first.text.Assign(a);
+            if (b) second.text.Assign(b);
+            first.Swap(second);
+            EXPECT_STREQ(first.text.c_str(), b ? b : "");
+            EXPECT_STREQ(second.text.c_str(), a ? a : "");
+            EXPECT_EQ(first.text.Length(), static_cast<int>(strlen(b ? b : "")));
+            EXPECT_EQ(second.text.Length(), static_cast<int>(strlen(a ? a : "")));
+            // Each side's storage is its own: writing one leaves the other.
+            first.text.AppendFormat("%s", "+1");
+            second.text.Assign("other");
+            EXPECT_STREQ(first.text.c_str(), (std::string(b ? b : "") + "+1").c_str());
+            Command back;
+            back.Swap(first);
+            EXPECT_STREQ(back.text.c_str(), (std::string(b ? b : "") + "+1").c_str());
+            EXPECT_STREQ(second.text.c_str(), "other");
+        }
+    }
+}
+
+std::vector<const void*> g_gone;
+void RecordGone(const void* object) { g_gone.push_back(object); }
+
+// A copy into a store released by an ended command carries what a plain copy carries; the
+// release frees the values and reports the store gone, as destroying the command would.
+TEST_F(CommandTest, ACopyIntoAReleasedStoreIsAPlainCopyAndTheReleaseEndsTheStore) {
+    Command command;
+    command.InitWithCommandWord(open_);
+    Fill(&command);
+    command.parameters->SetKeyValueString("who", "the troll");
+    KeyValueStore* store = nullptr;
+    {
+        Command ended(command);
+        ended.parameters->SetKeyValueInteger("written_by_a_handler", 1);
+        void (*kept)(const void*) = g_on_data_object_destroyed.load();
+        g_on_data_object_destroyed.store(RecordGone);
+        g_gone.clear();
+        const KeyValueStore* ended_store = ended.parameters;
+        store = ended.ReleaseParameters();
+        g_on_data_object_destroyed.store(kept);
+        EXPECT_EQ(store, ended_store);
+        EXPECT_EQ(store->GetCount(), 0);
+        EXPECT_EQ(g_gone, std::vector<const void*>{store});
+        EXPECT_EQ(ended.parameters, nullptr);
+    }  // the ended command is destroyed without its store
+    Command copy(command, store);
+    Command plain(command);
+    EXPECT_EQ(copy.parameters, store);
+    command.parameters->SetKeyValueInteger("stale", 2);
+    EXPECT_STREQ(copy.ToString().c_str(), plain.ToString().c_str());
+    EXPECT_EQ(copy.parameters->GetCount(), 2);
+    EXPECT_EQ(copy.parameters->FindKeyValue("written_by_a_handler"), nullptr);
+    EXPECT_EQ(copy.command_word, plain.command_word);
+    EXPECT_EQ(copy.queue_time, plain.queue_time);
+    EXPECT_EQ(copy.position[0], plain.position[0]);
+    EXPECT_EQ(copy.position[2], plain.position[2]);
+    EXPECT_STREQ(copy.text.c_str(), plain.text.c_str());
+    EXPECT_EQ(copy.boolean_value, plain.boolean_value);
+    EXPECT_EQ(copy.integer_value, plain.integer_value);
+    EXPECT_EQ(copy.float_value, plain.float_value);
+    EXPECT_EQ(copy.reserved, plain.reserved);
 }
 
 }  // namespace

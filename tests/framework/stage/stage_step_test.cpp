@@ -514,6 +514,71 @@ TEST_F(StageStepTest, EachActorHandlesTheCommandAsQueuedAndEachHandledCommandIsR
     EXPECT_EQ(stage_.command_queue.Count(), 0);
 }
 
+// The stores of one step's handled commands take the next steps' commands: each command still
+// reaches its actor exactly as queued, whatever the handlers wrote into theirs before, whether
+// queued alone or to each of many (past the queue's first room), and an entry whose actor went
+// keeps nothing for later.
+TEST_F(StageStepTest, CommandsOfLaterStepsReachTheirActorsAsQueued) {
+    const struct {
+        const char* name;
+        int to_each;      // actors told the broadcast command
+        int alone;        // actors told their own command
+        bool one_deleted;  // the first actor of the broadcast is gone before the step
+        const char* parameter;
+    } kSteps[] = {
+        {"a first step", 3, 1, false, "first"},
+        {"fewer commands than stores kept", 1, 0, false, "second"},
+        {"more than before", 6, 3, false, "third"},
+        {"an actor gone before the step", 4, 2, true, "fourth"},
+        {"past the queue's first room", 700, 5, false, "fifth"},
+        {"after the largest step", 2, 2, false, "sixth"},
+    };
+    std::vector<std::unique_ptr<FakeActor>> actors;
+    for (int i = 0; i < 710; i++) actors.emplace_back(new FakeActor(&stage_));
+    std::vector<std::string> heard;
+    for (auto& actor : actors) {
+        actor->on_command = [&](Command* command) {
+            heard.push_back(std::string(command->parameters->ToCompactString().c_str()) + " " +
+                            std::to_string(command->integer_value) + " " + command->text.c_str());
+            command->text.Assign("changed by the handler");
+            command->parameters->SetKeyValueInteger("added", 1);
+            command->parameters->SetKeyValueString("name", "rewritten");
+        };
+    }
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        heard.clear();
+        for (auto& actor : actors) actor->serial = 1, actor->handled.clear();
+        Command broadcast;
+        broadcast.InitWithCommandWord(3);
+        broadcast.integer_value = step.to_each;
+        broadcast.text.Assign(step.parameter);
+        broadcast.parameters->SetKeyValueString("name", step.parameter);
+        broadcast.parameters->SetKeyValueFloat("amount", 2.5f);
+        std::vector<FakeActor*> targets;
+        for (int i = 0; i < step.to_each; i++) targets.push_back(actors[i].get());
+        stage_.QueueActorCommandToEach(targets.data(), static_cast<int>(targets.size()), &broadcast);
+        std::vector<std::string> expected(step.to_each - (step.one_deleted ? 1 : 0),
+                                          std::string(broadcast.parameters->ToCompactString().c_str()) + " " +
+                                              std::to_string(step.to_each) + " " + step.parameter);
+        for (int i = 0; i < step.alone; i++) {
+            Command own;
+            own.InitWithCommandWord(4);
+            own.integer_value = i;
+            own.parameters->SetKeyValueInteger("index", i);
+            stage_.QueueActorCommand(actors[step.to_each + i].get(), &own);
+            expected.push_back(std::string(own.parameters->ToCompactString().c_str()) + " " + std::to_string(i) + " ");
+        }
+        if (step.one_deleted) actors[0]->serial = 0;
+        stage_.Step(0.01f);
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(stage_.command_queue.Count(), 0);
+        const int most_kept = SpareCommandStores::kMaxKept;
+        EXPECT_LE(stage_.spare_command_stores.stores.Count(), most_kept);
+        for (KeyValueStore* store : stage_.spare_command_stores.stores) EXPECT_EQ(store->GetCount(), 0);
+    }
+}
+
 // Objects queued for deletion go in the next step, each once however often it was queued, also
 // when one was deleted before the step; the others stay.
 TEST_F(StageStepTest, TheStepDeletesTheQueuedObjects) {

@@ -419,6 +419,36 @@ TEST_F(EnemyUnitTest, AUnitAggroesOnAPlayerInSightWithinItsRadiusWhileOnScreen) 
     camera->LookAt(vec3_t{0, 0, -1600}, vec3_t{0, -100, 0}, vec3_t{0, 0, -1});
 }
 
+// A hurt friend, a hurt player or a player starting a hold aggroes exactly the units whose type
+// asks for that word; every other word and unit is heard without aggroing.
+TEST_F(EnemyUnitTest, DamageAndHoldWordsAggroOnlyTheTypesThatAskForThem) {
+    const char* kSwitches[] = {"", "aggro_on_friend_damaged", "aggro_on_player_damaged",
+                               "aggro_on_player_hold_interaction"};
+    const struct {
+        const char* word;
+        const char* aggroes;  // the switch under which the word aggroes
+    } kWords[] = {
+        {"enemy_damaged", "aggro_on_friend_damaged"},
+        {"player_damaged", "aggro_on_player_damaged"},
+        {"player_started_hold_interaction", "aggro_on_player_hold_interaction"},
+        {"reset_route", nullptr},
+    };
+    for (const char* on : kSwitches) {
+        for (const auto& w : kWords) {
+            SCOPED_TRACE(std::string(w.word) + " / " + (*on ? on : "no switch"));
+            const std::string keys = *on ? "<node id=\"" + std::string(on) + "\" type=\"BOOLEAN\" value=\"true\"/>" : "";
+            SOActor* unit = Unit(Custom(keys), 100, 100, "<node id=\"aggro_radius\" value=\"400\"/>");
+            SOActor* player = Kind(ACTOR_KIND_PLAYER, 300, 100);
+            ASSERT_EQ(Unit(unit)->flags & UNIT_STATE_AGGRO, 0);
+            Send(unit, w.word, [player](Command* command) { command->object.Set(player); });
+            const bool expected = w.aggroes && strcmp(w.aggroes, on) == 0;
+            EXPECT_EQ((Unit(unit)->flags & UNIT_STATE_AGGRO) != 0, expected);
+            stage_.DeleteStageObject(player);
+            stage_.DeleteStageObject(unit);
+        }
+    }
+}
+
 TEST_F(EnemyUnitTest, AUnitOnScreenForMoreThanTwoSecondsIsRecordedSeenOnce) {
     // An 800 x 600 screen for the test's length.
     struct ScreenGuard {

@@ -365,6 +365,42 @@ TEST_F(DamageReactionsTest, APlayerHitRumblesFlashesAndTellsEveryUnitWhoseUnitDe
     EXPECT_FLOAT_EQ(camera.overlays[0]->alpha, 1.0f);
 }
 
+// Hit after hit, as units come and go, each hit tells exactly the units there at that hit, in
+// the cache's order, none kept from an earlier hit.
+TEST_F(DamageReactionsTest, EachPlayerHitTellsTheUnitsThereAtThatHit) {
+    SOActor* player = Actor(ACTOR_KIND_PLAYER, 0, 0);
+    const PlayerDataAttached attached(player);
+    std::vector<SOActor*> units;
+    const struct {
+        const char* name;
+        int added;
+        std::vector<int> deleted;  // indices into the units there before the hit
+    } kHits[] = {
+        {"three units", 3, {}},
+        {"two of them gone", 0, {0, 2}},
+        {"four more", 4, {}},
+        {"all but the last gone", 0, {0, 1, 2, 3}},
+        {"none left", 0, {0}},
+        {"one again", 1, {}},
+    };
+    for (const auto& hit : kHits) {
+        SCOPED_TRACE(hit.name);
+        std::vector<SOActor*> gone;
+        for (int index : hit.deleted) gone.push_back(units[index]);
+        for (SOActor* unit : gone) {
+            units.erase(std::find(units.begin(), units.end(), unit));
+            stage_.DeleteStageObject(unit);
+        }
+        for (int i = 0; i < hit.added; i++) units.push_back(Actor(ACTOR_KIND_UNIT, 50.0f + 40.0f * i, 0));
+        stage_.command_queue.Clear();
+        DamageInfo record = Record(player, player, 10);
+        DamageRules::OnPlayerDamaged(&record);
+        std::vector<const StageActor*> told, there(units.begin(), units.end());
+        for (const StageCommandQueueEntry* entry : Queued("player_damaged")) told.push_back(entry->target);
+        EXPECT_EQ(told, there);
+    }
+}
+
 TEST_F(DamageReactionsTest, KnockbackPushesAwayFromTheOriginInTheGroundPlane) {
     SOActor* source = Actor(ACTOR_KIND_UNIT, 0, 0);
     const struct {

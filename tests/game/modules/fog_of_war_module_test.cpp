@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,96 @@ TEST_F(FogOfWarModuleTest, ClearedFogStaysClearUntilTheNextStageLoad) {
     fog_.OnStageLoaded(&stage_);
     EXPECT_EQ(CountClear(), 0);
     EXPECT_EQ(fog_.GetFog(20, 20), 1.0f);
+}
+
+// A player standing still clears nothing more, so its update may leave the grid alone: through
+// stops, moves, returns, a grown radius and a fresh load, every update leaves each cell as
+// clearing round every living player every update does.
+TEST_F(FogOfWarModuleTest, EachUpdateLeavesTheFogAsClearingRoundEveryPlayerDoes) {
+    const struct {
+        const char* name;
+        float column, row;  // the first player's point
+        int extra_radius;
+        bool load_first;
+    } kSteps[] = {
+        {"first clear", 20, 20, 0, false},
+        {"standing still", 20, 20, 0, false},
+        {"a small step within the cell", 20.3f, 20, 0, false},
+        {"standing still again", 20.3f, 20, 0, false},
+        {"moved on", 35.7f, 22.1f, 0, false},
+        {"back where it stood", 20.3f, 20, 0, false},
+        {"a grown radius at the same point", 20.3f, 20, 3, false},
+        {"the same point after a fresh load", 20.3f, 20, 3, true},
+        {"negative zero", -0.0f, 5, 0, false},
+        {"zero", 0.0f, 5, 0, false},
+    };
+    fog_.OnStageLoaded(&stage_);
+    GloomkinModuleFogOfWar reference(&game_);
+    reference.OnStageLoaded(&stage_);
+    SOActor* mover = Player(20, 20);
+    SOActor* still = Player(70, 40, 1);
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        if (step.load_first) {
+            fog_.OnStageLoaded(&stage_);
+            reference.OnStageLoaded(&stage_);
+        }
+        mover->transform.stage_position[0] = step.column * kCell;
+        mover->transform.stage_position[1] = step.row * kCell;
+        data_[0].stat_modifiers.SetKeyValueInteger("extra_map_unfog_distance", step.extra_radius);
+        fog_.OnStageUpdate(&stage_, 0.016f);
+        for (const SOActor* player : {mover, still}) {
+            const int radius = reference.reveal_radius + (player == mover ? step.extra_radius : 1);
+            reference.ClearAround(player->transform.stage_position[0], player->transform.stage_position[1], radius);
+        }
+        int differing = 0;
+        for (int row = 0; row < kStageHeight; row++) {
+            for (int column = 0; column < kStageWidth; column++) {
+                differing += fog_.GetFog(column, row) != reference.GetFog(column, row);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(CountClear(), 0);
+    }
+}
+
+// Every cell of the square round the point takes min(its fog, (float) clamp((k - px)^2 +
+// (l - py)^2 - r^2, 0, 1)), computed one cell at a time in doubles, bit for bit: for odd and even
+// row lengths, points between cells, at the grid's edges and over fog already partly cleared.
+TEST_F(FogOfWarModuleTest, ClearingGivesEachCellItsClampedSquaredDistanceBitForBit) {
+    const struct {
+        float column, row;
+        int radius;
+    } kClears[] = {
+        {30, 30, 8}, {30.05f, 30.5f, 8}, {31.37f, 29.91f, 7}, {0.5f, 0.5f, 8}, {199.2f, 149.7f, 9},
+        {1, 140.25f, 3}, {100.99f, 75.01f, 1}, {100.5f, 75.5f, 0}, {33.3f, 31.1f, 12}, {57.123f, 88.456f, 10},
+    };
+    fog_.OnStageLoaded(&stage_);
+    std::vector<float> expected(static_cast<size_t>(kStageWidth) * kStageHeight, GloomkinModuleFogOfWar::kFogged);
+    for (const auto& clear : kClears) {
+        SCOPED_TRACE(std::to_string(clear.column) + "," + std::to_string(clear.row) + " r " + std::to_string(clear.radius));
+        const float x = clear.column * kCell, y = clear.row * kCell;
+        fog_.ClearAround(x, y, clear.radius);
+        const double px = static_cast<double>(x) / kCell, py = static_cast<double>(y) / kCell, r = clear.radius;
+        for (int l = 0; l < kStageHeight; l++) {
+            for (int k = 0; k < kStageWidth; k++) {
+                if (k < std::trunc(px - r) || k > std::floor(px + r) || l < std::trunc(py - r) || l > std::floor(py + r)) {
+                    continue;
+                }
+                const double dx = k - px, dy = l - py;
+                float& cell = expected[static_cast<size_t>(l) * kStageWidth + k];
+                cell = std::min(cell, static_cast<float>(std::min(std::max(dx * dx + dy * dy - r * r, 0.0), 1.0)));
+            }
+        }
+        int differing = 0;
+        for (int l = 0; l < kStageHeight; l++) {
+            for (int k = 0; k < kStageWidth; k++) {
+                const float got = fog_.GetFog(k, l), want = expected[static_cast<size_t>(l) * kStageWidth + k];
+                differing += memcmp(&got, &want, sizeof got) != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(FogOfWarModuleTest, TheGridTakesTheStagesSizeHoweverLarge) {
