@@ -4,8 +4,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/stage/objects/frustum.h"
@@ -115,6 +120,38 @@ inline bool BoxReached(const float* box_bounds, const float* box) {
            !(a[2] >= box[5]);
 }
 
+// BoxReached against one query box, made for many boxes: the axes are compared at once where
+// the machine can, with the same comparisons (a part not a number reaches as it does there).
+class BoxTest {
+public:
+    explicit BoxTest(const float* box)
+#if defined(__SSE2__)
+        : low(_mm_setr_ps(box[0], box[1], box[2], 0.0f)), high(_mm_setr_ps(box[3], box[4], box[5], 0.0f)) {
+    }
+#else
+        : query(box) {
+    }
+#endif
+    // entry: six floats (min x y z, max x y z) and at least four bytes after them.
+    bool Reached(const float* entry) const {
+#if defined(__SSE2__)
+        const __m128 entry_low = _mm_loadu_ps(entry);       // min x y z, max x
+        const __m128 entry_high = _mm_loadu_ps(entry + 3);  // max x y z, the bytes after
+        const __m128 reached = _mm_and_ps(_mm_cmpnle_ps(entry_high, low), _mm_cmpnge_ps(entry_low, high));
+        return (_mm_movemask_ps(reached) & 7) == 7;
+#else
+        return BoxReached(entry, query);
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 low, high;
+#else
+    const float* query;
+#endif
+};
+
 inline bool Reached(const float* bounds, const float* box, const vec3_t& centre, float radius, bool sphere) {
     return sphere ? SphereReached(bounds, centre, radius) : BoxReached(bounds + 4, box);
 }
@@ -205,10 +242,53 @@ bool EntryCurrent(const TiledTile* tile, int i, const StageObject* object) {
            sphere.list_order == object->list_order;
 }
 
+using TiledHead = SpatialDatabaseImplementation::TiledDatabase::Head;
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+// The head's reach square and the grid's count of the tile by its reach, after the tile's count
+// or largest reach changed.
+void NoteHeadChanged(TiledTile* tile) {
+    TiledHead* head = tile->head;
+    float* square = head->reach_square;
+    int32_t bucket = -1;
+    if (head->count == 0) {
+        square[0] = square[2] = kInfinity;
+        square[1] = square[3] = -kInfinity;
+    } else if (!tile->inner || !(head->max_reach >= 0.0f)) {
+        square[0] = square[2] = -kInfinity;
+        square[1] = square[3] = kInfinity;
+        if (tile->inner) bucket = SpatialDatabaseImplementation::TiledDatabase::kReachBuckets - 1;
+    } else {
+        const float margin = head->max_reach + 1.0f;
+        square[0] = tile->square[0] - margin;
+        square[1] = tile->square[1] + margin;
+        square[2] = tile->square[2] - margin;
+        square[3] = tile->square[3] + margin;
+        const float rounded = std::ceil(head->max_reach);
+        const int32_t last = SpatialDatabaseImplementation::TiledDatabase::kReachBuckets - 1;
+        bucket = rounded < static_cast<float>(last) ? static_cast<int32_t>(rounded) : last;
+    }
+    if (bucket != tile->reach_bucket) tile->grid->CountReach(tile, bucket);
+}
+
 void SyncHead(TiledTile* tile) {
     tile->head->boxes = tile->boxes.Items();
     tile->head->spheres = tile->spheres.Items();
     tile->head->count = tile->objects.Count();
+    NoteHeadChanged(tile);
+}
+
+// The grid's count of its objects of the type, and its layers with it.
+void CountType(SpatialDatabaseImplementation::TiledDatabase* grid, int32_t type, int32_t change) {
+    const int32_t slot = type >= 0 && type < 32 ? type : 32;
+    grid->type_counts[slot] += change;
+    const int32_t count = grid->type_counts[slot];
+    if (count != 0 && count != change) return;
+    uint32_t mask = 0;
+    for (int32_t t = 0; t < 32; t++) {
+        if (grid->type_counts[t] > 0) mask |= 1u << t;
+    }
+    grid->layer_mask = grid->type_counts[32] > 0 ? ~0u : mask;
 }
 
 // The tile's largest reach, found again among its entries; a reach not a number stops the
@@ -220,6 +300,7 @@ void RefindMaxReach(TiledTile* tile) {
         largest = std::isnan(reach) ? reach : std::max(largest, reach);
     }
     tile->head->max_reach = largest;
+    NoteHeadChanged(tile);
 }
 
 // The tile's largest reach after entries i's reach changed from before: widened at once, found
@@ -228,6 +309,7 @@ void FollowReach(TiledTile* tile, int i, float before) {
     const float reach = tile->spheres[i].reach;
     if (reach >= tile->head->max_reach || std::isnan(reach)) {
         tile->head->max_reach = reach;
+        NoteHeadChanged(tile);
     } else if (!(before < tile->head->max_reach)) {
         RefindMaxReach(tile);
     }
@@ -244,6 +326,7 @@ void AddToTile(TiledTile* tile, StageObject* object, float reach) {
     tile->boxes.Add(box);
     tile->spheres.Add(sphere);
     CopyIntoEntry(tile, tile->objects.Count() - 1, object);
+    CountType(tile->grid, sphere.type, 1);
     SyncHead(tile);
 }
 
@@ -271,6 +354,7 @@ void RemoveFromTile(TiledTile* tile, StageObject* object) {
     object->spatial_slot = -1;
     tile->boxes[i] = tile->boxes[last];
     tile->boxes.RemoveAt(last);
+    CountType(tile->grid, tile->spheres[i].type, -1);
     const float reach = tile->spheres[i].reach;
     tile->spheres[i] = tile->spheres[last];
     tile->spheres.RemoveAt(last);
@@ -291,6 +375,7 @@ void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const
         tile->max_z = std::max(tile->max_z, box[5]);
         tile->head->max_reach = std::max(tile->head->max_reach, reach);
     }
+    NoteHeadChanged(tile);
 }
 
 void DeletePage(SpatialDatabaseImplementation::TreeDatabase::Page* page) {
@@ -366,16 +451,33 @@ SpatialDatabaseImplementation::TiledDatabase::TiledDatabase(int32_t size, int32_
     rows = std::max(height / tile_size, 1);
     stored_columns = std::min(columns, 200);
     stored_rows = std::min(rows, 200);
+    whole = stored_columns == columns && stored_rows == rows;
     tiles = new Tile[stored_columns * stored_rows];
     heads = new Head[stored_columns * stored_rows];
+    const float edge = static_cast<float>(tile_size);
     for (int i = 0; i < stored_columns * stored_rows; i++) {
         tiles[i].head = &heads[i];
+        tiles[i].grid = this;
+        const int column = i % stored_columns, row = i / stored_columns;
+        tiles[i].square[0] = static_cast<float>(column) * edge;
+        tiles[i].square[1] = static_cast<float>(column + 1) * edge;
+        tiles[i].square[2] = static_cast<float>(row) * edge;
+        tiles[i].square[3] = static_cast<float>(row + 1) * edge;
+        tiles[i].inner = whole && column > 0 && column < columns - 1 && row > 0 && row < rows - 1;
         tiles[i].kind = 0;
         tiles[i].objects.SetCapacity(4);
         tiles[i].boxes.SetCapacity(4);
         tiles[i].spheres.SetCapacity(4);
         SyncHead(&tiles[i]);
     }
+}
+
+void SpatialDatabaseImplementation::TiledDatabase::CountReach(Tile* tile, int32_t bucket) {
+    if (tile->reach_bucket >= 0) reach_tiles[tile->reach_bucket]--;
+    tile->reach_bucket = bucket;
+    if (bucket >= 0) reach_tiles[bucket]++;
+    if (bucket > reach_top) reach_top = bucket;
+    while (reach_top >= 0 && reach_tiles[reach_top] == 0) reach_top--;
 }
 
 void SpatialDatabaseImplementation::LinkImplementation::OnObjectChanged(StageObject* object) {
@@ -632,6 +734,7 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
             FollowReach(current, index, before);
         } else {
             current->head->max_reach = std::max(current->head->max_reach, filing.reach);
+            NoteHeadChanged(current);
         }
         return;
     }
@@ -667,6 +770,35 @@ void SpatialDatabaseImplementation::Remove(StageObject* object) {
 namespace {
 
 using TileRange = SpatialDatabaseImplementation::TileRange;
+using TiledGrid = SpatialDatabaseImplementation::TiledDatabase;
+
+// The range cut to the tiles whose objects the grid's reach bound lets reach the box: each tile
+// left out is empty or an inner tile whose own reach test skips it. Only a range inside the
+// grid's border is cut (border tiles are never skipped), and none while a tile's reach is
+// unbounded.
+void NarrowToReach(const TiledGrid* grid, const float* box, TileRange* range) {
+    const int32_t bound = grid->ReachBound();
+    if (bound >= TiledGrid::kReachBuckets - 1) return;
+    if (range->c0 <= 0 || range->c1 >= grid->columns - 1 || range->r0 <= 0 || range->r1 >= grid->rows - 1) return;
+    // A tile's test widens its square by its reach and a unit; a unit more covers the rounding
+    // of the cells' edges here.
+    const float margin = static_cast<float>(bound) + 2.0f;
+    const float size = static_cast<float>(grid->tile_size);
+    // A coordinate not a number cuts nothing.
+    auto first = [&](float edge, int lo, int hi) {
+        const float cell = std::floor((edge - margin) / size);
+        return cell > static_cast<float>(lo) ? (cell < static_cast<float>(hi) ? static_cast<int>(cell) : hi) : lo;
+    };
+    auto last = [&](float edge, int lo, int hi) {
+        const float cell = std::floor((edge + margin) / size);
+        return cell < static_cast<float>(hi) ? (cell > static_cast<float>(lo) ? static_cast<int>(cell) : lo) : hi;
+    };
+    const TileRange wide = *range;
+    range->c0 = first(box[0], wide.c0, wide.c1);
+    range->c1 = last(box[3], wide.c0, wide.c1);
+    range->r0 = first(box[1], wide.r0, wide.r1);
+    range->r1 = last(box[4], wide.r0, wide.r1);
+}
 
 TileRange RangeOf(const SpatialDatabaseImplementation::TiledDatabase* grid, const float* box) {
     // A grid of one tile (the coarse one) covers every box with it.
@@ -738,16 +870,20 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     // A tile's entries hold the bounds, type and key of its objects in rows: the row of the
     // test's bounds is read for every object, the other only for the objects reached, and only
     // those reached and of the layers asked for are read, by the filter.
+    const BoxTest box_test(box);
     auto visit_entries_with = [&](const TiledDatabase::Head* head, auto by_sphere) {
-        make_room(static_cast<size_t>(head->count));
-        for (int32_t i = 0; i < head->count; i++) {
-            if (by_sphere.value ? !SphereReached(head->spheres[i].sphere, centre, radius)
-                                : !BoxReached(head->boxes[i].box, box)) {
+        const int32_t count = head->count;
+        const TiledDatabase::BoxEntry* boxes = head->boxes;
+        const TiledDatabase::SphereEntry* spheres = head->spheres;
+        make_room(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; i++) {
+            if (by_sphere.value ? !SphereReached(spheres[i].sphere, centre, radius)
+                                : !box_test.Reached(boxes[i].box)) {
                 continue;
             }
-            const TiledDatabase::SphereEntry& sphere = head->spheres[i];
+            const TiledDatabase::SphereEntry& sphere = spheres[i];
             if ((query->layers & (1u << sphere.type)) == 0) continue;
-            StageObject* object = head->boxes[i].object;
+            StageObject* object = boxes[i].object;
             if (query->filter && !query->filter->Accept(object)) continue;
             take(object, sphere.type, sphere.list_order);
         }
@@ -757,29 +893,24 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
         else visit_entries_with(head, std::false_type());
     };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
-        const TileRange range = grid == fine_grid ? fine_range : RangeOf(grid, box);
-        // A grid storing all its tiles is indexed directly (the range lies inside it); a wrapped
-        // one through its wrapping.
-        const bool whole = grid->stored_columns == grid->columns && grid->stored_rows == grid->rows;
-        const float size = static_cast<float>(grid->tile_size);
+        // A grid holding no object of the layers asked for has nothing to give.
+        if ((query->layers & grid->layer_mask) == 0) continue;
+        TileRange range = grid == fine_grid ? fine_range : RangeOf(grid, box);
+        if (grid->whole) NarrowToReach(grid, box, &range);
         for (int r = range.r0; r <= range.r1; r++) {
-            // An inner tile of an unwrapped grid holds only objects whose filing points lie in it
-            // (the border tiles also take those clamped in from outside, and a wrapped grid's
-            // tiles are shared, so those are always visited), and each reaches at most the
-            // tile's reach from its point: a tile whose square, widened by that reach and a
-            // unit's margin for rounding, misses the box holds nothing the query finds.
-            const bool inner_row = whole && r > 0 && r < grid->rows - 1;
-            const float y0 = static_cast<float>(r) * size, y1 = static_cast<float>(r + 1) * size;
+            // A grid storing all its tiles is indexed directly (the range lies inside it); a
+            // wrapped one through its wrapping.
+            const TiledDatabase::Head* row = grid->whole ? &grid->heads[r * grid->stored_columns] : nullptr;
             for (int c = range.c0; c <= range.c1; c++) {
-                const TiledDatabase::Head* head =
-                    whole ? &grid->heads[r * grid->stored_columns + c] : grid->GetHead(c, r);
-                if (head->count == 0) continue;
-                if (inner_row && c > 0 && c < grid->columns - 1 && head->max_reach >= 0.0f) {
-                    const float margin = head->max_reach + 1.0f;
-                    const float x0 = static_cast<float>(c) * size, x1 = static_cast<float>(c + 1) * size;
-                    if (x1 + margin < box[0] || x0 - margin > box[3] || y1 + margin < box[1] || y0 - margin > box[4]) {
-                        continue;
-                    }
+                const TiledDatabase::Head* head = row ? &row[c] : grid->GetHead(c, r);
+                // An inner tile of an unwrapped grid holds only objects whose filing points lie
+                // in it (the border tiles also take those clamped in from outside, and a wrapped
+                // grid's tiles are shared, so those are always visited), and each reaches at
+                // most the tile's reach from its point: a tile whose reach square misses the box
+                // (or that is empty) holds nothing the query finds.
+                const float* square = head->reach_square;
+                if ((square[1] < box[0]) | (square[0] > box[3]) | (square[3] < box[1]) | (square[2] > box[4])) {
+                    continue;
                 }
                 visit_entries(head);
             }

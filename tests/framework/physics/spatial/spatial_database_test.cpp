@@ -545,6 +545,76 @@ TEST_F(SpatialTest, TileReachFollowsItsLargestObject) {
     }
 }
 
+// A query looks only as far round its box as the farthest reach of any object in the grid's
+// inner tiles, and passes over a grid holding nothing of the layers it asks for. One object
+// goes through a run of changes among a crowd of short-reaching actors and sound sources (one
+// sound source in the stage-sized tile, and a far-reaching actor in a border tile, which the
+// bound leaves out as such tiles are always looked at): after each the grid's reach bound is its
+// farthest reaching inner tile's, and queries over all the tiles round it and out to the border,
+// of each layer, answer as the type lists do.
+TEST_F(SpatialTest, QueriesLookAsFarAsTheGridsFarthestReachAndSkipGridsWithoutTheirLayers) {
+    SetUpStage(1800, 1800);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    // Actors and sound sources of reach 10, two to a tile over the inner tiles but those round
+    // column 7, row 7, where the mover is.
+    for (int row = 1; row < 14; row++) {
+        for (int column = 1; column < 14; column++) {
+            if (std::abs(row - 7) <= 2 && std::abs(column - 7) <= 2) continue;
+            const float x = column * 120.0f + 40.0f, y = row * 120.0f + 40.0f;
+            db.Add(Make(SO_TYPE_ACTOR, x, y, 0, 10, ActorFlags::ALIVE));
+            db.Add(Make(SO_TYPE_SOUND_SOURCE, x + 40.0f, y + 40.0f, 0, 10));
+        }
+    }
+    db.Add(Make(SO_TYPE_SOUND_SOURCE, 300, 300, 0, 400));
+    db.Add(Make(SO_TYPE_ACTOR, 100, 900, 0, 100, ActorFlags::ALIVE));
+    StageObject* mover = Make(SO_TYPE_ACTOR, 900, 900, 0, 10, ActorFlags::ALIVE);
+    db.Add(mover);
+    ASSERT_EQ(db.fine_grid->ReachBound(), 10);
+    enum Change { kInPlace, kThroughIndex, kRemoved };
+    struct Row {
+        const char* name;
+        float x, radius;  // where the mover's sphere goes, and its radius
+        float stretch;    // how far its box reaches past its sphere along +x
+        Change change;
+        int bound;  // the fine grid's reach bound after it
+        bool coarse_actor;  // whether the stage-sized tile then holds an actor
+    } rows[] = {
+        {"grows in place", 900, 100, 0, kInPlace, 100, false},
+        {"shrinks in place", 900, 20, 0, kInPlace, 20, false},
+        // Filed at x 945, reaching 65 from there.
+        {"its box stretched in place", 900, 20, 90, kInPlace, 65, false},
+        {"moved into the next tile", 1000, 20, 90, kThroughIndex, 65, false},
+        {"grows past the fine grid", 1000, 150, 0, kInPlace, 10, true},
+        {"shrinks back into the fine grid", 880, 30, 0, kThroughIndex, 30, false},
+        {"removed", 880, 30, 0, kRemoved, 10, false},
+    };
+    for (const Row& row : rows) {
+        Place(mover, row.x, 900, 0, row.radius);
+        mover->bounds[7] += row.stretch;
+        if (row.change == kInPlace) mover->NoteSpatialFieldsChanged();
+        if (row.change == kThroughIndex) db.Update(mover);
+        if (row.change == kRemoved) db.Remove(mover);
+        EXPECT_EQ(db.fine_grid->ReachBound(), row.bound) << row.name;
+        EXPECT_EQ((db.coarse_grid->layer_mask & kSpatialLayerActor) != 0, row.coarse_actor) << row.name;
+        for (float y = 560; y <= 1240; y += 34) {
+            for (float x = 20; x <= 1240; x += 34) {
+                const vec3_t from{x, y, 0}, to{x + 9, y + 4, 0};
+                float box[6];
+                QueryReach(kSegmentQuery, from, to, 6, box);
+                ASSERT_FALSE(db.WalksTypeLists(&stage_, kSpatialLayerActor, box));
+                for (uint32_t layers : {kSpatialLayerActor, 1u << SO_TYPE_SOUND_SOURCE,
+                                        kSpatialLayerActor | 1u << SO_TYPE_SOUND_SOURCE}) {
+                    SCOPED_TRACE(testing::Message() << row.name << ", at " << x << " " << y << ", layers " << layers);
+                    ExpectGridsAnswerAsTypeLists(db, kSegmentQuery, from, to, 6, layers, nullptr, 4096);
+                    ExpectGridsAnswerAsTypeLists(db, kSphereQuery, from, to, 6, layers, nullptr, 4096);
+                }
+            }
+        }
+    }
+    db.Free();
+}
+
 TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
     SetUpStage(24120, 1200);
     SpatialDatabaseImplementation db;
