@@ -103,6 +103,11 @@ inline bool FoundBefore(const FoundObject& a, const FoundObject& b) {
     return a.index < b.index;
 }
 
+// FoundBefore without the place found: for a sort that keeps the order of equals.
+inline bool ListedBefore(const FoundObject& a, const FoundObject& b) {
+    return a.type != b.type ? a.type < b.type : a.list_order < b.list_order;
+}
+
 // The geometric test both query paths make on an object's bounds (or a tile's copy of them):
 // the bounding spheres reach (touching counts), or the boxes overlap.
 // sphere_bounds: centre and radius; box_bounds: min and max.
@@ -784,14 +789,18 @@ void NarrowToReach(const TiledGrid* grid, const float* box, TileRange* range) {
     // of the cells' edges here.
     const float margin = static_cast<float>(bound) + 2.0f;
     const float size = static_cast<float>(grid->tile_size);
-    // A coordinate not a number cuts nothing.
+    // The cell of a coordinate, clamped into lo..hi before the conversion (lo is at least 1, so
+    // a cell inside is positive and the conversion rounds it down); a coordinate not a number
+    // cuts nothing.
     auto first = [&](float edge, int lo, int hi) {
-        const float cell = std::floor((edge - margin) / size);
-        return cell > static_cast<float>(lo) ? (cell < static_cast<float>(hi) ? static_cast<int>(cell) : hi) : lo;
+        const float cell = (edge - margin) / size;
+        if (!(cell > static_cast<float>(lo))) return lo;
+        return cell < static_cast<float>(hi) ? static_cast<int>(cell) : hi;
     };
     auto last = [&](float edge, int lo, int hi) {
-        const float cell = std::floor((edge + margin) / size);
-        return cell < static_cast<float>(hi) ? (cell > static_cast<float>(lo) ? static_cast<int>(cell) : lo) : hi;
+        const float cell = (edge + margin) / size;
+        if (!(cell < static_cast<float>(hi))) return hi;
+        return cell > static_cast<float>(lo) ? static_cast<int>(cell) : lo;
     };
     const TileRange wide = *range;
     range->c0 = first(box[0], wide.c0, wide.c1);
@@ -799,6 +808,95 @@ void NarrowToReach(const TiledGrid* grid, const float* box, TileRange* range) {
     range->r0 = first(box[1], wide.r0, wide.r1);
     range->r1 = last(box[4], wide.r0, wide.r1);
 }
+
+// What a structured query asks: its box, the sphere of a sphere query, its layers and filter.
+struct QueryShape {
+    const float* box;
+    vec3_t centre;
+    float radius;
+    bool sphere;
+    uint32_t layers;
+    SpatialQueryFilter* filter;
+};
+
+// The objects a structured query found, with their keys, in a row the thread's queries reuse.
+// Room is made before each list or tile is visited, so that taking an object is a plain store.
+class Gathering {
+public:
+    Gathering() : row(Row()), found(row.data()), room(row.size()) {}
+    void MakeRoom(size_t more) {
+        if (room < count + more) Grow(more);
+    }
+    void Take(StageObject* object, int32_t type, uint64_t list_order) {
+        found[count] = FoundObject{type, static_cast<uint32_t>(count), list_order, object};
+        count++;
+    }
+
+private:
+    static std::vector<FoundObject>& Row() {
+        thread_local std::vector<FoundObject> gathered;
+        return gathered;
+    }
+    // Out of the queries' way: the row soon holds what they find.
+    [[gnu::noinline]] void Grow(size_t more) {
+        row.resize(std::max(count + more, 2 * row.size()));
+        found = row.data();
+        room = row.size();
+    }
+
+    std::vector<FoundObject>& row;
+
+public:
+    FoundObject* found;
+    size_t count = 0;
+
+private:
+    size_t room;
+};
+
+// The objects of a list (a tree page's, the lights) the query takes, each tested by its own
+// bounds: most objects round a small box miss it, and their bounds lie apart from their type in
+// the object, so the type is read only for those reached. Out of the grids' way, as most
+// queries find few of them or none.
+[[gnu::noinline]] void GatherListed(const Array<StageObject*>& objects, const QueryShape& shape, Gathering* gathering) {
+    gathering->MakeRoom(static_cast<size_t>(objects.Count()));
+    for (StageObject* object : objects) {
+        if (!Reached(object->bounds, shape.box, shape.centre, shape.radius, shape.sphere)) continue;
+        if ((shape.layers & (1u << object->type)) == 0) continue;
+        if (shape.filter && !shape.filter->Accept(object)) continue;
+        gathering->Take(object, object->type, object->list_order);
+    }
+}
+
+// The objects of a type's tree the query takes, from its root.
+[[gnu::noinline]] void GatherPages(const SpatialDatabaseImplementation::TreeDatabase::Page* root,
+                                   const QueryShape& shape, Gathering* gathering) {
+    using Page = SpatialDatabaseImplementation::TreeDatabase::Page;
+    const Page* stack[kTreeStackSize];
+    int depth = 0;
+    // Pages are filed by the extent of their objects' boxes and spheres, so a page whose box
+    // does not even touch the query box holds nothing either test reaches.
+    auto push_children = [&](const Page* page) {
+        for (const Page* child : page->children) {
+            if (child->count > 0 && BoxesTouch(child->box, shape.box) && depth < kTreeStackSize) {
+                stack[depth++] = child;
+            }
+        }
+    };
+    if (root->children.Count() > 0) {
+        push_children(root);
+    } else if (root->count > 0) {
+        stack[depth++] = root;
+    }
+    while (depth > 0) {
+        const Page* page = stack[--depth];
+        GatherListed(page->objects, shape, gathering);
+        push_children(page);
+    }
+}
+
+// The found objects of a query that found many, in order.
+[[gnu::noinline]] void SortFound(FoundObject* found, size_t count) { std::sort(found, found + count, FoundBefore); }
 
 TileRange RangeOf(const SpatialDatabaseImplementation::TiledDatabase* grid, const float* box) {
     // A grid of one tile (the coarse one) covers every box with it.
@@ -827,8 +925,8 @@ bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layer
     // Both paths give the same answer; the one with less to visit is taken. The grids' cost is
     // the tiles in range; the lists' cost is the objects of the layers asked for.
     int listed = 0;
-    for (int type = 0; type < 8; type++) {
-        if (layers & (1u << type)) listed += source->type_lists[type].Count();
+    for (uint32_t types = layers & 0xffu; types != 0; types &= types - 1) {
+        listed += source->type_lists[__builtin_ctz(types)].Count();
     }
     *fine_range = RangeOf(fine_grid, box);
     return listed <= fine_range->Count();
@@ -839,62 +937,43 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     query->count = 0;
     if (!tree || query->capacity <= 0) return;
     // Every object reached is gathered with its key (read once), then put in the brute-force
-    // passes' order and cut to the capacity, so that both paths answer alike.
-    // The gathering row is made room in before each list or tile is visited, so that taking an
-    // object is a plain store.
-    thread_local std::vector<FoundObject> gathered;
-    size_t found_count = 0;
-    auto make_room = [&](size_t more) {
-        if (gathered.size() < found_count + more) gathered.resize(std::max(found_count + more, 2 * gathered.size()));
-    };
-    auto take = [&](StageObject* object, int32_t type, uint64_t list_order) {
-        gathered[found_count] = FoundObject{type, static_cast<uint32_t>(found_count), list_order, object};
-        found_count++;
-    };
-    // The bounds first: most objects of the tiles round a small box miss it, and their bounds
-    // lie apart from their type in the object, so the type is read only for those reached.
-    // The loop is made once per test, so the kind of test is not asked again for every object.
-    auto visit_with = [&](const Array<StageObject*>& objects, auto by_sphere) {
-        make_room(static_cast<size_t>(objects.Count()));
-        for (StageObject* object : objects) {
-            if (!Reached(object->bounds, box, centre, radius, by_sphere.value)) continue;
-            if ((query->layers & (1u << object->type)) == 0) continue;
-            if (query->filter && !query->filter->Accept(object)) continue;
-            take(object, object->type, object->list_order);
-        }
-    };
-    auto visit = [&](const Array<StageObject*>& objects) {
-        if (sphere) visit_with(objects, std::true_type());
-        else visit_with(objects, std::false_type());
-    };
+    // passes' order and cut to the capacity, so that both paths answer alike. What the loops
+    // read of the query is held apart from it, so that the filter's calls do not make them read
+    // it again.
+    const QueryShape shape{box, centre, radius, sphere, query->layers, query->filter};
+    const uint32_t layers = shape.layers;
+    SpatialQueryFilter* const filter = shape.filter;
+    Gathering gathering;
     // A tile's entries hold the bounds, type and key of its objects in rows: the row of the
     // test's bounds is read for every object, the other only for the objects reached, and only
-    // those reached and of the layers asked for are read, by the filter.
+    // those reached and of the layers asked for are read, by the filter. The loop is made once
+    // per test, so the kind of test is not asked again for every object.
     const BoxTest box_test(box);
     auto visit_entries_with = [&](const TiledDatabase::Head* head, auto by_sphere) {
         const int32_t count = head->count;
         const TiledDatabase::BoxEntry* boxes = head->boxes;
         const TiledDatabase::SphereEntry* spheres = head->spheres;
-        make_room(static_cast<size_t>(count));
+        gathering.MakeRoom(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; i++) {
             if (by_sphere.value ? !SphereReached(spheres[i].sphere, centre, radius)
                                 : !box_test.Reached(boxes[i].box)) {
                 continue;
             }
-            const TiledDatabase::SphereEntry& sphere = spheres[i];
-            if ((query->layers & (1u << sphere.type)) == 0) continue;
+            const TiledDatabase::SphereEntry& entry = spheres[i];
+            if ((layers & (1u << entry.type)) == 0) continue;
             StageObject* object = boxes[i].object;
-            if (query->filter && !query->filter->Accept(object)) continue;
-            take(object, sphere.type, sphere.list_order);
+            if (filter && !filter->Accept(object)) continue;
+            gathering.Take(object, entry.type, entry.list_order);
         }
     };
     auto visit_entries = [&](const TiledDatabase::Head* head) {
         if (sphere) visit_entries_with(head, std::true_type());
         else visit_entries_with(head, std::false_type());
     };
+    const float west = box[0], east = box[3], south = box[1], north = box[4];
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
         // A grid holding no object of the layers asked for has nothing to give.
-        if ((query->layers & grid->layer_mask) == 0) continue;
+        if ((layers & grid->layer_mask) == 0) continue;
         TileRange range = grid == fine_grid ? fine_range : RangeOf(grid, box);
         if (grid->whole) NarrowToReach(grid, box, &range);
         for (int r = range.r0; r <= range.r1; r++) {
@@ -909,54 +988,37 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
                 // most the tile's reach from its point: a tile whose reach square misses the box
                 // (or that is empty) holds nothing the query finds.
                 const float* square = head->reach_square;
-                if ((square[1] < box[0]) | (square[0] > box[3]) | (square[3] < box[1]) | (square[2] > box[4])) {
+                if ((square[1] < west) | (square[0] > east) | (square[3] < south) | (square[2] > north)) {
                     continue;
                 }
                 visit_entries(head);
             }
         }
     }
-    TreeDatabase::Page* stack[kTreeStackSize];
-    for (int type = 0; type < 8; type++) {
-        if ((query->layers & (1u << type)) == 0) continue;
-        int depth = 0;
-        TreeDatabase::Page* root = tree->roots[type];
-        // Pages are filed by the extent of their objects' boxes and spheres, so a page whose
-        // box does not even touch the query box holds nothing either test reaches.
-        auto push_children = [&](TreeDatabase::Page* page) {
-            for (TreeDatabase::Page* child : page->children) {
-                if (child->count > 0 && BoxesTouch(child->box, box) && depth < kTreeStackSize) {
-                    stack[depth++] = child;
-                }
-            }
-        };
-        if (root->children.Count() > 0) {
-            push_children(root);
-        } else if (root->count > 0) {
-            stack[depth++] = root;
-        }
-        while (depth > 0) {
-            TreeDatabase::Page* page = stack[--depth];
-            visit(page->objects);
-            push_children(page);
-        }
+    // The types asked for, in order.
+    for (uint32_t types = layers & 0xffu; types != 0; types &= types - 1) {
+        const TreeDatabase::Page* root = tree->roots[__builtin_ctz(types)];
+        if (root->children.Count() > 0 || root->count > 0) GatherPages(root, shape, &gathering);
     }
     Stage* source = SpatialStage(stage);
-    if ((query->layers & kSpatialLayerLight) && source) visit(source->type_lists[SO_TYPE_LIGHT]);
+    if ((layers & kSpatialLayerLight) && source) GatherListed(source->type_lists[SO_TYPE_LIGHT], shape, &gathering);
     // The keys are unique (the place found breaks ties), so either sort gives the stable order.
-    FoundObject* found = gathered.data();
+    FoundObject* found = gathering.found;
+    const size_t found_count = gathering.count;
     if (query->any_order && found_count <= static_cast<size_t>(query->capacity)) {
         // Left in the order found.
     } else if (found_count <= 32) {
-        // Mostly a handful: sorted in place, without the introsort's set-up.
+        // Mostly a handful: sorted in place, without the introsort's set-up. The sort moves an
+        // object only past those after it in order, so those of equal type and list place keep
+        // the order they were found in without their places being compared.
         for (size_t i = 1; i < found_count; i++) {
             const FoundObject key = found[i];
             size_t j = i;
-            for (; j > 0 && FoundBefore(key, found[j - 1]); j--) found[j] = found[j - 1];
+            for (; j > 0 && ListedBefore(key, found[j - 1]); j--) found[j] = found[j - 1];
             found[j] = key;
         }
     } else {
-        std::sort(found, found + found_count, FoundBefore);
+        SortFound(found, found_count);
     }
     const int count = std::min(static_cast<int>(found_count), static_cast<int>(query->capacity));
     for (int i = 0; i < count; i++) query->items[i] = found[static_cast<size_t>(i)].object;
