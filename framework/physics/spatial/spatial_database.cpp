@@ -206,15 +206,6 @@ bool UsesTree(const StageObject* object) {
            (object->type == SO_TYPE_ACTOR && (GetActorFlags(object) & ActorFlags::STATIC) != 0);
 }
 
-// Grid cell of a coordinate, clamped before the conversion so positions far
-// outside the stage (or not a number) land on the border cell instead of
-// overflowing the integer.
-int CellOf(float coordinate, float size, int offset, int count) {
-    const float cell = std::floor(coordinate / size) + static_cast<float>(offset);
-    if (!(cell > 0.0f)) return 0;
-    if (cell >= static_cast<float>(count - 1)) return count - 1;
-    return static_cast<int>(cell);
-}
 
 // Searched from the end: a whole stage is freed newest first, and a tile lists its objects in
 // the order they came, so the one going is found at once.
@@ -399,6 +390,16 @@ bool LimitToStored(int first, int* last, int stored) {
 
 }  // namespace
 
+// The cell rounded down and offset is compared with the border cells by comparing the quotient
+// with them less the offset (a whole number bounds a quotient as it bounds its floor), and a
+// quotient between them is not negative, so the conversion rounds it down.
+int SpatialGridCell(float coordinate, float size, int offset, int count) {
+    const float quotient = coordinate / size;
+    if (!(quotient >= static_cast<float>(1 - offset))) return 0;
+    if (quotient >= static_cast<float>(count - 1 - offset)) return count - 1;
+    return static_cast<int>(quotient) + offset;
+}
+
 bool SpatialBoxesOverlap(const float* a, const float* b) {
     for (int axis = 0; axis < 3; axis++) {
         if (a[axis + 3] <= b[axis] || a[axis] >= b[axis + 3]) return false;
@@ -501,8 +502,8 @@ SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementatio
 
 SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementation::TiledDatabase::TileAt(
     const float* point) const {
-    const int column = CellOf(point[0], static_cast<float>(tile_size), 0, columns);
-    const int row = CellOf(point[1], static_cast<float>(tile_size), 0, rows);
+    const int column = SpatialGridCell(point[0], static_cast<float>(tile_size), 0, columns);
+    const int row = SpatialGridCell(point[1], static_cast<float>(tile_size), 0, rows);
     return GetTile(column, row);
 }
 
@@ -903,10 +904,10 @@ TileRange RangeOf(const SpatialDatabaseImplementation::TiledDatabase* grid, cons
     if (grid->columns == 1 && grid->rows == 1) return TileRange{0, 0, 0, 0};
     const float size = static_cast<float>(grid->tile_size);
     TileRange range;
-    range.c0 = CellOf(box[0], size, -1, grid->columns);
-    range.c1 = CellOf(box[3], size, 1, grid->columns);
-    range.r0 = CellOf(box[1], size, -1, grid->rows);
-    range.r1 = CellOf(box[4], size, 1, grid->rows);
+    range.c0 = SpatialGridCell(box[0], size, -1, grid->columns);
+    range.c1 = SpatialGridCell(box[3], size, 1, grid->columns);
+    range.r0 = SpatialGridCell(box[1], size, -1, grid->rows);
+    range.r1 = SpatialGridCell(box[4], size, 1, grid->rows);
     LimitToStored(range.c0, &range.c1, grid->stored_columns);
     LimitToStored(range.r0, &range.r1, grid->stored_rows);
     return range;
@@ -1086,10 +1087,10 @@ void SpatialDatabaseImplementation::QueryFrustum(SpatialQuery* query, const Frus
     };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
         const float size = static_cast<float>(grid->tile_size);
-        const int c0 = CellOf(frustum.bounds_min[0], size, 0, grid->columns);
-        const int c1 = CellOf(frustum.bounds_max[0], size, 0, grid->columns);
-        const int r0 = CellOf(frustum.bounds_min[1], size, 0, grid->rows);
-        const int r1 = CellOf(frustum.bounds_max[1], size, 0, grid->rows);
+        const int c0 = SpatialGridCell(frustum.bounds_min[0], size, 0, grid->columns);
+        const int c1 = SpatialGridCell(frustum.bounds_max[0], size, 0, grid->columns);
+        const int r0 = SpatialGridCell(frustum.bounds_min[1], size, 0, grid->rows);
+        const int r1 = SpatialGridCell(frustum.bounds_max[1], size, 0, grid->rows);
         int last_column = c1, last_row = r1;
         // A cut range visits a tile once for all its columns (rows): its test box spans them all.
         const bool columns_cut = LimitToStored(c0, &last_column, grid->stored_columns);

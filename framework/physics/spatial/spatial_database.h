@@ -209,3 +209,7 @@ void SpatialBruteForce(Stage* stage, SpatialQuery* query, const float* box, cons
 void SpatialFrustumBruteForce(Stage* stage, SpatialQuery* query, const Frustum& frustum, int type);
 // Strict overlap on all three axes: a shared face is no overlap.
 bool SpatialBoxesOverlap(const float* a, const float* b);
+// The grid cell of a coordinate in cells of the size, moved by the offset and clamped into
+// 0..count-1 before the conversion, so that positions far outside the stage (or not a number)
+// land on the border cell instead of overflowing the integer.
+int SpatialGridCell(float coordinate, float size, int offset, int count);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -613,6 +614,33 @@ TEST_F(SpatialTest, QueriesLookAsFarAsTheGridsFarthestReachAndSkipGridsWithoutTh
         }
     }
     db.Free();
+}
+
+// A coordinate's grid cell is its quotient by the cell size rounded down, moved by the offset
+// and clamped into the grid, for coordinates on and about the cells' edges, past both ends,
+// far beyond any integer and not a number, in grids of one cell and of many.
+TEST(SpatialGridCellTest, CellIsTheQuotientRoundedDownMovedAndClamped) {
+    auto rounded_down = [](float coordinate, float size, int offset, int count) {
+        const float cell = std::floor(coordinate / size) + static_cast<float>(offset);
+        if (!(cell > 0.0f)) return 0;
+        if (cell >= static_cast<float>(count - 1)) return count - 1;
+        return static_cast<int>(cell);
+    };
+    const float coordinates[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 119.99999f, 120.0f, 120.00001f, -120.0f, -119.99999f,
+                                 -0.5f, 239.5f, 240.0f, 2279.9998f, 2280.0f, 2400.0f, 2520.0f, 1.5e26f, -1.5e26f,
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::nanf(""), 16777216.0f, -16777216.0f};
+    for (int count : {1, 2, 3, 20, 201}) {
+        for (int offset : {-1, 0, 1}) {
+            for (float coordinate : coordinates) {
+                for (float size : {120.0f, 7.0f}) {
+                    EXPECT_EQ(SpatialGridCell(coordinate, size, offset, count),
+                              rounded_down(coordinate, size, offset, count))
+                        << coordinate << " / " << size << " offset " << offset << " of " << count;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
