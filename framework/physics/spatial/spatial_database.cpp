@@ -28,11 +28,20 @@ const float* BoxOf(const StageObject* object) { return object->bounds + 4; }
 vec3_t CentreOf(const StageObject* object) { return vec3_t{object->bounds[0], object->bounds[1], object->bounds[2]}; }
 float RadiusOf(const StageObject* object) { return object->bounds[3]; }
 
-bool AnyNotANumber(const float* values, int count) {
-    for (int i = 0; i < count; i++) {
-        if (std::isnan(values[i])) return true;
-    }
-    return false;
+// Whether a part of an object's bounds is not a number: all ten are asked at once, as nearly
+// every one asked is a number.
+bool AnyBoundNotANumber(const float* bounds) {
+#if defined(__SSE2__)
+    const __m128 first = _mm_loadu_ps(bounds), second = _mm_loadu_ps(bounds + 4);
+    const __m128 last = _mm_setr_ps(bounds[8], bounds[9], 0.0f, 0.0f);
+    const __m128 unordered =
+        _mm_or_ps(_mm_or_ps(_mm_cmpunord_ps(first, first), _mm_cmpunord_ps(second, second)), _mm_cmpunord_ps(last, last));
+    return _mm_movemask_ps(unordered) != 0;
+#else
+    bool any = false;
+    for (int i = 0; i < 10; i++) any |= std::isnan(bounds[i]);
+    return any;
+#endif
 }
 
 // The space an object takes on each axis: its box widened to hold its sphere, the radius taken
@@ -59,7 +68,7 @@ struct Filing {
 
 Filing FilingOf(const StageObject* object) {
     Filing filing;
-    if (AnyNotANumber(object->bounds, 10)) {
+    if (AnyBoundNotANumber(object->bounds)) {
         const float* box = BoxOf(object);
         filing.reach = RadiusOf(object);
         for (int axis = 0; axis < 3; axis++) {
@@ -260,9 +269,16 @@ void NoteHeadChanged(TiledTile* tile) {
         square[1] = tile->square[1] + margin;
         square[2] = tile->square[2] - margin;
         square[3] = tile->square[3] + margin;
-        const float rounded = std::ceil(head->max_reach);
+        // The reach rounded up to a whole unit (it is not negative, so the conversion rounds it
+        // down); a reach past the buckets counts in the last.
         const int32_t last = SpatialDatabaseImplementation::TiledDatabase::kReachBuckets - 1;
-        bucket = rounded < static_cast<float>(last) ? static_cast<int32_t>(rounded) : last;
+        const float reach = head->max_reach;
+        if (reach <= static_cast<float>(last - 1)) {
+            const int32_t whole = static_cast<int32_t>(reach);
+            bucket = static_cast<float>(whole) < reach ? whole + 1 : whole;
+        } else {
+            bucket = last;
+        }
     }
     if (bucket != tile->reach_bucket) tile->grid->CountReach(tile, bucket);
 }

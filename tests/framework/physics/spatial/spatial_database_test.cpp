@@ -587,8 +587,8 @@ TEST_F(SpatialTest, QueriesLookAsFarAsTheGridsFarthestReachAndSkipGridsWithoutTh
         {"its box stretched in place", 900, 20, 90, kInPlace, 65, false},
         {"moved into the next tile", 1000, 20, 90, kThroughIndex, 65, false},
         {"grows past the fine grid", 1000, 150, 0, kInPlace, 10, true},
-        {"shrinks back into the fine grid", 880, 30, 0, kThroughIndex, 30, false},
-        {"removed", 880, 30, 0, kRemoved, 10, false},
+        {"shrinks back into the fine grid", 880, 30.5f, 0, kThroughIndex, 31, false},
+        {"removed", 880, 30.5f, 0, kRemoved, 10, false},
     };
     for (const Row& row : rows) {
         Place(mover, row.x, 900, 0, row.radius);
@@ -641,6 +641,23 @@ TEST(SpatialGridCellTest, CellIsTheQuotientRoundedDownMovedAndClamped) {
             }
         }
     }
+}
+
+// An object with a part of its box in x or y not a number is filed by its sphere's centre,
+// whichever part it is.
+TEST_F(SpatialTest, ABoxPartNotANumberFilesTheObjectByItsSphere) {
+    SetUpStage(1800, 1800);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    for (int part : {4, 5, 7, 8}) {
+        SCOPED_TRACE(testing::Message() << "bounds part " << part);
+        StageObject* object = Make(SO_TYPE_SOUND_SOURCE, 650, 650, 0, 10);
+        object->bounds[part] = std::nanf("");
+        db.Add(object);
+        EXPECT_EQ(object->spatial_link, db.fine_grid->GetTile(5, 5));
+        db.Remove(object);
+    }
+    db.Free();
 }
 
 TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
