@@ -166,6 +166,35 @@ private:
 #endif
 };
 
+// Whether a tile's reach square (min x, -max x, min y, -max y) misses a query box in x or y:
+// its min past the box's max, or its max short of the box's min (the negated max past the
+// negated min), on any side at once where the machine can.
+class ReachSquareTest {
+public:
+    explicit ReachSquareTest(const float* box)
+#if defined(__SSE2__)
+        : query(_mm_setr_ps(box[3], -box[0], box[4], -box[1])) {
+    }
+#else
+        : query{box[3], -box[0], box[4], -box[1]} {
+    }
+#endif
+    bool Misses(const float* square) const {
+#if defined(__SSE2__)
+        return _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(square), query)) != 0;
+#else
+        return (square[0] > query[0]) | (square[1] > query[1]) | (square[2] > query[2]) | (square[3] > query[3]);
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 query;
+#else
+    float query[4];
+#endif
+};
+
 inline bool Reached(const float* bounds, const float* box, const vec3_t& centre, float radius, bool sphere) {
     return sphere ? SphereReached(bounds, centre, radius) : BoxReached(bounds + 4, box);
 }
@@ -254,21 +283,20 @@ const float kInfinity = std::numeric_limits<float>::infinity();
 // or largest reach changed.
 void NoteHeadChanged(TiledTile* tile) {
     TiledHead* head = tile->head;
+    // Kept as min x, -max x, min y, -max y (see the head).
     float* square = head->reach_square;
     int32_t bucket = -1;
     if (head->count == 0) {
-        square[0] = square[2] = kInfinity;
-        square[1] = square[3] = -kInfinity;
+        square[0] = square[1] = square[2] = square[3] = kInfinity;
     } else if (!tile->inner || !(head->max_reach >= 0.0f)) {
-        square[0] = square[2] = -kInfinity;
-        square[1] = square[3] = kInfinity;
+        square[0] = square[1] = square[2] = square[3] = -kInfinity;
         if (tile->inner) bucket = SpatialDatabaseImplementation::TiledDatabase::kReachBuckets - 1;
     } else {
         const float margin = head->max_reach + 1.0f;
         square[0] = tile->square[0] - margin;
-        square[1] = tile->square[1] + margin;
+        square[1] = -(tile->square[1] + margin);
         square[2] = tile->square[2] - margin;
-        square[3] = tile->square[3] + margin;
+        square[3] = -(tile->square[3] + margin);
         // The reach rounded up to a whole unit (it is not negative, so the conversion rounds it
         // down); a reach past the buckets counts in the last.
         const int32_t last = SpatialDatabaseImplementation::TiledDatabase::kReachBuckets - 1;
@@ -320,8 +348,10 @@ void RefindMaxReach(TiledTile* tile) {
 void FollowReach(TiledTile* tile, int i, float before) {
     const float reach = tile->spheres[i].reach;
     if (reach >= tile->head->max_reach || std::isnan(reach)) {
+        // The largest staying as large (the object that has it moving) leaves the head as it is.
+        const bool same = reach == tile->head->max_reach;
         tile->head->max_reach = reach;
-        NoteHeadChanged(tile);
+        if (!same) NoteHeadChanged(tile);
     } else if (!(before < tile->head->max_reach)) {
         RefindMaxReach(tile);
     }
@@ -987,7 +1017,7 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
         if (sphere) visit_entries_with(head, std::true_type());
         else visit_entries_with(head, std::false_type());
     };
-    const float west = box[0], east = box[3], south = box[1], north = box[4];
+    const ReachSquareTest square_test(box);
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
         // A grid holding no object of the layers asked for has nothing to give.
         if ((layers & grid->layer_mask) == 0) continue;
@@ -1004,10 +1034,7 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
                 // grid's tiles are shared, so those are always visited), and each reaches at
                 // most the tile's reach from its point: a tile whose reach square misses the box
                 // (or that is empty) holds nothing the query finds.
-                const float* square = head->reach_square;
-                if ((square[1] < west) | (square[0] > east) | (square[3] < south) | (square[2] > north)) {
-                    continue;
-                }
+                if (square_test.Misses(head->reach_square)) continue;
                 visit_entries(head);
             }
         }

@@ -58,11 +58,12 @@ public:
             // into an empty tile, and found again among those left when the largest leaves or
             // shrinks): a query skips an inner tile whose objects cannot reach its box.
             float max_reach = 0.0f;
-            // Where the tile's objects can reach in x and y (min x, max x, min y, max y): a query
-            // box wholly outside it finds nothing there. An inner tile's square widened by its
-            // reach and a unit's margin for rounding; everywhere for a tile whose objects may lie
-            // anywhere (a border tile, a wrapped grid's, a reach not a number); nowhere for an
-            // empty tile. Kept up with the count and the reach.
+            // Where the tile's objects can reach in x and y, as min x, -max x, min y, -max y (so
+            // that one comparison of each part with the query box's max x, -min x, max y, -min y
+            // tells a box wholly outside it, where nothing is found): an inner tile's square
+            // widened by its reach and a unit's margin for rounding; everywhere for a tile whose
+            // objects may lie anywhere (a border tile, a wrapped grid's, a reach not a number);
+            // nowhere for an empty tile. Kept up with the count and the reach.
             float reach_square[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         };
 
