@@ -118,11 +118,11 @@ public:
         Tile* tiles;
         Head* heads;  // heads[i] is that of tiles[i]
         // The layers of the objects filed in the grid: a bit (1 << type) for each type with an
-        // object here (every bit while an object of a type past 31 is).
+        // object here (every bit while an object of a type outside 0..31 is).
         uint32_t layer_mask = 0;
-        int32_t type_counts[33] = {};  // objects by type; the last, those of a type past 31
-        int32_t reach_tiles[kReachBuckets] = {};
-        int32_t reach_top = -1;
+        int32_t type_counts[33] = {};  // objects by type; the last, those of a type outside 0..31
+        int32_t reach_tiles[kReachBuckets] = {};  // the tiles counted in each bucket
+        int32_t reach_top = -1;  // the highest bucket counting a tile, -1 when none does
     };
 
     class TreeDatabase {
