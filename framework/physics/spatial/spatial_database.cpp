@@ -166,9 +166,9 @@ private:
 #endif
 };
 
-// Whether a tile's reach square (min x, -max x, min y, -max y) misses a query box in x or y:
-// its min past the box's max, or its max short of the box's min (the negated max past the
-// negated min), on any side at once where the machine can.
+// Whether a tile's square (its reach or its boxes', as min x, -max x, min y, -max y) misses a
+// query box in x or y: its min past the box's max, or its max short of the box's min (the
+// negated max past the negated min), on any side at once where the machine can.
 class ReachSquareTest {
 public:
     explicit ReachSquareTest(const float* box)
@@ -311,10 +311,61 @@ void NoteHeadChanged(TiledTile* tile) {
     if (bucket != tile->reach_bucket) tile->grid->CountReach(tile, bucket);
 }
 
+// The head's box square found again among the tile's entries, after one of their boxes or the
+// entries themselves changed.
+void RefindBoxSquare(TiledTile* tile) {
+    float* square = tile->head->box_square;
+    const int count = tile->boxes.Count();
+    if (count == 0) {
+        square[0] = square[1] = square[2] = square[3] = kInfinity;
+        return;
+    }
+    float min_x, max_x, min_y, max_y;
+    bool not_a_number;
+#if defined(__SSE2__)
+    // Each entry's min x y and max x y in the low lanes of two loads, as the box test reads them.
+    __m128 low = _mm_set1_ps(kInfinity), high = _mm_set1_ps(-kInfinity), unordered = _mm_setzero_ps();
+    for (int i = 0; i < count; i++) {
+        const float* box = tile->boxes[i].box;
+        const __m128 mins = _mm_loadu_ps(box);      // min x y z, max x
+        const __m128 maxs = _mm_loadu_ps(box + 3);  // max x y z, the bytes after
+        low = _mm_min_ps(low, mins);
+        high = _mm_max_ps(high, maxs);
+        unordered = _mm_or_ps(unordered, _mm_or_ps(_mm_cmpunord_ps(mins, mins), _mm_cmpunord_ps(maxs, maxs)));
+    }
+    float lows[4], highs[4];
+    _mm_storeu_ps(lows, low);
+    _mm_storeu_ps(highs, high);
+    min_x = lows[0], min_y = lows[1], max_x = highs[0], max_y = highs[1];
+    not_a_number = (_mm_movemask_ps(unordered) & 3) != 0;
+#else
+    min_x = min_y = kInfinity;
+    max_x = max_y = -kInfinity;
+    not_a_number = false;
+    for (int i = 0; i < count; i++) {
+        const float* box = tile->boxes[i].box;
+        not_a_number |= std::isnan(box[0]) | std::isnan(box[1]) | std::isnan(box[3]) | std::isnan(box[4]);
+        min_x = std::min(min_x, box[0]);
+        max_x = std::max(max_x, box[3]);
+        min_y = std::min(min_y, box[1]);
+        max_y = std::max(max_y, box[4]);
+    }
+#endif
+    if (not_a_number) {
+        square[0] = square[1] = square[2] = square[3] = -kInfinity;
+        return;
+    }
+    square[0] = min_x;
+    square[1] = -max_x;
+    square[2] = min_y;
+    square[3] = -max_y;
+}
+
 void SyncHead(TiledTile* tile) {
     tile->head->boxes = tile->boxes.Items();
     tile->head->spheres = tile->spheres.Items();
     tile->head->count = tile->objects.Count();
+    RefindBoxSquare(tile);
     NoteHeadChanged(tile);
 }
 
@@ -781,6 +832,7 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
         // Its bounds may have changed where it is: the tile's reach and copy keep up.
         if (index >= 0) {
             CopyIntoEntry(current, index, object);
+            RefindBoxSquare(current);
             const float before = current->spheres[index].reach;
             current->spheres[index].reach = filing.reach;
             FollowReach(current, index, before);
@@ -1018,6 +1070,9 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
         else visit_entries_with(head, std::false_type());
     };
     const ReachSquareTest square_test(box);
+    // A box test passes over a tile its entries' boxes miss; a sphere test over one its objects
+    // cannot reach.
+    const bool by_boxes = !sphere;
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
         // A grid holding no object of the layers asked for has nothing to give.
         if ((layers & grid->layer_mask) == 0) continue;
@@ -1034,7 +1089,7 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
                 // grid's tiles are shared, so those are always visited), and each reaches at
                 // most the tile's reach from its point: a tile whose reach square misses the box
                 // (or that is empty) holds nothing the query finds.
-                if (square_test.Misses(head->reach_square)) continue;
+                if (square_test.Misses(by_boxes ? head->box_square : head->reach_square)) continue;
                 visit_entries(head);
             }
         }

@@ -65,6 +65,10 @@ public:
             // objects may lie anywhere (a border tile, a wrapped grid's, a reach not a number);
             // nowhere for an empty tile. Kept up with the count and the reach.
             float reach_square[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            // The same for the entries' boxes, as a box test reads them: the smallest min x and y
+            // and the largest max x and y of the boxes (the maxima negated); everywhere while a
+            // part of them is not a number, nowhere for an empty tile. Kept up with the entries.
+            float box_square[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         };
 
         class Tile : public LinkImplementation {

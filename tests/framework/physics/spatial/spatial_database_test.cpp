@@ -644,18 +644,36 @@ TEST(SpatialGridCellTest, CellIsTheQuotientRoundedDownMovedAndClamped) {
 }
 
 // An object with a part of its box in x or y not a number is filed by its sphere's centre,
-// whichever part it is.
+// whichever part it is, and a box query of the tiles round it that reaches it only on that
+// part's side (a part not a number reaches every box) finds it as the type lists do, also with
+// an ordinary object filed after it in its tile.
 TEST_F(SpatialTest, ABoxPartNotANumberFilesTheObjectByItsSphere) {
     SetUpStage(1800, 1800);
     SpatialDatabaseImplementation db;
     db.Initialize(&stage_);
-    for (int part : {4, 5, 7, 8}) {
-        SCOPED_TRACE(testing::Message() << "bounds part " << part);
+    // Enough objects, far away, for the structured path.
+    for (int i = 0; i < 20; i++) db.Add(Make(SO_TYPE_SOUND_SOURCE, 100.0f + 70 * i, 1500, 0, 5));
+    struct Row {
+        int part;
+        vec3_t query;  // a box of half size 5 about it, beyond the object's box on that side
+    } rows[] = {{4, {605, 650, 0}}, {5, {650, 605, 0}}, {7, {705, 650, 0}}, {8, {650, 705, 0}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "bounds part " << row.part);
         StageObject* object = Make(SO_TYPE_SOUND_SOURCE, 650, 650, 0, 10);
-        object->bounds[part] = std::nanf("");
+        object->bounds[row.part] = std::nanf("");
         db.Add(object);
         EXPECT_EQ(object->spatial_link, db.fine_grid->GetTile(5, 5));
+        StageObject* ordinary = Make(SO_TYPE_SOUND_SOURCE, 655, 655, 0, 5);
+        db.Add(ordinary);
+        ASSERT_EQ(ordinary->spatial_link, object->spatial_link);
+        const uint32_t layers = 1u << SO_TYPE_SOUND_SOURCE;
+        float box[6];
+        QueryReach(kBoxQuery, row.query, row.query, 5, box);
+        ASSERT_FALSE(db.WalksTypeLists(&stage_, layers, box));
+        EXPECT_EQ(Box(db, layers, row.query, vec3_t{10, 10, 10}).count(object), 1u);
+        ExpectGridsAnswerAsTypeLists(db, kBoxQuery, row.query, row.query, 5, layers, nullptr, 4096);
         db.Remove(object);
+        db.Remove(ordinary);
     }
     db.Free();
 }
