@@ -646,7 +646,8 @@ TEST(SpatialGridCellTest, CellIsTheQuotientRoundedDownMovedAndClamped) {
 // An object with a part of its box in x or y not a number is filed by its sphere's centre,
 // whichever part it is, and a box query of the tiles round it that reaches it only on that
 // part's side (a part not a number reaches every box) finds it as the type lists do, also with
-// an ordinary object filed after it in its tile.
+// an ordinary object round it filed after it in its tile (reaching none of the query boxes),
+// whether the part was so when the object was filed or became so in place.
 TEST_F(SpatialTest, ABoxPartNotANumberFilesTheObjectByItsSphere) {
     SetUpStage(1800, 1800);
     SpatialDatabaseImplementation db;
@@ -657,14 +658,21 @@ TEST_F(SpatialTest, ABoxPartNotANumberFilesTheObjectByItsSphere) {
         int part;
         vec3_t query;  // a box of half size 5 about it, beyond the object's box on that side
     } rows[] = {{4, {605, 650, 0}}, {5, {650, 605, 0}}, {7, {705, 650, 0}}, {8, {650, 705, 0}}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "bounds part " << row.part);
+    for (int round = 0; round < 8; round++) {
+        const Row& row = rows[round % 4];
+        const bool in_place = round >= 4;
+        SCOPED_TRACE(testing::Message() << "bounds part " << row.part << (in_place ? ", in place" : ""));
         StageObject* object = Make(SO_TYPE_SOUND_SOURCE, 650, 650, 0, 10);
-        object->bounds[row.part] = std::nanf("");
+        if (!in_place) object->bounds[row.part] = std::nanf("");
         db.Add(object);
-        EXPECT_EQ(object->spatial_link, db.fine_grid->GetTile(5, 5));
-        StageObject* ordinary = Make(SO_TYPE_SOUND_SOURCE, 655, 655, 0, 5);
+        // Larger on every side, so that the tile's box square does not rest on the other's box.
+        StageObject* ordinary = Make(SO_TYPE_SOUND_SOURCE, 650, 650, 0, 30);
         db.Add(ordinary);
+        if (in_place) {
+            object->bounds[row.part] = std::nanf("");
+            db.Update(object);
+        }
+        EXPECT_EQ(object->spatial_link, db.fine_grid->GetTile(5, 5));
         ASSERT_EQ(ordinary->spatial_link, object->spatial_link);
         const uint32_t layers = 1u << SO_TYPE_SOUND_SOURCE;
         float box[6];
