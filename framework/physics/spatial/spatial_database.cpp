@@ -244,7 +244,6 @@ bool UsesTree(const StageObject* object) {
            (object->type == SO_TYPE_ACTOR && (GetActorFlags(object) & ActorFlags::STATIC) != 0);
 }
 
-
 // Searched from the end: a whole stage is freed newest first, and a tile lists its objects in
 // the order they came, so the one going is found at once.
 void RemoveSwapping(Array<StageObject*>& list, StageObject* object) {
@@ -896,9 +895,9 @@ using TileRange = SpatialDatabaseImplementation::TileRange;
 using TiledGrid = SpatialDatabaseImplementation::TiledDatabase;
 
 // The range cut to the tiles whose objects the grid's reach bound lets reach the box: each tile
-// left out is empty or an inner tile whose own reach test skips it. Only a range inside the
-// grid's border is cut (border tiles are never skipped), and none while a tile's reach is
-// unbounded.
+// left out is empty or an inner tile whose own reach test skips it (and so its box square, as
+// its boxes lie within its reach). Only a range inside the grid's border is cut (border tiles
+// are never skipped by their reach), and none while a tile's reach is unbounded.
 void NarrowToReach(const TiledGrid* grid, const float* box, TileRange* range) {
     const int32_t bound = grid->ReachBound();
     if (bound >= TiledGrid::kReachBuckets - 1) return;
@@ -1107,7 +1106,8 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
                 // in it (the border tiles also take those clamped in from outside, and a wrapped
                 // grid's tiles are shared, so those are always visited), and each reaches at
                 // most the tile's reach from its point: a tile whose reach square misses the box
-                // (or that is empty) holds nothing the query finds.
+                // (or that is empty) holds nothing the query finds; nor, for a box test, does one
+                // whose entries' boxes all miss it.
                 if (square_test.Misses(by_boxes ? head->box_square : head->reach_square)) continue;
                 visit_entries(head);
             }
