@@ -360,23 +360,6 @@ void RefindBoxSquare(TiledTile* tile) {
     square[3] = -max_y;
 }
 
-// The head's box square after entries' box changed from before to after: widened to take the
-// new box when the old one lay strictly inside it on every side (it bounded no side, so the
-// others still bound them all), else found again among the entries.
-void FollowBoxSquare(TiledTile* tile, const float* before, const float* after) {
-    float* square = tile->head->box_square;
-    const bool inside = before[0] > square[0] && -before[3] > square[1] && before[1] > square[2] &&
-                        -before[4] > square[3];
-    if (!inside || std::isnan(after[0]) || std::isnan(after[1]) || std::isnan(after[3]) || std::isnan(after[4])) {
-        RefindBoxSquare(tile);
-        return;
-    }
-    square[0] = std::min(square[0], after[0]);
-    square[1] = std::min(square[1], -after[3]);
-    square[2] = std::min(square[2], after[1]);
-    square[3] = std::min(square[3], -after[4]);
-}
-
 void SyncHead(TiledTile* tile) {
     tile->head->boxes = tile->boxes.Items();
     tile->head->spheres = tile->spheres.Items();
@@ -847,10 +830,8 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
     if (target == current) {
         // Its bounds may have changed where it is: the tile's reach and copy keep up.
         if (index >= 0) {
-            float before_box[6];
-            std::copy(current->boxes[index].box, current->boxes[index].box + 6, before_box);
             CopyIntoEntry(current, index, object);
-            FollowBoxSquare(current, before_box, current->boxes[index].box);
+            RefindBoxSquare(current);
             const float before = current->spheres[index].reach;
             current->spheres[index].reach = filing.reach;
             FollowReach(current, index, before);
