@@ -4,8 +4,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/physics/spatial/actor_flags.h"
 #include "framework/stage/objects/frustum.h"
@@ -23,11 +28,20 @@ const float* BoxOf(const StageObject* object) { return object->bounds + 4; }
 vec3_t CentreOf(const StageObject* object) { return vec3_t{object->bounds[0], object->bounds[1], object->bounds[2]}; }
 float RadiusOf(const StageObject* object) { return object->bounds[3]; }
 
-bool AnyNotANumber(const float* values, int count) {
-    for (int i = 0; i < count; i++) {
-        if (std::isnan(values[i])) return true;
-    }
-    return false;
+// Whether a part of an object's bounds is not a number: all ten are asked at once, as nearly
+// every one asked is a number.
+bool AnyBoundNotANumber(const float* bounds) {
+#if defined(__SSE2__)
+    const __m128 first = _mm_loadu_ps(bounds), second = _mm_loadu_ps(bounds + 4);
+    const __m128 last = _mm_setr_ps(bounds[8], bounds[9], 0.0f, 0.0f);
+    const __m128 unordered =
+        _mm_or_ps(_mm_or_ps(_mm_cmpunord_ps(first, first), _mm_cmpunord_ps(second, second)), _mm_cmpunord_ps(last, last));
+    return _mm_movemask_ps(unordered) != 0;
+#else
+    bool any = false;
+    for (int i = 0; i < 10; i++) any |= std::isnan(bounds[i]);
+    return any;
+#endif
 }
 
 // The space an object takes on each axis: its box widened to hold its sphere, the radius taken
@@ -54,7 +68,7 @@ struct Filing {
 
 Filing FilingOf(const StageObject* object) {
     Filing filing;
-    if (AnyNotANumber(object->bounds, 10)) {
+    if (AnyBoundNotANumber(object->bounds)) {
         const float* box = BoxOf(object);
         filing.reach = RadiusOf(object);
         for (int axis = 0; axis < 3; axis++) {
@@ -98,6 +112,11 @@ inline bool FoundBefore(const FoundObject& a, const FoundObject& b) {
     return a.index < b.index;
 }
 
+// FoundBefore without the place found: for a sort that keeps the order of equals.
+inline bool ListedBefore(const FoundObject& a, const FoundObject& b) {
+    return a.type != b.type ? a.type < b.type : a.list_order < b.list_order;
+}
+
 // The geometric test both query paths make on an object's bounds (or a tile's copy of them):
 // the bounding spheres reach (touching counts), or the boxes overlap.
 // sphere_bounds: centre and radius; box_bounds: min and max.
@@ -114,6 +133,67 @@ inline bool BoxReached(const float* box_bounds, const float* box) {
     return !(a[3] <= box[0]) & !(a[0] >= box[3]) & !(a[4] <= box[1]) & !(a[1] >= box[4]) & !(a[5] <= box[2]) &
            !(a[2] >= box[5]);
 }
+
+// BoxReached against one query box, made for many boxes: the axes are compared at once where
+// the machine can, with the same comparisons (a part not a number reaches as it does there).
+class BoxTest {
+public:
+    explicit BoxTest(const float* box)
+#if defined(__SSE2__)
+        : low(_mm_setr_ps(box[0], box[1], box[2], 0.0f)), high(_mm_setr_ps(box[3], box[4], box[5], 0.0f)) {
+    }
+#else
+        : query(box) {
+    }
+#endif
+    // entry: six floats (min x y z, max x y z) and at least four bytes after them.
+    bool Reached(const float* entry) const {
+#if defined(__SSE2__)
+        const __m128 entry_low = _mm_loadu_ps(entry);       // min x y z, max x
+        const __m128 entry_high = _mm_loadu_ps(entry + 3);  // max x y z, the bytes after
+        const __m128 reached = _mm_and_ps(_mm_cmpnle_ps(entry_high, low), _mm_cmpnge_ps(entry_low, high));
+        return (_mm_movemask_ps(reached) & 7) == 7;
+#else
+        return BoxReached(entry, query);
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 low, high;
+#else
+    const float* query;
+#endif
+};
+
+// Whether a tile's square (its reach or its boxes', as min x, -max x, min y, -max y) misses a
+// query box in x or y: its min past the box's max, or its max short of the box's min (the
+// negated max past the negated min), on any side at once where the machine can.
+class ReachSquareTest {
+public:
+    explicit ReachSquareTest(const float* box)
+#if defined(__SSE2__)
+        : query(_mm_setr_ps(box[3], -box[0], box[4], -box[1])) {
+    }
+#else
+        : query{box[3], -box[0], box[4], -box[1]} {
+    }
+#endif
+    bool Misses(const float* square) const {
+#if defined(__SSE2__)
+        return _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(square), query)) != 0;
+#else
+        return (square[0] > query[0]) | (square[1] > query[1]) | (square[2] > query[2]) | (square[3] > query[3]);
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 query;
+#else
+    float query[4];
+#endif
+};
 
 inline bool Reached(const float* bounds, const float* box, const vec3_t& centre, float radius, bool sphere) {
     return sphere ? SphereReached(bounds, centre, radius) : BoxReached(bounds + 4, box);
@@ -164,16 +244,6 @@ bool UsesTree(const StageObject* object) {
            (object->type == SO_TYPE_ACTOR && (GetActorFlags(object) & ActorFlags::STATIC) != 0);
 }
 
-// Grid cell of a coordinate, clamped before the conversion so positions far
-// outside the stage (or not a number) land on the border cell instead of
-// overflowing the integer.
-int CellOf(float coordinate, float size, int offset, int count) {
-    const float cell = std::floor(coordinate / size) + static_cast<float>(offset);
-    if (!(cell > 0.0f)) return 0;
-    if (cell >= static_cast<float>(count - 1)) return count - 1;
-    return static_cast<int>(cell);
-}
-
 // Searched from the end: a whole stage is freed newest first, and a tile lists its objects in
 // the order they came, so the one going is found at once.
 void RemoveSwapping(Array<StageObject*>& list, StageObject* object) {
@@ -205,10 +275,110 @@ bool EntryCurrent(const TiledTile* tile, int i, const StageObject* object) {
            sphere.list_order == object->list_order;
 }
 
+using TiledHead = SpatialDatabaseImplementation::TiledDatabase::Head;
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+// The head's reach square and the grid's count of the tile by its reach, after the tile's count
+// or largest reach changed.
+void NoteHeadChanged(TiledTile* tile) {
+    TiledHead* head = tile->head;
+    // Kept as min x, -max x, min y, -max y (see the head).
+    float* square = head->reach_square;
+    int32_t bucket = -1;
+    if (head->count == 0) {
+        square[0] = square[1] = square[2] = square[3] = kInfinity;
+    } else if (!tile->inner || !(head->max_reach >= 0.0f)) {
+        square[0] = square[1] = square[2] = square[3] = -kInfinity;
+        if (tile->inner) bucket = SpatialDatabaseImplementation::TiledDatabase::kReachBuckets - 1;
+    } else {
+        const float margin = head->max_reach + 1.0f;
+        square[0] = tile->square[0] - margin;
+        square[1] = -(tile->square[1] + margin);
+        square[2] = tile->square[2] - margin;
+        square[3] = -(tile->square[3] + margin);
+        // The reach rounded up to a whole unit (it is not negative, so the conversion rounds it
+        // down); a reach past the buckets counts in the last.
+        const int32_t last = SpatialDatabaseImplementation::TiledDatabase::kReachBuckets - 1;
+        const float reach = head->max_reach;
+        if (reach <= static_cast<float>(last - 1)) {
+            const int32_t whole = static_cast<int32_t>(reach);
+            bucket = static_cast<float>(whole) < reach ? whole + 1 : whole;
+        } else {
+            bucket = last;
+        }
+    }
+    if (bucket != tile->reach_bucket) tile->grid->CountReach(tile, bucket);
+}
+
+// The head's box square found again among the tile's entries, after one of their boxes or the
+// entries themselves changed.
+void RefindBoxSquare(TiledTile* tile) {
+    float* square = tile->head->box_square;
+    const int count = tile->boxes.Count();
+    if (count == 0) {
+        square[0] = square[1] = square[2] = square[3] = kInfinity;
+        return;
+    }
+    float min_x, max_x, min_y, max_y;
+    bool not_a_number;
+#if defined(__SSE2__)
+    // Each entry's min x y and max x y in the low lanes of two loads, as the box test reads them.
+    __m128 low = _mm_set1_ps(kInfinity), high = _mm_set1_ps(-kInfinity), unordered = _mm_setzero_ps();
+    for (int i = 0; i < count; i++) {
+        const float* box = tile->boxes[i].box;
+        const __m128 mins = _mm_loadu_ps(box);      // min x y z, max x
+        const __m128 maxs = _mm_loadu_ps(box + 3);  // max x y z, the bytes after
+        low = _mm_min_ps(low, mins);
+        high = _mm_max_ps(high, maxs);
+        unordered = _mm_or_ps(unordered, _mm_or_ps(_mm_cmpunord_ps(mins, mins), _mm_cmpunord_ps(maxs, maxs)));
+    }
+    float lows[4], highs[4];
+    _mm_storeu_ps(lows, low);
+    _mm_storeu_ps(highs, high);
+    min_x = lows[0], min_y = lows[1], max_x = highs[0], max_y = highs[1];
+    not_a_number = (_mm_movemask_ps(unordered) & 3) != 0;
+#else
+    min_x = min_y = kInfinity;
+    max_x = max_y = -kInfinity;
+    not_a_number = false;
+    for (int i = 0; i < count; i++) {
+        const float* box = tile->boxes[i].box;
+        not_a_number |= std::isnan(box[0]) | std::isnan(box[1]) | std::isnan(box[3]) | std::isnan(box[4]);
+        min_x = std::min(min_x, box[0]);
+        max_x = std::max(max_x, box[3]);
+        min_y = std::min(min_y, box[1]);
+        max_y = std::max(max_y, box[4]);
+    }
+#endif
+    if (not_a_number) {
+        square[0] = square[1] = square[2] = square[3] = -kInfinity;
+        return;
+    }
+    square[0] = min_x;
+    square[1] = -max_x;
+    square[2] = min_y;
+    square[3] = -max_y;
+}
+
 void SyncHead(TiledTile* tile) {
     tile->head->boxes = tile->boxes.Items();
     tile->head->spheres = tile->spheres.Items();
     tile->head->count = tile->objects.Count();
+    RefindBoxSquare(tile);
+    NoteHeadChanged(tile);
+}
+
+// The grid's count of its objects of the type, and its layers with it.
+void CountType(SpatialDatabaseImplementation::TiledDatabase* grid, int32_t type, int32_t change) {
+    const int32_t slot = type >= 0 && type < 32 ? type : 32;
+    grid->type_counts[slot] += change;
+    const int32_t count = grid->type_counts[slot];
+    if (count != 0 && count != change) return;
+    uint32_t mask = 0;
+    for (int32_t t = 0; t < 32; t++) {
+        if (grid->type_counts[t] > 0) mask |= 1u << t;
+    }
+    grid->layer_mask = grid->type_counts[32] > 0 ? ~0u : mask;
 }
 
 // The tile's largest reach, found again among its entries; a reach not a number stops the
@@ -220,6 +390,7 @@ void RefindMaxReach(TiledTile* tile) {
         largest = std::isnan(reach) ? reach : std::max(largest, reach);
     }
     tile->head->max_reach = largest;
+    NoteHeadChanged(tile);
 }
 
 // The tile's largest reach after entries i's reach changed from before: widened at once, found
@@ -227,7 +398,10 @@ void RefindMaxReach(TiledTile* tile) {
 void FollowReach(TiledTile* tile, int i, float before) {
     const float reach = tile->spheres[i].reach;
     if (reach >= tile->head->max_reach || std::isnan(reach)) {
+        // The largest staying as large (the object that has it moving) leaves the head as it is.
+        const bool same = reach == tile->head->max_reach;
         tile->head->max_reach = reach;
+        if (!same) NoteHeadChanged(tile);
     } else if (!(before < tile->head->max_reach)) {
         RefindMaxReach(tile);
     }
@@ -244,6 +418,7 @@ void AddToTile(TiledTile* tile, StageObject* object, float reach) {
     tile->boxes.Add(box);
     tile->spheres.Add(sphere);
     CopyIntoEntry(tile, tile->objects.Count() - 1, object);
+    CountType(tile->grid, sphere.type, 1);
     SyncHead(tile);
 }
 
@@ -271,6 +446,7 @@ void RemoveFromTile(TiledTile* tile, StageObject* object) {
     object->spatial_slot = -1;
     tile->boxes[i] = tile->boxes[last];
     tile->boxes.RemoveAt(last);
+    CountType(tile->grid, tile->spheres[i].type, -1);
     const float reach = tile->spheres[i].reach;
     tile->spheres[i] = tile->spheres[last];
     tile->spheres.RemoveAt(last);
@@ -291,6 +467,7 @@ void WidenZRange(SpatialDatabaseImplementation::TiledDatabase::Tile* tile, const
         tile->max_z = std::max(tile->max_z, box[5]);
         tile->head->max_reach = std::max(tile->head->max_reach, reach);
     }
+    NoteHeadChanged(tile);
 }
 
 void DeletePage(SpatialDatabaseImplementation::TreeDatabase::Page* page) {
@@ -308,6 +485,16 @@ bool LimitToStored(int first, int* last, int stored) {
 }
 
 }  // namespace
+
+// The cell rounded down and offset is compared with the border cells by comparing the quotient
+// with them less the offset (a whole number bounds a quotient as it bounds its floor), and a
+// quotient between them is not negative, so the conversion rounds it down.
+int SpatialGridCell(float coordinate, float size, int offset, int count) {
+    const float quotient = coordinate / size;
+    if (!(quotient >= static_cast<float>(1 - offset))) return 0;
+    if (quotient >= static_cast<float>(count - 1 - offset)) return count - 1;
+    return static_cast<int>(quotient) + offset;
+}
 
 bool SpatialBoxesOverlap(const float* a, const float* b) {
     for (int axis = 0; axis < 3; axis++) {
@@ -366,16 +553,33 @@ SpatialDatabaseImplementation::TiledDatabase::TiledDatabase(int32_t size, int32_
     rows = std::max(height / tile_size, 1);
     stored_columns = std::min(columns, 200);
     stored_rows = std::min(rows, 200);
+    whole = stored_columns == columns && stored_rows == rows;
     tiles = new Tile[stored_columns * stored_rows];
     heads = new Head[stored_columns * stored_rows];
+    const float edge = static_cast<float>(tile_size);
     for (int i = 0; i < stored_columns * stored_rows; i++) {
         tiles[i].head = &heads[i];
+        tiles[i].grid = this;
+        const int column = i % stored_columns, row = i / stored_columns;
+        tiles[i].square[0] = static_cast<float>(column) * edge;
+        tiles[i].square[1] = static_cast<float>(column + 1) * edge;
+        tiles[i].square[2] = static_cast<float>(row) * edge;
+        tiles[i].square[3] = static_cast<float>(row + 1) * edge;
+        tiles[i].inner = whole && column > 0 && column < columns - 1 && row > 0 && row < rows - 1;
         tiles[i].kind = 0;
         tiles[i].objects.SetCapacity(4);
         tiles[i].boxes.SetCapacity(4);
         tiles[i].spheres.SetCapacity(4);
         SyncHead(&tiles[i]);
     }
+}
+
+void SpatialDatabaseImplementation::TiledDatabase::CountReach(Tile* tile, int32_t bucket) {
+    if (tile->reach_bucket >= 0) reach_tiles[tile->reach_bucket]--;
+    tile->reach_bucket = bucket;
+    if (bucket >= 0) reach_tiles[bucket]++;
+    if (bucket > reach_top) reach_top = bucket;
+    while (reach_top >= 0 && reach_tiles[reach_top] == 0) reach_top--;
 }
 
 void SpatialDatabaseImplementation::LinkImplementation::OnObjectChanged(StageObject* object) {
@@ -394,8 +598,8 @@ SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementatio
 
 SpatialDatabaseImplementation::TiledDatabase::Tile* SpatialDatabaseImplementation::TiledDatabase::TileAt(
     const float* point) const {
-    const int column = CellOf(point[0], static_cast<float>(tile_size), 0, columns);
-    const int row = CellOf(point[1], static_cast<float>(tile_size), 0, rows);
+    const int column = SpatialGridCell(point[0], static_cast<float>(tile_size), 0, columns);
+    const int row = SpatialGridCell(point[1], static_cast<float>(tile_size), 0, rows);
     return GetTile(column, row);
 }
 
@@ -627,11 +831,13 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
         // Its bounds may have changed where it is: the tile's reach and copy keep up.
         if (index >= 0) {
             CopyIntoEntry(current, index, object);
+            RefindBoxSquare(current);
             const float before = current->spheres[index].reach;
             current->spheres[index].reach = filing.reach;
             FollowReach(current, index, before);
         } else {
             current->head->max_reach = std::max(current->head->max_reach, filing.reach);
+            NoteHeadChanged(current);
         }
         return;
     }
@@ -667,16 +873,138 @@ void SpatialDatabaseImplementation::Remove(StageObject* object) {
 namespace {
 
 using TileRange = SpatialDatabaseImplementation::TileRange;
+using TiledGrid = SpatialDatabaseImplementation::TiledDatabase;
+
+// The range cut to the tiles whose objects the grid's reach bound lets reach the box: each tile
+// left out is empty or an inner tile whose own reach test skips it (and so its box square, as
+// its boxes lie within its reach). Only a range inside the grid's border is cut (border tiles
+// are never skipped by their reach), and none while a tile's reach is unbounded.
+void NarrowToReach(const TiledGrid* grid, const float* box, TileRange* range) {
+    const int32_t bound = grid->ReachBound();
+    if (bound >= TiledGrid::kReachBuckets - 1) return;
+    if (range->c0 <= 0 || range->c1 >= grid->columns - 1 || range->r0 <= 0 || range->r1 >= grid->rows - 1) return;
+    // A tile's test widens its square by its reach and a unit; a unit more covers the rounding
+    // of the cells' edges here.
+    const float margin = static_cast<float>(bound) + 2.0f;
+    const float size = static_cast<float>(grid->tile_size);
+    // The cell of a coordinate, clamped into lo..hi before the conversion (lo is at least 1, so
+    // a cell inside is positive and the conversion rounds it down); a coordinate not a number
+    // cuts nothing.
+    auto first = [&](float edge, int lo, int hi) {
+        const float cell = (edge - margin) / size;
+        if (!(cell > static_cast<float>(lo))) return lo;
+        return cell < static_cast<float>(hi) ? static_cast<int>(cell) : hi;
+    };
+    auto last = [&](float edge, int lo, int hi) {
+        const float cell = (edge + margin) / size;
+        if (!(cell < static_cast<float>(hi))) return hi;
+        return cell > static_cast<float>(lo) ? static_cast<int>(cell) : lo;
+    };
+    const TileRange wide = *range;
+    range->c0 = first(box[0], wide.c0, wide.c1);
+    range->c1 = last(box[3], wide.c0, wide.c1);
+    range->r0 = first(box[1], wide.r0, wide.r1);
+    range->r1 = last(box[4], wide.r0, wide.r1);
+}
+
+// What a structured query asks: its box, the sphere of a sphere query, its layers and filter.
+struct QueryShape {
+    const float* box;
+    vec3_t centre;
+    float radius;
+    bool sphere;
+    uint32_t layers;
+    SpatialQueryFilter* filter;
+};
+
+// The objects a structured query found, with their keys, in a row the thread's queries reuse.
+// Room is made before each list or tile is visited, so that taking an object is a plain store.
+class Gathering {
+public:
+    Gathering() : row(Row()), found(row.data()), room(row.size()) {}
+    void MakeRoom(size_t more) {
+        if (room < count + more) Grow(more);
+    }
+    void Take(StageObject* object, int32_t type, uint64_t list_order) {
+        found[count] = FoundObject{type, static_cast<uint32_t>(count), list_order, object};
+        count++;
+    }
+
+private:
+    static std::vector<FoundObject>& Row() {
+        thread_local std::vector<FoundObject> gathered;
+        return gathered;
+    }
+    // Out of the queries' way: the row soon holds what they find.
+    [[gnu::noinline]] void Grow(size_t more) {
+        row.resize(std::max(count + more, 2 * row.size()));
+        found = row.data();
+        room = row.size();
+    }
+
+    std::vector<FoundObject>& row;
+
+public:
+    FoundObject* found;
+    size_t count = 0;
+
+private:
+    size_t room;
+};
+
+// The objects of a list (a tree page's, the lights) the query takes, each tested by its own
+// bounds: most objects round a small box miss it, and their bounds lie apart from their type in
+// the object, so the type is read only for those reached. Out of the grids' way, as most
+// queries find few of them or none.
+[[gnu::noinline]] void GatherListed(const Array<StageObject*>& objects, const QueryShape& shape, Gathering* gathering) {
+    gathering->MakeRoom(static_cast<size_t>(objects.Count()));
+    for (StageObject* object : objects) {
+        if (!Reached(object->bounds, shape.box, shape.centre, shape.radius, shape.sphere)) continue;
+        if ((shape.layers & (1u << object->type)) == 0) continue;
+        if (shape.filter && !shape.filter->Accept(object)) continue;
+        gathering->Take(object, object->type, object->list_order);
+    }
+}
+
+// The objects of a type's tree the query takes, from its root.
+[[gnu::noinline]] void GatherPages(const SpatialDatabaseImplementation::TreeDatabase::Page* root,
+                                   const QueryShape& shape, Gathering* gathering) {
+    using Page = SpatialDatabaseImplementation::TreeDatabase::Page;
+    const Page* stack[kTreeStackSize];
+    int depth = 0;
+    // Pages are filed by the extent of their objects' boxes and spheres, so a page whose box
+    // does not even touch the query box holds nothing either test reaches.
+    auto push_children = [&](const Page* page) {
+        for (const Page* child : page->children) {
+            if (child->count > 0 && BoxesTouch(child->box, shape.box) && depth < kTreeStackSize) {
+                stack[depth++] = child;
+            }
+        }
+    };
+    if (root->children.Count() > 0) {
+        push_children(root);
+    } else if (root->count > 0) {
+        stack[depth++] = root;
+    }
+    while (depth > 0) {
+        const Page* page = stack[--depth];
+        GatherListed(page->objects, shape, gathering);
+        push_children(page);
+    }
+}
+
+// The found objects of a query that found many, in order.
+[[gnu::noinline]] void SortFound(FoundObject* found, size_t count) { std::sort(found, found + count, FoundBefore); }
 
 TileRange RangeOf(const SpatialDatabaseImplementation::TiledDatabase* grid, const float* box) {
     // A grid of one tile (the coarse one) covers every box with it.
     if (grid->columns == 1 && grid->rows == 1) return TileRange{0, 0, 0, 0};
     const float size = static_cast<float>(grid->tile_size);
     TileRange range;
-    range.c0 = CellOf(box[0], size, -1, grid->columns);
-    range.c1 = CellOf(box[3], size, 1, grid->columns);
-    range.r0 = CellOf(box[1], size, -1, grid->rows);
-    range.r1 = CellOf(box[4], size, 1, grid->rows);
+    range.c0 = SpatialGridCell(box[0], size, -1, grid->columns);
+    range.c1 = SpatialGridCell(box[3], size, 1, grid->columns);
+    range.r0 = SpatialGridCell(box[1], size, -1, grid->rows);
+    range.r1 = SpatialGridCell(box[4], size, 1, grid->rows);
     LimitToStored(range.c0, &range.c1, grid->stored_columns);
     LimitToStored(range.r0, &range.r1, grid->stored_rows);
     return range;
@@ -695,8 +1023,8 @@ bool SpatialDatabaseImplementation::WalksTypeLists(Stage* source, uint32_t layer
     // Both paths give the same answer; the one with less to visit is taken. The grids' cost is
     // the tiles in range; the lists' cost is the objects of the layers asked for.
     int listed = 0;
-    for (int type = 0; type < 8; type++) {
-        if (layers & (1u << type)) listed += source->type_lists[type].Count();
+    for (uint32_t types = layers & 0xffu; types != 0; types &= types - 1) {
+        listed += source->type_lists[__builtin_ctz(types)].Count();
     }
     *fine_range = RangeOf(fine_grid, box);
     return listed <= fine_range->Count();
@@ -707,125 +1035,89 @@ void SpatialDatabaseImplementation::QueryStructured(SpatialQuery* query, const f
     query->count = 0;
     if (!tree || query->capacity <= 0) return;
     // Every object reached is gathered with its key (read once), then put in the brute-force
-    // passes' order and cut to the capacity, so that both paths answer alike.
-    // The gathering row is made room in before each list or tile is visited, so that taking an
-    // object is a plain store.
-    thread_local std::vector<FoundObject> gathered;
-    size_t found_count = 0;
-    auto make_room = [&](size_t more) {
-        if (gathered.size() < found_count + more) gathered.resize(std::max(found_count + more, 2 * gathered.size()));
-    };
-    auto take = [&](StageObject* object, int32_t type, uint64_t list_order) {
-        gathered[found_count] = FoundObject{type, static_cast<uint32_t>(found_count), list_order, object};
-        found_count++;
-    };
-    // The bounds first: most objects of the tiles round a small box miss it, and their bounds
-    // lie apart from their type in the object, so the type is read only for those reached.
-    // The loop is made once per test, so the kind of test is not asked again for every object.
-    auto visit_with = [&](const Array<StageObject*>& objects, auto by_sphere) {
-        make_room(static_cast<size_t>(objects.Count()));
-        for (StageObject* object : objects) {
-            if (!Reached(object->bounds, box, centre, radius, by_sphere.value)) continue;
-            if ((query->layers & (1u << object->type)) == 0) continue;
-            if (query->filter && !query->filter->Accept(object)) continue;
-            take(object, object->type, object->list_order);
-        }
-    };
-    auto visit = [&](const Array<StageObject*>& objects) {
-        if (sphere) visit_with(objects, std::true_type());
-        else visit_with(objects, std::false_type());
-    };
+    // passes' order and cut to the capacity, so that both paths answer alike. What the loops
+    // read of the query is held apart from it, so that the filter's calls do not make them read
+    // it again.
+    const QueryShape shape{box, centre, radius, sphere, query->layers, query->filter};
+    const uint32_t layers = shape.layers;
+    SpatialQueryFilter* const filter = shape.filter;
+    Gathering gathering;
     // A tile's entries hold the bounds, type and key of its objects in rows: the row of the
     // test's bounds is read for every object, the other only for the objects reached, and only
-    // those reached and of the layers asked for are read, by the filter.
+    // those reached and of the layers asked for are read, by the filter. The loop is made once
+    // per test, so the kind of test is not asked again for every object.
+    const BoxTest box_test(box);
     auto visit_entries_with = [&](const TiledDatabase::Head* head, auto by_sphere) {
-        make_room(static_cast<size_t>(head->count));
-        for (int32_t i = 0; i < head->count; i++) {
-            if (by_sphere.value ? !SphereReached(head->spheres[i].sphere, centre, radius)
-                                : !BoxReached(head->boxes[i].box, box)) {
+        const int32_t count = head->count;
+        const TiledDatabase::BoxEntry* boxes = head->boxes;
+        const TiledDatabase::SphereEntry* spheres = head->spheres;
+        gathering.MakeRoom(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; i++) {
+            if (by_sphere.value ? !SphereReached(spheres[i].sphere, centre, radius)
+                                : !box_test.Reached(boxes[i].box)) {
                 continue;
             }
-            const TiledDatabase::SphereEntry& sphere = head->spheres[i];
-            if ((query->layers & (1u << sphere.type)) == 0) continue;
-            StageObject* object = head->boxes[i].object;
-            if (query->filter && !query->filter->Accept(object)) continue;
-            take(object, sphere.type, sphere.list_order);
+            const TiledDatabase::SphereEntry& entry = spheres[i];
+            if ((layers & (1u << entry.type)) == 0) continue;
+            StageObject* object = boxes[i].object;
+            if (filter && !filter->Accept(object)) continue;
+            gathering.Take(object, entry.type, entry.list_order);
         }
     };
     auto visit_entries = [&](const TiledDatabase::Head* head) {
         if (sphere) visit_entries_with(head, std::true_type());
         else visit_entries_with(head, std::false_type());
     };
+    const ReachSquareTest square_test(box);
+    // A box test passes over a tile its entries' boxes miss; a sphere test over one its objects
+    // cannot reach.
+    const bool by_boxes = !sphere;
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
-        const TileRange range = grid == fine_grid ? fine_range : RangeOf(grid, box);
-        // A grid storing all its tiles is indexed directly (the range lies inside it); a wrapped
-        // one through its wrapping.
-        const bool whole = grid->stored_columns == grid->columns && grid->stored_rows == grid->rows;
-        const float size = static_cast<float>(grid->tile_size);
+        // A grid holding no object of the layers asked for has nothing to give.
+        if ((layers & grid->layer_mask) == 0) continue;
+        TileRange range = grid == fine_grid ? fine_range : RangeOf(grid, box);
+        if (grid->whole) NarrowToReach(grid, box, &range);
         for (int r = range.r0; r <= range.r1; r++) {
-            // An inner tile of an unwrapped grid holds only objects whose filing points lie in it
-            // (the border tiles also take those clamped in from outside, and a wrapped grid's
-            // tiles are shared, so those are always visited), and each reaches at most the
-            // tile's reach from its point: a tile whose square, widened by that reach and a
-            // unit's margin for rounding, misses the box holds nothing the query finds.
-            const bool inner_row = whole && r > 0 && r < grid->rows - 1;
-            const float y0 = static_cast<float>(r) * size, y1 = static_cast<float>(r + 1) * size;
+            // A grid storing all its tiles is indexed directly (the range lies inside it); a
+            // wrapped one through its wrapping.
+            const TiledDatabase::Head* row = grid->whole ? &grid->heads[r * grid->stored_columns] : nullptr;
             for (int c = range.c0; c <= range.c1; c++) {
-                const TiledDatabase::Head* head =
-                    whole ? &grid->heads[r * grid->stored_columns + c] : grid->GetHead(c, r);
-                if (head->count == 0) continue;
-                if (inner_row && c > 0 && c < grid->columns - 1 && head->max_reach >= 0.0f) {
-                    const float margin = head->max_reach + 1.0f;
-                    const float x0 = static_cast<float>(c) * size, x1 = static_cast<float>(c + 1) * size;
-                    if (x1 + margin < box[0] || x0 - margin > box[3] || y1 + margin < box[1] || y0 - margin > box[4]) {
-                        continue;
-                    }
-                }
+                const TiledDatabase::Head* head = row ? &row[c] : grid->GetHead(c, r);
+                // An inner tile of an unwrapped grid holds only objects whose filing points lie
+                // in it (the border tiles also take those clamped in from outside, and a wrapped
+                // grid's tiles are shared, so those are always visited), and each reaches at
+                // most the tile's reach from its point: a tile whose reach square misses the box
+                // (or that is empty) holds nothing the query finds; nor, for a box test, does one
+                // whose entries' boxes all miss it.
+                if (square_test.Misses(by_boxes ? head->box_square : head->reach_square)) continue;
                 visit_entries(head);
             }
         }
     }
-    TreeDatabase::Page* stack[kTreeStackSize];
-    for (int type = 0; type < 8; type++) {
-        if ((query->layers & (1u << type)) == 0) continue;
-        int depth = 0;
-        TreeDatabase::Page* root = tree->roots[type];
-        // Pages are filed by the extent of their objects' boxes and spheres, so a page whose
-        // box does not even touch the query box holds nothing either test reaches.
-        auto push_children = [&](TreeDatabase::Page* page) {
-            for (TreeDatabase::Page* child : page->children) {
-                if (child->count > 0 && BoxesTouch(child->box, box) && depth < kTreeStackSize) {
-                    stack[depth++] = child;
-                }
-            }
-        };
-        if (root->children.Count() > 0) {
-            push_children(root);
-        } else if (root->count > 0) {
-            stack[depth++] = root;
-        }
-        while (depth > 0) {
-            TreeDatabase::Page* page = stack[--depth];
-            visit(page->objects);
-            push_children(page);
-        }
+    // The types asked for, in order.
+    for (uint32_t types = layers & 0xffu; types != 0; types &= types - 1) {
+        const TreeDatabase::Page* root = tree->roots[__builtin_ctz(types)];
+        if (root->children.Count() > 0 || root->count > 0) GatherPages(root, shape, &gathering);
     }
     Stage* source = SpatialStage(stage);
-    if ((query->layers & kSpatialLayerLight) && source) visit(source->type_lists[SO_TYPE_LIGHT]);
+    if ((layers & kSpatialLayerLight) && source) GatherListed(source->type_lists[SO_TYPE_LIGHT], shape, &gathering);
     // The keys are unique (the place found breaks ties), so either sort gives the stable order.
-    FoundObject* found = gathered.data();
+    FoundObject* found = gathering.found;
+    const size_t found_count = gathering.count;
     if (query->any_order && found_count <= static_cast<size_t>(query->capacity)) {
         // Left in the order found.
     } else if (found_count <= 32) {
-        // Mostly a handful: sorted in place, without the introsort's set-up.
+        // Mostly a handful: sorted in place, without the introsort's set-up. The sort moves an
+        // object only past those after it in order, so those of equal type and list place keep
+        // the order they were found in without their places being compared.
         for (size_t i = 1; i < found_count; i++) {
             const FoundObject key = found[i];
             size_t j = i;
-            for (; j > 0 && FoundBefore(key, found[j - 1]); j--) found[j] = found[j - 1];
+            for (; j > 0 && ListedBefore(key, found[j - 1]); j--) found[j] = found[j - 1];
             found[j] = key;
         }
     } else {
-        std::sort(found, found + found_count, FoundBefore);
+        SortFound(found, found_count);
     }
     const int count = std::min(static_cast<int>(found_count), static_cast<int>(query->capacity));
     for (int i = 0; i < count; i++) query->items[i] = found[static_cast<size_t>(i)].object;
@@ -893,10 +1185,10 @@ void SpatialDatabaseImplementation::QueryFrustum(SpatialQuery* query, const Frus
     };
     for (TiledDatabase* grid : {fine_grid, coarse_grid}) {
         const float size = static_cast<float>(grid->tile_size);
-        const int c0 = CellOf(frustum.bounds_min[0], size, 0, grid->columns);
-        const int c1 = CellOf(frustum.bounds_max[0], size, 0, grid->columns);
-        const int r0 = CellOf(frustum.bounds_min[1], size, 0, grid->rows);
-        const int r1 = CellOf(frustum.bounds_max[1], size, 0, grid->rows);
+        const int c0 = SpatialGridCell(frustum.bounds_min[0], size, 0, grid->columns);
+        const int c1 = SpatialGridCell(frustum.bounds_max[0], size, 0, grid->columns);
+        const int r0 = SpatialGridCell(frustum.bounds_min[1], size, 0, grid->rows);
+        const int r1 = SpatialGridCell(frustum.bounds_max[1], size, 0, grid->rows);
         int last_column = c1, last_row = r1;
         // A cut range visits a tile once for all its columns (rows): its test box spans them all.
         const bool columns_cut = LimitToStored(c0, &last_column, grid->stored_columns);

@@ -58,6 +58,17 @@ public:
             // into an empty tile, and found again among those left when the largest leaves or
             // shrinks): a query skips an inner tile whose objects cannot reach its box.
             float max_reach = 0.0f;
+            // Where the tile's objects can reach in x and y, as min x, -max x, min y, -max y (so
+            // that one comparison of each part with the query box's max x, -min x, max y, -min y
+            // tells a box wholly outside it, where nothing is found): an inner tile's square
+            // widened by its reach and a unit's margin for rounding; everywhere for a tile whose
+            // objects may lie anywhere (a border tile, a wrapped grid's, a reach not a number);
+            // nowhere for an empty tile. Kept up with the count and the reach.
+            float reach_square[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            // The same for the entries' boxes, as a box test reads them: the smallest min x and y
+            // and the largest max x and y of the boxes (the maxima negated); everywhere while a
+            // part of them is not a number, nowhere for an empty tile. Kept up with the entries.
+            float box_square[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         };
 
         class Tile : public LinkImplementation {
@@ -67,9 +78,17 @@ public:
             Array<BoxEntry> boxes;
             Array<SphereEntry> spheres;
             Head* head = nullptr;
+            TiledDatabase* grid = nullptr;
             float min_z = 0.0f;
             float max_z = 0.0f;
+            float square[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // the tile's own: min x, max x, min y, max y
+            bool inner = false;  // not on the border of a grid storing all its tiles
+            int32_t reach_bucket = -1;  // where the grid counts the tile by its reach (-1 nowhere)
         };
+
+        // The buckets the non-empty inner tiles are counted in by their reach rounded up to a
+        // whole unit; the last counts those whose reach is larger or not a number.
+        static const int32_t kReachBuckets = 122;
 
         TiledDatabase(int32_t tile_size, int32_t width, int32_t height);
         ~TiledDatabase();
@@ -89,11 +108,25 @@ public:
         // The tile under a filing point, clamped into the grid.
         Tile* TileAt(const float* point) const;
 
+        // The reach no object filed in a non-empty inner tile exceeds; -1 when none is filed
+        // there, and past the buckets when one's reach is too large or not a number.
+        int32_t ReachBound() const { return reach_top; }
+        // Counts the tile in the bucket of its reach as it now is, and the grid's reach bound
+        // follows.
+        void CountReach(Tile* tile, int32_t bucket);
+
         int32_t tile_size;
         int32_t columns, rows;
         int32_t stored_columns, stored_rows;
+        bool whole;  // all its tiles stored, none shared by wrapping
         Tile* tiles;
         Head* heads;  // heads[i] is that of tiles[i]
+        // The layers of the objects filed in the grid: a bit (1 << type) for each type with an
+        // object here (every bit while an object of a type outside 0..31 is).
+        uint32_t layer_mask = 0;
+        int32_t type_counts[33] = {};  // objects by type; the last, those of a type outside 0..31
+        int32_t reach_tiles[kReachBuckets] = {};  // the tiles counted in each bucket
+        int32_t reach_top = -1;  // the highest bucket counting a tile, -1 when none does
     };
 
     class TreeDatabase {
@@ -181,3 +214,7 @@ void SpatialBruteForce(Stage* stage, SpatialQuery* query, const float* box, cons
 void SpatialFrustumBruteForce(Stage* stage, SpatialQuery* query, const Frustum& frustum, int type);
 // Strict overlap on all three axes: a shared face is no overlap.
 bool SpatialBoxesOverlap(const float* a, const float* b);
+// The grid cell of a coordinate in cells of the size, moved by the offset and clamped into
+// 0..count-1 before the conversion, so that positions far outside the stage (or not a number)
+// land on the border cell instead of overflowing the integer.
+int SpatialGridCell(float coordinate, float size, int offset, int count);

@@ -52,13 +52,13 @@ bool SegmentTouchesSphere(const vec3_t& p, const vec3_t& q, const float* centre,
 }
 
 // The actors whose flag word holds every required bit, in one test (the actor filter and its
-// adapter in one): the queries it serves are of the actor layer alone.
+// adapter in one). The queries it serves are of the actor layer alone, and the index asks it
+// only about objects of the layers queried: each is an actor, so its type is not read again.
 class RequiredActorFlagsFilter : public SpatialQueryFilter {
 public:
     explicit RequiredActorFlagsFilter(uint32_t flags) : required(flags) {}
     bool Accept(StageObject* object) override {
-        return object->type == SO_TYPE_ACTOR &&
-               (required & ~static_cast<const StageActor*>(object)->attributes.actor_flags) == 0;
+        return (required & ~static_cast<const StageActor*>(object)->attributes.actor_flags) == 0;
     }
 
 private:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "framework/physics/spatial/spatial_database.h"
 #include "framework/stage/objects/so_light.h"
 #include "tests/framework/physics/physics_stage_fixture.h"
 
@@ -65,6 +68,49 @@ TEST_F(StageQueryServiceTest, RayCastActorsReturnsTheNearestHitAndSkipsExcludedF
     EXPECT_EQ(hit.actor, nullptr);
     EXPECT_EQ(hit.index, -1);
     EXPECT_EQ(Queries()->used_actor_arrays.Count(), 0);
+}
+
+// A sweep asking for flags takes the actors it reaches that hold every one of them, in the
+// stage's order, and no other kind of object filed about them (sound sources as large). Actors
+// enough stand far off for the sweep to go through the grids rather than the type lists.
+TEST_F(StageQueryServiceTest, ASweepWithFlagsTakesTheActorsHoldingThemAll) {
+    ActorType* box = BoxType("box.xml", 20);
+    for (int i = 0; i < 13; i++) At(box, kMover, 40.0f + 70.0f * i, 560);
+    SOActor* mover = At(box, kMover, 300, 300);
+    SOActor* wall = At(box, kWall, 340, 300);
+    SOActor* ghost = At(box, ACTOR_FLAG_ALIVE, 380, 300);
+    SOActor* missile = At(box, kMover | ACTOR_FLAG_PROJECTILE, 420, 300);
+    for (float x : {300.0f, 340.0f, 380.0f, 420.0f}) {
+        StageObjectCreateInfo info;
+        info.type = SO_TYPE_SOUND_SOURCE;
+        info.position[0] = x;
+        info.position[1] = 300;
+        StageObject* sound = stage_.CreateStageObject(info);
+        ASSERT_NE(sound, nullptr);
+        stage_.FinishStageObjectCreation(sound, true);
+        ASSERT_NE(sound->spatial_link, nullptr);
+    }
+    struct Row {
+        uint32_t required;
+        std::vector<SOActor*> expected;
+    } rows[] = {
+        {0, {mover, wall, ghost, missile}},
+        {ACTOR_FLAG_ALIVE, {mover, wall, ghost, missile}},
+        {kMover, {mover, wall, missile}},
+        {kWall, {wall}},
+        {kMover | ACTOR_FLAG_PROJECTILE, {missile}},
+        {ACTOR_FLAG_PROJECTILE | ACTOR_FLAG_STATIC, {}},
+    };
+    const float reach[6] = {275, 295, -15, 445, 305, -5};
+    ASSERT_FALSE(static_cast<SpatialDatabaseImplementation*>(stage_.spatial_database)
+                     ->WalksTypeLists(&stage_, kSpatialLayerActor, reach));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "required " << row.required);
+        ActorResultArray* found =
+            Queries()->QueryActorsAlongSegment(vec3_t{280, 300, -10}, vec3_t{440, 300, -10}, 5.0f, row.required);
+        EXPECT_EQ(std::vector<SOActor*>(found->items, found->items + found->count), row.expected);
+        Queries()->ReleaseActorResultArray(found);
+    }
 }
 
 TEST_F(StageQueryServiceTest, LightsForAnActorAreOrderedAndCutOnlyAboveEight) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -543,6 +544,146 @@ TEST_F(SpatialTest, TileReachFollowsItsLargestObject) {
         TearDown();
         objects_.clear();
     }
+}
+
+// A query looks only as far round its box as the farthest reach of any object in the grid's
+// inner tiles, and passes over a grid holding nothing of the layers it asks for. One object
+// goes through a run of changes among a crowd of short-reaching actors and sound sources (one
+// sound source in the stage-sized tile, and a far-reaching actor in a border tile, which the
+// bound leaves out as such tiles are always looked at): after each the grid's reach bound is its
+// farthest reaching inner tile's, and queries over all the tiles round it and out to the border,
+// of each layer, answer as the type lists do.
+TEST_F(SpatialTest, QueriesLookAsFarAsTheGridsFarthestReachAndSkipGridsWithoutTheirLayers) {
+    SetUpStage(1800, 1800);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    // Actors and sound sources of reach 10, two to a tile over the inner tiles but those round
+    // column 7, row 7, where the mover is.
+    for (int row = 1; row < 14; row++) {
+        for (int column = 1; column < 14; column++) {
+            if (std::abs(row - 7) <= 2 && std::abs(column - 7) <= 2) continue;
+            const float x = column * 120.0f + 40.0f, y = row * 120.0f + 40.0f;
+            db.Add(Make(SO_TYPE_ACTOR, x, y, 0, 10, ActorFlags::ALIVE));
+            db.Add(Make(SO_TYPE_SOUND_SOURCE, x + 40.0f, y + 40.0f, 0, 10));
+        }
+    }
+    db.Add(Make(SO_TYPE_SOUND_SOURCE, 300, 300, 0, 400));
+    db.Add(Make(SO_TYPE_ACTOR, 100, 900, 0, 100, ActorFlags::ALIVE));
+    StageObject* mover = Make(SO_TYPE_ACTOR, 900, 900, 0, 10, ActorFlags::ALIVE);
+    db.Add(mover);
+    ASSERT_EQ(db.fine_grid->ReachBound(), 10);
+    enum Change { kInPlace, kThroughIndex, kRemoved };
+    struct Row {
+        const char* name;
+        float x, radius;  // where the mover's sphere goes, and its radius
+        float stretch;    // how far its box reaches past its sphere along +x
+        Change change;
+        int bound;  // the fine grid's reach bound after it
+        bool coarse_actor;  // whether the stage-sized tile then holds an actor
+    } rows[] = {
+        {"grows in place", 900, 100, 0, kInPlace, 100, false},
+        {"shrinks in place", 900, 20, 0, kInPlace, 20, false},
+        // Filed at x 945, reaching 65 from there.
+        {"its box stretched in place", 900, 20, 90, kInPlace, 65, false},
+        {"moved into the next tile", 1000, 20, 90, kThroughIndex, 65, false},
+        {"grows past the fine grid", 1000, 150, 0, kInPlace, 10, true},
+        {"shrinks back into the fine grid", 880, 30.5f, 0, kThroughIndex, 31, false},
+        {"removed", 880, 30.5f, 0, kRemoved, 10, false},
+    };
+    for (const Row& row : rows) {
+        Place(mover, row.x, 900, 0, row.radius);
+        mover->bounds[7] += row.stretch;
+        if (row.change == kInPlace) mover->NoteSpatialFieldsChanged();
+        if (row.change == kThroughIndex) db.Update(mover);
+        if (row.change == kRemoved) db.Remove(mover);
+        EXPECT_EQ(db.fine_grid->ReachBound(), row.bound) << row.name;
+        EXPECT_EQ((db.coarse_grid->layer_mask & kSpatialLayerActor) != 0, row.coarse_actor) << row.name;
+        for (float y = 560; y <= 1240; y += 34) {
+            for (float x = 20; x <= 1240; x += 34) {
+                const vec3_t from{x, y, 0}, to{x + 9, y + 4, 0};
+                float box[6];
+                QueryReach(kSegmentQuery, from, to, 6, box);
+                ASSERT_FALSE(db.WalksTypeLists(&stage_, kSpatialLayerActor, box));
+                for (uint32_t layers : {kSpatialLayerActor, 1u << SO_TYPE_SOUND_SOURCE,
+                                        kSpatialLayerActor | 1u << SO_TYPE_SOUND_SOURCE}) {
+                    SCOPED_TRACE(testing::Message() << row.name << ", at " << x << " " << y << ", layers " << layers);
+                    ExpectGridsAnswerAsTypeLists(db, kSegmentQuery, from, to, 6, layers, nullptr, 4096);
+                    ExpectGridsAnswerAsTypeLists(db, kSphereQuery, from, to, 6, layers, nullptr, 4096);
+                }
+            }
+        }
+    }
+    db.Free();
+}
+
+// A coordinate's grid cell is its quotient by the cell size rounded down, moved by the offset
+// and clamped into the grid, for coordinates on and about the cells' edges, past both ends,
+// far beyond any integer and not a number, in grids of one cell and of many.
+TEST(SpatialGridCellTest, CellIsTheQuotientRoundedDownMovedAndClamped) {
+    auto rounded_down = [](float coordinate, float size, int offset, int count) {
+        const float cell = std::floor(coordinate / size) + static_cast<float>(offset);
+        if (!(cell > 0.0f)) return 0;
+        if (cell >= static_cast<float>(count - 1)) return count - 1;
+        return static_cast<int>(cell);
+    };
+    const float coordinates[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 119.99999f, 120.0f, 120.00001f, -120.0f, -119.99999f,
+                                 -0.5f, 239.5f, 240.0f, 2279.9998f, 2280.0f, 2400.0f, 2520.0f, 1.5e26f, -1.5e26f,
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::nanf(""), 16777216.0f, -16777216.0f};
+    for (int count : {1, 2, 3, 20, 201}) {
+        for (int offset : {-1, 0, 1}) {
+            for (float coordinate : coordinates) {
+                for (float size : {120.0f, 7.0f}) {
+                    EXPECT_EQ(SpatialGridCell(coordinate, size, offset, count),
+                              rounded_down(coordinate, size, offset, count))
+                        << coordinate << " / " << size << " offset " << offset << " of " << count;
+                }
+            }
+        }
+    }
+}
+
+// An object with a part of its box in x or y not a number is filed by its sphere's centre,
+// whichever part it is, and a box query of the tiles round it that reaches it only on that
+// part's side (a part not a number reaches every box) finds it as the type lists do, also with
+// an ordinary object round it filed after it in its tile (reaching none of the query boxes),
+// whether the part was so when the object was filed or became so in place.
+TEST_F(SpatialTest, ABoxPartNotANumberFilesTheObjectByItsSphere) {
+    SetUpStage(1800, 1800);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    // Enough objects, far away, for the structured path.
+    for (int i = 0; i < 20; i++) db.Add(Make(SO_TYPE_SOUND_SOURCE, 100.0f + 70 * i, 1500, 0, 5));
+    struct Row {
+        int part;
+        vec3_t query;  // a box of half size 5 about it, beyond the object's box on that side
+    } rows[] = {{4, {605, 650, 0}}, {5, {650, 605, 0}}, {7, {705, 650, 0}}, {8, {650, 705, 0}}};
+    for (int round = 0; round < 8; round++) {
+        const Row& row = rows[round % 4];
+        const bool in_place = round >= 4;
+        SCOPED_TRACE(testing::Message() << "bounds part " << row.part << (in_place ? ", in place" : ""));
+        StageObject* object = Make(SO_TYPE_SOUND_SOURCE, 650, 650, 0, 10);
+        if (!in_place) object->bounds[row.part] = std::nanf("");
+        db.Add(object);
+        // Larger on every side, so that the tile's box square does not rest on the other's box.
+        StageObject* ordinary = Make(SO_TYPE_SOUND_SOURCE, 650, 650, 0, 30);
+        db.Add(ordinary);
+        if (in_place) {
+            object->bounds[row.part] = std::nanf("");
+            db.Update(object);
+        }
+        EXPECT_EQ(object->spatial_link, db.fine_grid->GetTile(5, 5));
+        ASSERT_EQ(ordinary->spatial_link, object->spatial_link);
+        const uint32_t layers = 1u << SO_TYPE_SOUND_SOURCE;
+        float box[6];
+        QueryReach(kBoxQuery, row.query, row.query, 5, box);
+        ASSERT_FALSE(db.WalksTypeLists(&stage_, layers, box));
+        EXPECT_EQ(Box(db, layers, row.query, vec3_t{10, 10, 10}).count(object), 1u);
+        ExpectGridsAnswerAsTypeLists(db, kBoxQuery, row.query, row.query, 5, layers, nullptr, 4096);
+        db.Remove(object);
+        db.Remove(ordinary);
+    }
+    db.Free();
 }
 
 TEST_F(SpatialTest, RadiusPicksTheGridAndColumnsWrap) {
