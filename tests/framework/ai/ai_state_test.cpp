@@ -307,6 +307,32 @@ TEST_F(AIStateTest, StatusEffectsReachOnlyLivingPlayersAndUnits) {
     EXPECT_FALSE(SOActor::HasStatusEffect(actor, 8));
 }
 
+TEST_F(AIStateTest, EachThinkRunsTheStatusEffectsDownAndDropsTheSpentOnes) {
+    SOActor* actor = Spawn(Type("actors/effects.xml", new ActorAIBase("Base")));
+    StatusEffectList& effects = State(actor)->status_effects;
+    const int32_t kSlow = 8, kSpeed = 9;
+    // A spent effect (no time left) stays until the next think, which deletes it.
+    const struct {
+        float slow, speed;  // durations; 0 for none
+        int thinks;
+        int left;
+        float slow_elapsed;  // -1 once gone
+    } rows[] = {
+        {0.0f, 0.0f, 3, 0, -1.0f},  {0.25f, 0.0f, 2, 1, 0.2f},  {0.25f, 0.0f, 3, 1, 0.3f},
+        {0.25f, 0.0f, 4, 0, -1.0f}, {0.25f, 1.0f, 4, 1, -1.0f}, {1.0f, 1.0f, 4, 2, 0.4f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.slow << " " << row.speed << " " << row.thinks);
+        effects.Clear(actor);
+        if (row.slow > 0.0f) effects.Add(actor, StatusEffectType::FindByType(kSlow), nullptr, row.slow, 0.5f);
+        if (row.speed > 0.0f) effects.Add(actor, StatusEffectType::FindByType(kSpeed), nullptr, row.speed, 2.0f);
+        for (int think = 0; think < row.thinks; think++) actor->GetAI()->OnThink(actor, &actor->intent, 0.1f);
+        EXPECT_EQ(effects.Count(), row.left);
+        EXPECT_NEAR(effects.GetElapsed(kSlow), row.slow_elapsed, 1e-5f);
+    }
+    effects.Clear(actor);
+}
+
 TEST_F(AIStateTest, DestroyingAStateReleasesItsRouteCache) {
     stage_.roadmaps->CreateDefaultRoadmap(&stage_);
     stage_.roadmaps->RegisterOrDeleteRoadmap(new RoadmapBase(&stage_, "walk16", 16.0f, -10.0f));
