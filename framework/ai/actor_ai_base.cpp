@@ -81,7 +81,7 @@ ActorAIBase::ActorAIBase(const ActorAIBase& other)
     : ActorAI(other), emit_effect(other.emit_effect), emit_timer(other.emit_timer), emit_interval(other.emit_interval) {}
 
 GloomkinAIState* ActorAIBase::GetState(const SOActor* actor) {
-    return SOActor::HasGloomkinAIState(actor) ? static_cast<GloomkinAIState*>(actor->ai_state) : nullptr;
+    return actor ? AsGloomkinAIState(actor->ai_state) : nullptr;
 }
 
 void ActorAIBase::ApplyActorClassOverride(ActorAIBase*, SOActor* actor) {

@@ -11,11 +11,7 @@ namespace {
 
 // The game state of the actor, or null for a missing state, another family's state or a
 // state without the tag.
-GloomkinAIState* GameStateOf(const SOActor* actor) {
-    if (!actor || !actor->ai_state) return nullptr;
-    GloomkinAIState* state = actor->ai_state->game_state;
-    return state && state->tag == kGloomkinAIStateTag ? state : nullptr;
-}
+GloomkinAIState* GameStateOf(const SOActor* actor) { return actor ? AsGloomkinAIState(actor->ai_state) : nullptr; }
 
 // The route cache of the actor's game state; null without one.
 RouteCache* GameStateRouteCache(const SOActor* actor) {
