@@ -164,34 +164,36 @@ struct ActorAnimationTrack {
     void ApplyFinalFrame();
     void RunEndHooks();
 
-    SOActor* owner = nullptr;
+    // The members every animation update reads of every track come first, together.
     ActorAnimation* animation = nullptr;
+    ActorAnimationController* controller = nullptr;
+    SoundScapePlayer* sound_scape_player = nullptr;  // owned
     float position = 0.0f;
     float last_event_time = -1.0f;
-    int32_t wrap_mode = ACTOR_ANIMATION_PLAY_ONCE;
-    int32_t loop_count = 0;
-    const BoneGroup* bone_group = nullptr;
-    ActorAnimationController* controller = nullptr;
-    float root_position[3] = {0, 0, 0};
-    float blend_weight = 0.0f;
     float playback_speed = 1.0f;
-    // The speed the track was started with; attack warnings scale it with the playback speed.
-    float base_speed = 1.0f;
-    bool stopping = false;
-    float fade_out_progress = 0.0f;
-    float fade_out_duration = 0.25f;
-    float fade_in_start = 0.0f;
-    float fade_in_duration = 0.25f;
-    bool remove_when_faded = false;
-    float walk_phase = 0.0f, leg_offset = 0.0f, leg_angle = 0.0f, last_body_yaw = 0.0f;
-    ActorAnimation* sub_animation = nullptr;
-    SoundScapePlayer* sound_scape_player = nullptr;  // owned
-    Array<SoundEventPlayer> sound_event_players;     // one per event with sounds, event order
+    int32_t wrap_mode = ACTOR_ANIMATION_PLAY_ONCE;
     // Who the track is while its array changes under hooks: unique per actor, never 0 once
     // inserted.
     uint32_t serial = 0;
     bool ending = false;  // End runs for it; a hook inside must not end it again
     bool paused = false;  // a paused track keeps its position and fires nothing
+    bool stopping = false;
+    bool remove_when_faded = false;
+    float fade_out_progress = 0.0f;
+    float fade_out_duration = 0.25f;
+    Array<SoundEventPlayer> sound_event_players;  // one per event with sounds, event order
+
+    SOActor* owner = nullptr;
+    const BoneGroup* bone_group = nullptr;
+    ActorAnimation* sub_animation = nullptr;
+    int32_t loop_count = 0;
+    float root_position[3] = {0, 0, 0};
+    float blend_weight = 0.0f;
+    // The speed the track was started with; attack warnings scale it with the playback speed.
+    float base_speed = 1.0f;
+    float fade_in_start = 0.0f;
+    float fade_in_duration = 0.25f;
+    float walk_phase = 0.0f, leg_offset = 0.0f, leg_angle = 0.0f, last_body_yaw = 0.0f;
     // An attack track that lets a further attack press wait its turn (the player's queue);
     // off unless the item function that plays the attack sets it.
     bool queue_allowed = false;

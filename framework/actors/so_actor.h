@@ -161,7 +161,6 @@ public:
     bool IsThinkStep(uint32_t step_counter) override;
     void PrepareFirstThink() override;
     void Think(float dt) override;
-    void PrefetchForThink(int level) const override;
     void PrefetchForCommand(int level) const override;
     // Whether the latest stage step crossed the actor's phase-shifted period boundary.
     bool HasIntervalElapsed(float period_seconds) const;

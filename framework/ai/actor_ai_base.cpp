@@ -81,7 +81,7 @@ ActorAIBase::ActorAIBase(const ActorAIBase& other)
     : ActorAI(other), emit_effect(other.emit_effect), emit_timer(other.emit_timer), emit_interval(other.emit_interval) {}
 
 GloomkinAIState* ActorAIBase::GetState(const SOActor* actor) {
-    return SOActor::HasGloomkinAIState(actor) ? static_cast<GloomkinAIState*>(actor->ai_state) : nullptr;
+    return actor ? AsGloomkinAIState(actor->ai_state) : nullptr;
 }
 
 void ActorAIBase::ApplyActorClassOverride(ActorAIBase*, SOActor* actor) {
@@ -160,7 +160,9 @@ void ActorAIBase::OnThink(SOActor* actor, ActorIntent*, float frame_time) {
             RestoreModelColors(actor);
             state->flash_time = 0.0f;
         }
-        state->status_effects.Update(actor, frame_time);
+        // Most actors on most thinks have no status effect: an empty list has nothing to run
+        // down, remove or show.
+        if (state->status_effects.Count() > 0) state->status_effects.Update(actor, frame_time);
         if (state->route_cache) state->route_cache->SetSourcePosition(StagePosition(actor));
         for (DamageTypeModifier& modifier : state->damage_immunities) modifier.text_cooldown -= 2.0f * frame_time;
     }

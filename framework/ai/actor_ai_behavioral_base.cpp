@@ -10,6 +10,7 @@
 #include "framework/actors/so_actor.h"
 #include "framework/actors/ai_behavior.h"
 #include "framework/ai/ai_behavior_base.h"
+#include "framework/ai/ai_state.h"
 #include "framework/services/framework_services.h"
 #include "framework/services/game_settings.h"
 #include "framework/stage/stage.h"
@@ -46,16 +47,26 @@ int ActorAIBehavioralBase::SlottedCount(const SOActor* actor) const {
 }
 
 void ActorAIBehavioralBase::ResolveBehavior(int index, AIBehavior* behavior) {
-    resolved_behaviors[index] = behavior;
-    game_behaviors[index] = dynamic_cast<AIBehaviorBase*>(behavior);
-    behavior_flags[index] = behavior ? behavior->flags : 0;
+    ResolvedBehavior& slot = resolved[index];
+    AIBehaviorBase* game = dynamic_cast<AIBehaviorBase*>(behavior);
+    slot.behavior = behavior;
+    slot.game = game;
+    slot.flags = behavior ? behavior->flags : 0;
+    slot.required_states = game ? game->required_states : 0;
+    slot.forbidden_states = game ? game->forbidden_states : 0;
+    slot.masks_decide = game && game->KeepsBaseAllowedRule() && game->required_status_effects.Count() == 0 ? 1 : 0;
+}
+
+void ActorAIBehavioralBase::ForgetResolvedBehaviors() {
+    for (ResolvedBehavior& slot : resolved) slot = ResolvedBehavior();
+    resolved_masks_generation = AIBehaviorBase::GetStateMasksGeneration();
 }
 
 AIBehaviorBase* ActorAIBehavioralBase::GameBehaviorAt(const SOActor* actor, int index) {
     if (index < 0 || index >= kMaxBehaviorSlots || index >= BehaviorCount(actor)) return nullptr;
     AIBehavior* behavior = actor->attributes.behaviors[index];
-    if (resolved_behaviors[index] != behavior) ResolveBehavior(index, behavior);
-    return game_behaviors[index];
+    if (resolved[index].behavior != behavior) ResolveBehavior(index, behavior);
+    return resolved[index].game;
 }
 
 void ActorAIBehavioralBase::SetBehaviorEnabled(SOActor* actor, int index, bool enabled) {
@@ -68,23 +79,36 @@ void ActorAIBehavioralBase::SetBehaviorEnabled(SOActor* actor, int index, bool e
 }
 
 void ActorAIBehavioralBase::EnableAllowedBehaviors(SOActor* actor, int32_t state_bits) {
-    // Asked on every think of every unit: the slots' casts are read here, not through a call
-    // to GameBehaviorAt for each.
+    // Asked on every think of every unit: the slots' casts and masks are read here, not the
+    // behaviours. Whether the actor has status effects is asked once, and again after a
+    // behaviour's own code ran (its IsAllowed or OnDisabled), which may change them.
+    if (resolved_masks_generation != AIBehaviorBase::GetStateMasksGeneration()) ForgetResolvedBehaviors();
     const int count = SlottedCount(actor);
+    int without_effects = -1;  // not asked yet
     for (int i = 0; i < count; i++) {
         // A hook may have shortened the list since the count was taken: a slot past it holds
         // no behaviour and is enabled, as GameBehaviorAt answers.
-        AIBehaviorBase* game_behavior = nullptr;
+        bool enabled = true;
         if (i < actor->attributes.behaviors.Count()) {
             AIBehavior* behavior = actor->attributes.behaviors[i];
-            if (resolved_behaviors[i] != behavior) ResolveBehavior(i, behavior);
-            game_behavior = game_behaviors[i];
+            if (resolved[i].behavior != behavior) ResolveBehavior(i, behavior);
+            const ResolvedBehavior& slot = resolved[i];
+            if (slot.masks_decide && without_effects < 0) {
+                const GloomkinAIState* state = GetState(actor);
+                without_effects = !state || state->status_effects.Count() == 0 ? 1 : 0;
+            }
+            if (slot.masks_decide && without_effects) {
+                enabled = (slot.required_states & ~state_bits) == 0 && (state_bits & slot.forbidden_states) == 0;
+            } else if (slot.game) {
+                enabled = slot.game->IsAllowed(actor, state_bits);
+                without_effects = -1;
+            }
         }
-        const bool enabled = game_behavior ? game_behavior->IsAllowed(actor, state_bits) : true;
         if (enabled || !slots[i].enabled) {
             slots[i].enabled = enabled ? 1 : 0;
         } else {
             SetBehaviorEnabled(actor, i, false);
+            without_effects = -1;
         }
     }
 }

@@ -70,17 +70,32 @@ protected:
     void EnableAllowedBehaviors(SOActor* actor, int32_t state_bits);
 
 private:
-    // The behaviour at the slot (index below kMaxBehaviorSlots), its flags and its cast to a
-    // game behaviour, kept while the slot holds it: a behaviour's flags are fixed when it is
-    // made, and the command and steering checks then read the slots instead of every
-    // behaviour.
-    int32_t BehaviorFlagsAt(int index, AIBehavior* behavior) {
-        if (resolved_behaviors[index] != behavior) ResolveBehavior(index, behavior);
-        return behavior_flags[index];
-    }
-    void ResolveBehavior(int index, AIBehavior* behavior);
+    // What a slot knows of the behaviour it holds, kept while the slot holds it: its cast to a
+    // game behaviour, its flags (fixed when it is made) and its state masks (set when it is
+    // made and at a game start that changes them, after which every AI's slots learn them
+    // again). The command, steering and permission checks then read the slots instead of
+    // every behaviour.
+    struct ResolvedBehavior {
+        const AIBehavior* behavior = nullptr;
+        AIBehaviorBase* game = nullptr;  // the behaviour as a game behaviour; null when none
+        int32_t flags = 0;
+        int32_t required_states = 0;
+        int32_t forbidden_states = 0;
+        // A game behaviour whose IsAllowed is the base rule and that needs no status effect:
+        // for an actor without status effects the masks alone give its answer.
+        uint8_t masks_decide = 0;
+    };
 
-    const AIBehavior* resolved_behaviors[kMaxBehaviorSlots] = {};
-    AIBehaviorBase* game_behaviors[kMaxBehaviorSlots] = {};
-    int32_t behavior_flags[kMaxBehaviorSlots] = {};
+    int32_t BehaviorFlagsAt(int index, AIBehavior* behavior) {
+        if (resolved[index].behavior != behavior) ResolveBehavior(index, behavior);
+        return resolved[index].flags;
+    }
+    // The behaviour at the slot (index below kMaxBehaviorSlots) learnt anew.
+    void ResolveBehavior(int index, AIBehavior* behavior);
+    // Every slot learns its behaviour again when next asked.
+    void ForgetResolvedBehaviors();
+
+    ResolvedBehavior resolved[kMaxBehaviorSlots];
+    // The behaviours' state-mask generation the slots' masks were learnt in.
+    uint32_t resolved_masks_generation = 0;
 };

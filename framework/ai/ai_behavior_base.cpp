@@ -9,6 +9,8 @@
 #include "framework/ai/ai_state.h"
 #include "framework/ai/unit_ai_state.h"
 
+uint32_t AIBehaviorBase::state_masks_generation = 0;
+
 AIBehaviorBase::AIBehaviorBase(const char* behavior_name, int32_t behavior_flags, float interval, int32_t required,
                                int32_t forbidden, std::initializer_list<int32_t> blocking,
                                std::initializer_list<int32_t> needed)
@@ -52,7 +54,9 @@ void AIBehaviorBase::OnGameStart(SOActor* actor) {
         if (IsStateless() && dr && dr->DR_Popup) {
             dr->DR_Popup(1, "trying to override stateless behavior %s for %s", name.c_str(), type->display_name.c_str());
         }
-        *masks[i] = ParseStateMask(type->custom_key_values.GetKeyValueString(key.c_str(), ""));
+        const int32_t mask = ParseStateMask(type->custom_key_values.GetKeyValueString(key.c_str(), ""));
+        if (*masks[i] != mask) state_masks_generation++;
+        *masks[i] = mask;
     }
 }
 

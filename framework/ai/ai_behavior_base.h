@@ -36,15 +36,28 @@ public:
     static void AddStatusEffectCapability(SOActor* actor, const char* status_effect_name);
 
     // ---- The game's hooks, after those of AIBehavior. ----
-    // Whether the unit with these state bits may run the behaviour now.
+    // Whether the unit with these state bits may run the behaviour now: its required states
+    // all present, none of its forbidden ones, none of its blocking status effects and all
+    // of its required ones on the actor.
     virtual bool IsAllowed(SOActor* actor, int32_t state_bits);
+    // Whether IsAllowed is the rule above. A class that overrides IsAllowed answers false, so
+    // that the AIs, which apply the rule from the masks they keep per slot, ask it instead.
+    virtual bool KeepsBaseAllowedRule() const { return true; }
     virtual void OnDisabled(SOActor* actor);
     virtual void DrawEffects(SOActor* actor);
     virtual void DrawLayer(SOActor* actor, int32_t pass, int32_t argument);
     virtual void DebugDraw(SOActor* actor);
 
+    // Counts the game starts that changed a behaviour's state masks: whoever keeps copies of
+    // the masks learns them again when it has moved on.
+    static uint32_t GetStateMasksGeneration() { return state_masks_generation; }
+
+    // Fixed once made, but for the masks' overrides at the game start.
     Array<int32_t> blocking_status_effects;
     Array<int32_t> required_status_effects;
     int32_t required_states = 0;
     int32_t forbidden_states = 0;
+
+private:
+    static uint32_t state_masks_generation;
 };

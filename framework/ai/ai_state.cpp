@@ -2,10 +2,8 @@
 
 #include <cstddef>
 
-#include "engine/graphics/models/model_instance.h"
 #include "framework/actors/ai_behavior.h"
 #include "framework/actors/so_actor.h"
-#include "framework/ai/unit_ai_state.h"
 #include "framework/physics/bullet_collision_detection.h"
 #include "framework/ai/pathfinding_stand_in.h"
 
@@ -13,11 +11,7 @@ namespace {
 
 // The game state of the actor, or null for a missing state, another family's state or a
 // state without the tag.
-GloomkinAIState* GameStateOf(const SOActor* actor) {
-    if (!actor || !actor->ai_state) return nullptr;
-    GloomkinAIState* state = actor->ai_state->game_state;
-    return state && state->tag == kGloomkinAIStateTag ? state : nullptr;
-}
+GloomkinAIState* GameStateOf(const SOActor* actor) { return actor ? AsGloomkinAIState(actor->ai_state) : nullptr; }
 
 // The route cache of the actor's game state; null without one.
 RouteCache* GameStateRouteCache(const SOActor* actor) {
@@ -81,7 +75,7 @@ namespace {
 
 const size_t kCacheLine = 64;
 // Bytes asked for at most of an actor's AI, of each behaviour and of each list's items: the AI
-// classes and behaviours are of many sizes, and a think reads the start of each.
+// classes and behaviours are of many sizes, and a command's handling reads the start of each.
 const size_t kAIBytes = 896;
 const size_t kBehaviorBytes = 128;
 const size_t kListBytes = 1024;
@@ -95,42 +89,6 @@ void PrefetchBytes(const void* start, size_t bytes) {
 size_t Smaller(size_t a, size_t b) { return a < b ? a : b; }
 
 }  // namespace
-
-// Only addresses read at the level before are followed: level 0 the actor itself; 1 its AI,
-// its state's start, its behaviour list, its playing tracks and its model instance; 2 the
-// behaviours, a unit state's end and the instance's records.
-void SOActor::PrefetchForThink(int level) const {
-    if (level == 0) {
-        PrefetchBytes(this, sizeof(SOActor));
-        return;
-    }
-    const Array<AIBehavior*>& list = attributes.behaviors;
-    if (level == 1) {
-        if (ai) PrefetchBytes(ai, kAIBytes);
-        if (ai_state) PrefetchBytes(ai_state, sizeof(GloomkinAIState) + kCacheLine);
-        if (list.Count() > 0) PrefetchBytes(&list[0], Smaller(kListBytes, list.Count() * sizeof(AIBehavior*)));
-        if (animation_tracks.Count() > 0) {
-            PrefetchBytes(&animation_tracks[0],
-                          Smaller(kListBytes, animation_tracks.Count() * sizeof(ActorAnimationTrack)));
-        }
-        if (render_instance) {
-            __builtin_prefetch(&render_instance->records);
-            __builtin_prefetch(&render_instance->record_count);
-        }
-        return;
-    }
-    for (int i = 0; i < list.Count() && i < kMostBehaviors; i++) {
-        if (list[i]) PrefetchBytes(list[i], kBehaviorBytes);
-    }
-    if (const UnitAIState* unit = ai_state ? ai_state->unit_state : nullptr) {
-        __builtin_prefetch(&unit->flags);
-        __builtin_prefetch(&unit->aggro_cooldown);
-    }
-    if (render_instance && render_instance->records && render_instance->record_count > 0) {
-        PrefetchBytes(render_instance->records,
-                      Smaller(kListBytes, render_instance->record_count * sizeof(ModelInstanceRecord)));
-    }
-}
 
 // Level 0 the members the handling reads; 1 the AI and the behaviour list; 2 the behaviours.
 void SOActor::PrefetchForCommand(int level) const {

@@ -59,6 +59,14 @@ public:
     Array<DamageTypeModifier> damage_immunities;
 };
 
+// The state as the game family's state (a game state's game_state is itself): null for no
+// state, another family's state or a state without the tag. Inline, as the hooks of every
+// actor ask it many times a think.
+inline GloomkinAIState* AsGloomkinAIState(const ActorAIState* state) {
+    GloomkinAIState* game = state ? state->game_state : nullptr;
+    return game && game->tag == kGloomkinAIStateTag ? game : nullptr;
+}
+
 // Combat reads an actor's game state (kind, level, shields, immunities, status effects)
 // through this view; installing it fills the combat services' AI-state slot.
 bool GetCombatAIStateView(SOActor* actor, CombatAIStateView* out);

@@ -66,7 +66,8 @@ void UnitAIState::SetAggroCooldown(float seconds) {
 float UnitAIState::NextUniform() { return static_cast<float>(random.Next() * (1.0 / 4294967296.0)); }
 
 UnitAIState* SOActor::GetUnitAIState(const SOActor* actor) {
-    if (SOActor::GetActorKind(actor) != ACTOR_KIND_UNIT) return nullptr;
+    const GloomkinAIState* state = actor ? AsGloomkinAIState(actor->ai_state) : nullptr;
+    if (!state || state->actor_kind != ACTOR_KIND_UNIT) return nullptr;
     return actor->ai_state->unit_state;
 }
 

@@ -469,10 +469,6 @@ public:
     void Step(float step_length);
     void UpdateFrame(float simulated_time);
     void ThinkActors(float step_length);
-    // Before the think of the awake snapshot's actor at the index: the data of the actors
-    // after it asked for ahead (StageActor::PrefetchForThink), as many levels as these.
-    static constexpr int kThinkPrefetchLevels = 3;
-    void PrefetchThinksAhead(int index);
     // Before the handling of the command queue's entry at the index, the same for the targets
     // of the entries after it (StageActor::PrefetchForCommand).
     static constexpr int kCommandPrefetchLevels = 3;

@@ -190,7 +190,6 @@ void Stage::ThinkActors(float step_length) {
             i++;
             continue;
         }
-        PrefetchThinksAhead(i);
         // 1.
         if (!actor->HasFlag(SO_FLAG_GAME_STARTED) && game_started) {
             actor->OnGameStart();
@@ -216,25 +215,11 @@ void Stage::ThinkActors(float step_length) {
     think_clock_ns = 0;
 }
 
-void Stage::PrefetchThinksAhead(int index) {
-    // Each actor's data lies apart from the others' and a think would first read it cold. The
-    // actors next in line are asked for ahead, one level of pointers deeper each think they
-    // come nearer, so that every level reads only lines asked for a think before.
-    const int count = awake_snapshot.Count();
-    if (index + kThinkPrefetchLevels + 1 < count) {
-        const StageActor* far = awake_snapshot[index + kThinkPrefetchLevels + 1];
-        __builtin_prefetch(far);
-        __builtin_prefetch(&far->serial);
-    }
-    for (int level = 0; level < kThinkPrefetchLevels; level++) {
-        const int ahead = index + kThinkPrefetchLevels - level;
-        if (ahead < count && Exists(awake_snapshot[ahead])) awake_snapshot[ahead]->PrefetchForThink(level);
-    }
-}
-
 void Stage::PrefetchCommandsAhead(int index) {
     // A command told to every unit reaches each in turn, whose data the commands before left
-    // out of the cache: the targets next in line are asked for ahead as the thinks' actors are.
+    // out of the cache: the targets next in line are asked for ahead, one level of pointers
+    // deeper each command they come nearer, so that every level reads only lines asked for a
+    // command before.
     const int count = command_queue.Count();
     if (index + kCommandPrefetchLevels + 1 < count) {
         const StageActor* far = command_queue[index + kCommandPrefetchLevels + 1].target;

@@ -59,6 +59,7 @@ public:
     // the seeking (and away from a player within 200), so it would never close in. Allowed again
     // while the unit has no route to the player.
     bool IsAllowed(SOActor* actor, int32_t state_bits) override;
+    bool KeepsBaseAllowedRule() const override { return false; }
 
     uint8_t has_seek_behaviour = 0;  // the unit also has "SeekPlayer" or "LeapFollowPlayer"
 };

@@ -10,14 +10,16 @@ class ModelInstance;
 class SkeletonPose;
 
 struct ModelInstanceRecord {
+    // The material and the colour first, side by side: an actor's think puts the material's
+    // colour back into the record each time, reading nothing else of it.
+    ModelSurfaceMaterial* material = nullptr;
+    float color[4] = {1, 1, 1, 1};  // an alpha of 1e-6 or less hides the record
     const float* transform = nullptr;  // the instance's transform
     ModelSurface* surface = nullptr;
-    float color[4] = {1, 1, 1, 1};  // an alpha of 1e-6 or less hides the record
     float second_color[4] = {1, 1, 1, 1};  // the glow colour
     float custom[4] = {0, 0, 0, 0};        // the custom value block the effects hand to the shader
     void* owner_data[2] = {nullptr, nullptr};
     SurfaceShaderEffect* effect = nullptr;
-    ModelSurfaceMaterial* material = nullptr;
     StageLightSet* lighting = nullptr;
     SkeletonPose* pose = nullptr;
     dr_vertex_buffer_t* vertex_buffer = nullptr;

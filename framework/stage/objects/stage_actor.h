@@ -67,11 +67,10 @@ public:
     // placed on the ground is placed again when its ground is complete.
     virtual void RefreshGround() {}
     virtual void Think(float dt) { (void)dt; }
-    // Asks for the data the actor's think reads first, ahead of the think (a hint: it changes
-    // nothing). The think pass asks the actors next in line, a level of pointers a time: level
-    // 0 the actor's own lines, each level after it what the lines asked for before point to.
-    virtual void PrefetchForThink(int level) const { (void)level; }
-    // The same for the data its handling of a queued command reads first.
+    // Asks for the data its handling of a queued command reads first, ahead of the handling (a
+    // hint: it changes nothing). The command pass asks the targets next in line, a level of
+    // pointers a time: level 0 the actor's own lines, each level after it what the lines asked
+    // for before point to.
     virtual void PrefetchForCommand(int level) const { (void)level; }
     // Whether its transform notification just now told its children of the new transform, and
     // left nothing of it that a light relighting its sphere would still mark (the actor marked

@@ -46,6 +46,22 @@ public:
     void OnDisabled(SOActor*) override { Calls().push_back("disabled " + std::string(GetName())); }
 };
 
+// Its own permission rule: allowed exactly while the unit chases, whatever its masks say.
+class OwnRuleBehavior : public AIBehaviorBase {
+public:
+    OwnRuleBehavior() : AIBehaviorBase("OwnRule", 0, 0.0f, UNIT_STATE_AGGRO, 0, {}, {}) {}
+    AIBehavior* Clone() const override { return new OwnRuleBehavior(*this); }
+    bool IsAllowed(SOActor*, int32_t state_bits) override { return (state_bits & UNIT_STATE_CHASING) != 0; }
+    bool KeepsBaseAllowedRule() const override { return false; }
+};
+
+// No game behaviour: always enabled by the permissions pass.
+class BareBehavior : public AIBehavior {
+public:
+    BareBehavior() : AIBehavior("Bare") {}
+    AIBehavior* Clone() const override { return new BareBehavior(*this); }
+};
+
 // Opens the permissions pass a unit AI runs on every think.
 class PermittingAI : public ActorAIBehavioralBase {
 public:
@@ -212,6 +228,67 @@ TEST_F(BehavioralTest, PermissionsEnableEachSlotAsItsBehaviourAllowsAndTellOnlyT
         EXPECT_EQ(enabled, row.enabled);
         EXPECT_EQ(Calls(), row.calls);
     }
+}
+
+TEST_F(BehavioralTest, PermissionsFromTheSlotsEqualEachBehavioursOwnAnswer) {
+    AIBehavior::RegisterAIBehavior(new GatedBehavior("Seek", UNIT_STATE_AGGRO, 0));
+    AIBehavior::RegisterAIBehavior(new GatedBehavior("Hit", UNIT_STATE_ATTACKING, UNIT_STATE_CHASING));
+    AIBehavior::RegisterAIBehavior(
+        new PlainBehavior("Flee", 0, 0.0f, 0, UNIT_STATE_ATTACKING, {}, {kStatusEffectFlee}));
+    AIBehavior::RegisterAIBehavior(
+        new PlainBehavior("Block", 0, 0.0f, UNIT_STATE_AGGRO, 0, {kStatusEffectPreventAction}, {}));
+    AIBehavior::RegisterAIBehavior(new OwnRuleBehavior());
+    AIBehavior::RegisterAIBehavior(new BareBehavior());
+    AIBehavior::RegisterAIBehavior(new RecordingBehavior("Shared", 0, 0.0f, true));
+    SOActor* actor = Spawn(TypeWith("actors/answers.xml", new PermittingAI(),
+                                    "<array id=\"AI_BEHAVIORS\"><node id=\"Seek\"/><node id=\"Hit\"/>"
+                                    "<node id=\"Flee\"/><node id=\"Block\"/><node id=\"OwnRule\"/>"
+                                    "<node id=\"Bare\"/><node id=\"Shared\"/></array>" +
+                                        Custom(StringValue("behavior_Shared_forbidden_states", "AGGRO"))));
+    actor->GetAI()->OnGameStart(actor);
+    auto* ai = static_cast<PermittingAI*>(actor->GetAI());
+    const int count = actor->attributes.behaviors.Count();
+    ASSERT_EQ(count, 7);
+    // The answers each behaviour gives itself, one character per slot.
+    auto own_answers = [&](int32_t states) {
+        std::string answers;
+        for (AIBehavior* behavior : actor->attributes.behaviors) {
+            auto* game = dynamic_cast<AIBehaviorBase*>(behavior);
+            answers += !game || game->IsAllowed(actor, states) ? '1' : '0';
+        }
+        return answers;
+    };
+    auto slots = [&]() {
+        std::string enabled;
+        for (int i = 0; i < count; i++) enabled += ai->slots[i].enabled ? '1' : '0';
+        return enabled;
+    };
+    const std::vector<int32_t> effect_sets[] = {{}, {kStatusEffectFlee}, {kStatusEffectPreventAction},
+                                                {kStatusEffectFlee, kStatusEffectPreventAction}, {}};
+    // Every state and status effect mix in turn, so that slots go from enabled to disabled
+    // and back; then the shared behaviour's masks change at another actor's game start.
+    for (int pass = 0; pass < 2; pass++) {
+        if (pass == 1) {
+            actor->actor_type->custom_key_values.SetKeyValueString("behavior_Shared_forbidden_states", "CHASING");
+            actor->attributes.behaviors[6]->OnGameStart(actor);
+            ASSERT_EQ(static_cast<AIBehaviorBase*>(actor->attributes.behaviors[6])->forbidden_states,
+                      UNIT_STATE_CHASING);
+        }
+        for (const std::vector<int32_t>& effects : effect_sets) {
+            StatusEffectList& list = State(actor)->status_effects;
+            list.Clear(actor);
+            for (int32_t kind : effects) list.Add(actor, StatusEffectType::FindByType(kind), nullptr, 10.0f, 1.0f);
+            for (int32_t states = 0; states < 8; states++) {
+                SCOPED_TRACE(::testing::Message() << "pass " << pass << " states " << states << " effects "
+                                                  << effects.size());
+                ai->EnableAllowedBehaviors(actor, states);
+                EXPECT_EQ(slots(), own_answers(states));
+            }
+        }
+    }
+    // The rows met both answers of every game behaviour's slot.
+    EXPECT_EQ(own_answers(UNIT_STATE_AGGRO | UNIT_STATE_CHASING), "1001110");
+    EXPECT_EQ(own_answers(UNIT_STATE_ATTACKING), "0100011");
 }
 
 TEST_F(BehavioralTest, StateOverridesParseExactNamesAndWarnForSharedBehaviours) {

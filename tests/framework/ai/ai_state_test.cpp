@@ -12,6 +12,7 @@
 #include "framework/stage/chunks/ground_tile_type.h"
 #include "framework/stage/objects/decal_type.h"
 #include "framework/stage/objects/so_decal.h"
+#include "framework/ai/unit_ai_state.h"
 #include "framework/physics/roadmaps/roadmap_manager.h"
 #include "tests/framework/ai/ai_test_fixture.h"
 
@@ -72,6 +73,37 @@ TEST_F(AIStateTest, KindsComeOnlyFromTaggedGameStatesAndTheCaseSensitiveOverride
     }
     EXPECT_EQ(GetActorKindByName(nullptr), 0);
     EXPECT_EQ(GetActorKindByName("EXPLOSIVE"), 9);
+}
+
+TEST_F(AIStateTest, TheGameAndUnitStatesAreFoundOnlyOnTaggedStatesOfTheirKind) {
+    SOActor* actor = Spawn(Type("actors/states.xml"));
+    enum Made { kNone, kForeign, kGame, kUnit };
+    const struct {
+        Made made;
+        int32_t kind;  // set on a game or unit state
+        bool game, unit;
+    } cases[] = {
+        {kNone, 0, false, false},   {kForeign, 0, false, false},
+        {kGame, ACTOR_KIND_UNIT, true, false},  // a unit's kind on a plain game state: no unit state
+        {kUnit, ACTOR_KIND_UNIT, true, true},   {kUnit, ACTOR_KIND_TRAP, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        delete actor->ai_state;
+        actor->ai_state = nullptr;
+        if (c.made == kForeign) actor->ai_state = new ForeignState();
+        if (c.made == kGame) actor->ai_state = new GloomkinAIState();
+        if (c.made == kUnit) actor->ai_state = new UnitAIState();
+        if (GloomkinAIState* state = actor->ai_state ? actor->ai_state->game_state : nullptr) state->actor_kind = c.kind;
+        EXPECT_EQ(ActorAIBase::GetState(actor) != nullptr, c.game);
+        EXPECT_EQ(ActorAIBase::GetState(actor), c.game ? actor->ai_state : nullptr);
+        EXPECT_EQ(SOActor::GetUnitAIState(actor) != nullptr, c.unit);
+        EXPECT_EQ(SOActor::GetUnitAIState(actor), c.unit ? actor->ai_state : nullptr);
+    }
+    EXPECT_EQ(ActorAIBase::GetState(nullptr), nullptr);
+    EXPECT_EQ(SOActor::GetUnitAIState(nullptr), nullptr);
+    delete actor->ai_state;
+    actor->ai_state = nullptr;
 }
 
 TEST_F(AIStateTest, ShieldsAbsorbAndAUnitWhoseShieldBreaksIsReported) {
@@ -305,6 +337,32 @@ TEST_F(AIStateTest, StatusEffectsReachOnlyLivingPlayersAndUnits) {
     actor->attributes.hit_points = 10;
     actor->GetAI()->OnDeathStart(actor);
     EXPECT_FALSE(SOActor::HasStatusEffect(actor, 8));
+}
+
+TEST_F(AIStateTest, EachThinkRunsTheStatusEffectsDownAndDropsTheSpentOnes) {
+    SOActor* actor = Spawn(Type("actors/effects.xml", new ActorAIBase("Base")));
+    StatusEffectList& effects = State(actor)->status_effects;
+    const int32_t kSlow = 8, kSpeed = 9;
+    // A spent effect (no time left) stays until the next think, which deletes it.
+    const struct {
+        float slow, speed;  // durations; 0 for none
+        int thinks;
+        int left;
+        float slow_elapsed;  // -1 once gone
+    } rows[] = {
+        {0.0f, 0.0f, 3, 0, -1.0f},  {0.25f, 0.0f, 2, 1, 0.2f},  {0.25f, 0.0f, 3, 1, 0.3f},
+        {0.25f, 0.0f, 4, 0, -1.0f}, {0.25f, 1.0f, 4, 1, -1.0f}, {1.0f, 1.0f, 4, 2, 0.4f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.slow << " " << row.speed << " " << row.thinks);
+        effects.Clear(actor);
+        if (row.slow > 0.0f) effects.Add(actor, StatusEffectType::FindByType(kSlow), nullptr, row.slow, 0.5f);
+        if (row.speed > 0.0f) effects.Add(actor, StatusEffectType::FindByType(kSpeed), nullptr, row.speed, 2.0f);
+        for (int think = 0; think < row.thinks; think++) actor->GetAI()->OnThink(actor, &actor->intent, 0.1f);
+        EXPECT_EQ(effects.Count(), row.left);
+        EXPECT_NEAR(effects.GetElapsed(kSlow), row.slow_elapsed, 1e-5f);
+    }
+    effects.Clear(actor);
 }
 
 TEST_F(AIStateTest, DestroyingAStateReleasesItsRouteCache) {
