@@ -300,21 +300,7 @@ Command::~Command() {
 }
 
 // Each field is copied once (not first set to the new command's value, then copied over).
-Command::Command(const Command& other)
-    : command_word(other.command_word),
-      queue_time(other.queue_time),
-      object(other.object),
-      boolean_value(other.boolean_value),
-      integer_value(other.integer_value),
-      float_value(other.float_value),
-      parameters(new KeyValueStore()),
-      reserved(other.reserved) {
-    memcpy(position, other.position, sizeof position);
-    text = other.text;
-    for (int i = 0; i < other.parameters->GetCount(); i++) {
-        parameters->AddKeyValue(other.parameters->GetKeyValueAt(i)->Clone());
-    }
-}
+Command::Command(const Command& other) : Command(other, new KeyValueStore()) {}
 
 Command::Command(const Command& other, KeyValueStore* empty_parameters)
     : command_word(other.command_word),
