@@ -360,11 +360,42 @@ void RefindBoxSquare(TiledTile* tile) {
     square[3] = -max_y;
 }
 
+// Tiles of up to this many entries find their box square again when an entry leaves or changes
+// in place; a larger one (a stage's scenery crowded in one tile, filled and emptied an object at
+// a time as a stage loads and is freed) only widens it, as finding it again for each of its
+// entries would cost their count squared. A wider square only lets the tile be visited more
+// often: every query still tests each entry's own box.
+const int kBoxSquareRefindLimit = 32;
+
+// The square widened to take in the box (its parts in the entry's order); a part that is not a
+// number turns the tile's skipping off, as finding the square again would.
+void WidenBoxSquare(TiledTile* tile, const float* box) {
+    float* square = tile->head->box_square;
+    if (std::isnan(box[0]) || std::isnan(box[1]) || std::isnan(box[3]) || std::isnan(box[4])) {
+        square[0] = square[1] = square[2] = square[3] = -kInfinity;
+        return;
+    }
+    square[0] = std::min(square[0], box[0]);
+    square[1] = std::min(square[1], -box[3]);
+    square[2] = std::min(square[2], box[1]);
+    square[3] = std::min(square[3], -box[4]);
+}
+
+// The square after an entry left or changed in place: found again for a small tile or an empty
+// one, kept (no narrower than the entries' boxes) for a large one; a changed entry's box is
+// taken in.
+void KeepBoxSquare(TiledTile* tile, const float* changed_box) {
+    if (tile->boxes.Count() <= kBoxSquareRefindLimit) {
+        RefindBoxSquare(tile);
+    } else if (changed_box) {
+        WidenBoxSquare(tile, changed_box);
+    }
+}
+
 void SyncHead(TiledTile* tile) {
     tile->head->boxes = tile->boxes.Items();
     tile->head->spheres = tile->spheres.Items();
     tile->head->count = tile->objects.Count();
-    RefindBoxSquare(tile);
     NoteHeadChanged(tile);
 }
 
@@ -419,6 +450,7 @@ void AddToTile(TiledTile* tile, StageObject* object, float reach) {
     tile->spheres.Add(sphere);
     CopyIntoEntry(tile, tile->objects.Count() - 1, object);
     CountType(tile->grid, sphere.type, 1);
+    WidenBoxSquare(tile, tile->boxes[tile->boxes.Count() - 1].box);
     SyncHead(tile);
 }
 
@@ -450,6 +482,7 @@ void RemoveFromTile(TiledTile* tile, StageObject* object) {
     const float reach = tile->spheres[i].reach;
     tile->spheres[i] = tile->spheres[last];
     tile->spheres.RemoveAt(last);
+    KeepBoxSquare(tile, nullptr);
     SyncHead(tile);
     // The tile's largest reach may have left with it (an empty tile takes the next object's
     // afresh).
@@ -570,6 +603,7 @@ SpatialDatabaseImplementation::TiledDatabase::TiledDatabase(int32_t size, int32_
         tiles[i].objects.SetCapacity(4);
         tiles[i].boxes.SetCapacity(4);
         tiles[i].spheres.SetCapacity(4);
+        RefindBoxSquare(&tiles[i]);
         SyncHead(&tiles[i]);
     }
 }
@@ -831,7 +865,7 @@ void SpatialDatabaseImplementation::Update(StageObject* object) {
         // Its bounds may have changed where it is: the tile's reach and copy keep up.
         if (index >= 0) {
             CopyIntoEntry(current, index, object);
-            RefindBoxSquare(current);
+            KeepBoxSquare(current, current->boxes[index].box);
             const float before = current->spheres[index].reach;
             current->spheres[index].reach = filing.reach;
             FollowReach(current, index, before);

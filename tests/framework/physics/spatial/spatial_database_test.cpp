@@ -499,6 +499,75 @@ TEST_F(SpatialTest, ObjectsChangedInPlaceAnswerAsTheTypeListsDo) {
     db.Free();
 }
 
+// A tile crowded past the size whose box square is found again at every change (a stage's
+// scenery in one place) only widens its square as its entries move, shrink and leave: its
+// answers stay those of the type lists while it fills, while its crowd draws together away from
+// the square's old edges, when one box stretches far and comes back, and while it empties down
+// through the small sizes to nothing.
+TEST_F(SpatialTest, ACrowdedTileAnswersAsTheTypeListsDoAsItFillsMovesAndEmpties) {
+    SetUpStage(1200, 1200);
+    SpatialDatabaseImplementation db;
+    db.Initialize(&stage_);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> spot(600, 640), offset(-60, 60), step(-3, 3);
+    std::vector<StageObject*> crowd;
+    auto expect_answers = [&](const char* phase) {
+        for (int q = 0; q < 30; q++) {
+            const vec3_t from{620 + offset(random), 620 + offset(random), 0};
+            const vec3_t to{from.x + offset(random) / 4, from.y + offset(random) / 4, 0};
+            const float r = 4.0f + std::fabs(offset(random)) / 6;
+            SCOPED_TRACE(testing::Message() << phase << ", " << crowd.size() << " in the crowd, query " << q);
+            ExpectGridsAnswerAsTypeLists(db, static_cast<QueryKind>(q % 3), from, to, r, kSpatialLayerActor, nullptr,
+                                         4096);
+        }
+    };
+    for (int i = 0; i < 120; i++) {
+        crowd.push_back(Make(SO_TYPE_ACTOR, spot(random), spot(random), 0, 6, ActorFlags::ALIVE));
+        db.Add(crowd.back());
+        if (i % 20 == 19) expect_answers("filling");
+    }
+    for (int frame = 0; frame < 12; frame++) {
+        // Each one a little nearer the crowd's middle and smaller, the square's edges left behind.
+        for (StageObject* unit : crowd) {
+            const float* b = unit->bounds;
+            Place(unit, b[0] + (620 - b[0]) * 0.2f + step(random), b[1] + (620 - b[1]) * 0.2f + step(random), 0,
+                  std::max(1.0f, b[3] - 0.4f));
+            db.Update(unit);
+        }
+        expect_answers("drawing together");
+    }
+    for (int frame = 0; frame < 3; frame++) {
+        // And out again, past where the crowd stood at first.
+        for (StageObject* unit : crowd) {
+            const float* b = unit->bounds;
+            Place(unit, 620 + (b[0] - 620) * 1.8f, 620 + (b[1] - 620) * 1.8f, 0, b[3]);
+            db.Update(unit);
+        }
+        expect_answers("spreading out");
+    }
+    StageObject* stretched = crowd[17];
+    const float* c = stretched->bounds;
+    const float box[6] = {c[0] - 2, c[1] - 2, -2, c[0] + 90, c[1] + 2, 2};
+    std::copy(box, box + 6, stretched->bounds + 4);
+    db.Update(stretched);
+    expect_answers("one box stretched");
+    // A small box at its far end, away from every other box of the tile, finds it.
+    EXPECT_EQ(Box(db, kSpatialLayerActor, vec3_t{c[0] + 88, c[1], 0}, vec3_t{2, 2, 2}).count(stretched), 1u);
+    ExpectGridsAnswerAsTypeLists(db, kBoxQuery, vec3_t{c[0] + 88, c[1], 0}, vec3_t{c[0] + 88, c[1], 0}, 1,
+                                 kSpatialLayerActor, nullptr, 4096);
+    Place(stretched, c[0], c[1], 0, 2);
+    db.Update(stretched);
+    expect_answers("the box back");
+    while (!crowd.empty()) {
+        const size_t i = random() % crowd.size();
+        db.Remove(crowd[i]);
+        stage_.type_lists[crowd[i]->type].Remove(crowd[i]);
+        crowd.erase(crowd.begin() + static_cast<long>(i));
+        if (crowd.size() % 10 == 0 || crowd.size() < 4) expect_answers("emptying");
+    }
+    db.Free();
+}
+
 // A tile's reach is its largest object's: it narrows when that one shrinks, leaves or goes, so
 // that queries pass the tile by sooner, and widens with an object stretched in place, so that
 // a query reaching only the stretched part still finds it.
