@@ -185,7 +185,12 @@ std::vector<vec3_t> GridAround(float cx, float cy, int count) {
     return points;
 }
 
-// The stage file of n units of the biome's types, taken in turn, and four players.
+// The seed of every run's fight: a stage of its own seed plays the same fight each run (one
+// left without takes the clock's second, and the units' choices and paths vary from run to run).
+const int kStageSeed = 1234;
+
+// The stage file of n units of the biome's types, taken in turn, and four players; the stage's
+// fixed seed among its key values.
 std::string StageXml(int n, int biome) {
     const std::vector<std::string>& types = biome_units[biome];
     int placed = 0;
@@ -196,7 +201,7 @@ std::string StageXml(int n, int biome) {
         << " <node id=\"ambient_light\" r=\"0.6\" g=\"0.6\" b=\"0.6\" />\n"
         << " <node id=\"name\" value=\"Populated " << kBiomes[biome] << " " << n << "\" />\n"
         << " <node id=\"next_puid\" value=\"" << n + 100 << "\" />\n"
-        << " <node id=\"key_values\" />\n</array>\n<array id=\"CELLS\">\n";
+        << " <node id=\"key_values\" key.INTEGER.rand_seeds=\"" << kStageSeed << "\" />\n</array>\n<array id=\"CELLS\">\n";
     for (int y = 0; y < kCells; y++) {
         for (int x = 0; x < kCells; x++) xml << " <node x=\"" << x << "\" y=\"" << y << "\" type=\"grass\" />\n";
     }
