@@ -167,7 +167,8 @@ void ActorAIBehavioralBase::OnThink(SOActor* actor, ActorIntent* intent, float f
 }
 
 void ActorAIBehavioralBase::RunBehaviors(SOActor* actor, ActorIntent* intent, float frame_time) {
-    const StageObjectTransform saved = actor->previous_transform;
+    // The previous transform is not kept aside around the thinks: no behaviour writes it (only
+    // the stage's step, a type change and an actor's creation do).
     const int count = SlottedCount(actor);
     for (int i = 0; i < count; i++) {
         const AIBehaviorSlot& slot = slots[i];
@@ -175,10 +176,7 @@ void ActorAIBehavioralBase::RunBehaviors(SOActor* actor, ActorIntent* intent, fl
         AIBehavior* behavior = actor->attributes.behaviors[i];
         const bool due = slot.interval <= 0.0f ||
                          (actor->stage && actor->stage->HasIntervalElapsed(slot.interval, slot.interval * actor->random_phase));
-        if (due) {
-            behavior->Think(actor, frame_time);
-            actor->previous_transform = saved;
-        }
+        if (due) behavior->Think(actor, frame_time);
         if (!steering_off && (BehaviorFlagsAt(i, behavior) & AI_BEHAVIOR_STEERING) && intent) {
             const vec3_t steering = behavior->GetSteering(actor);
             intent->direction[0] += slot.weight * steering.x;
