@@ -116,10 +116,11 @@ void ChaseSettings(float* multiplier, float* stop_distance, float* start_distanc
 }
 
 // The monster catalogue: a unit older than 2 seconds that shows well inside the screen has
-// its actor type recorded as seen by the world state (the world state keeps each type once).
+// its actor type recorded as seen by the world state (the world state keeps each type once,
+// so a type already met needs no look at the screen).
 void RecordEncounter(SOActor* actor) {
     WorldStateBase* world = GloomkinGame::Instance().world_state;
-    if (!world || actor->GetAge() <= 2.0f) return;
+    if (!world || actor->GetAge() <= 2.0f || world->HasEncounter(actor->GetActorType())) return;
     const float* p = actor->transform.stage_position;
     const vec3_t screen = actor->stage->ProjectStagePointToScreen(vec3_t{p[0], p[1], p[2]});
     const float width = SOCamera::ScreenWidth(), height = SOCamera::ScreenHeight();
@@ -366,8 +367,13 @@ void ActorAIUnit::CheckAggro(SOActor* actor, UnitAIState* state) {
     if (hold_off || !actor->HasIntervalElapsed(0.5f)) return;
     const float radius = actor->attributes.aggro_radius + actor->collider_bounds.radius_xy;
     const PlayerManager& players = GloomkinGame::Instance().players;
+    // TryAggro passes over a player out of the radius: the distance is asked first, so that
+    // only the players near enough are tested for control.
     for (int i = 0; i < players.count; i++) {
-        if (TryAggro(actor, players.GetControllablePlayer(i), radius * radius)) break;
+        SOActor* player = players.GetPlayer(i);
+        if (!player || PlanarDistanceSquared(actor, player) >= radius * radius) continue;
+        if (!players.IsControllablePlayer(player)) continue;
+        if (TryAggro(actor, player, radius * radius)) break;
     }
 }
 

@@ -43,6 +43,8 @@ public:
     virtual int32_t NextItemUid() = 0;
     // The monster kind as met: kept once, announced the first time.
     virtual void AddEncounter(const ActorType* type) = 0;
+    // Whether the monster kind is among those met; false where the world keeps none.
+    virtual bool HasEncounter(const ActorType* type) const { (void)type; return false; }
     // A TRINKET-slot type joins the found trinkets once; whether it is among them.
     virtual void UnlockTrinket(const AffixType* type) = 0;
     virtual bool IsTrinketUnlocked(const AffixType* type) const = 0;

@@ -78,6 +78,7 @@ public:
     const char* GetCompletedQuestsText() const override { return data.completed_quests.c_str(); }
     int32_t NextItemUid() override { return ++data.running_item_uid; }
     void AddEncounter(const ActorType* type) override;
+    bool HasEncounter(const ActorType* type) const override { return type && data.encounters.Contains(type); }
     int32_t GetMaxDifficultyCareer() const override { return data.max_difficulty_career; }
     // A TRINKET-slot type joins the unlocked list once; the achievements hear of it.
     void UnlockTrinket(const AffixType* type) override;

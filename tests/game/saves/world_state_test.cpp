@@ -219,8 +219,12 @@ TEST_F(WorldStateTest, AMonsterIsAnnouncedTheFirstTimeItIsMetUnlessKeptOutOfTheB
     ActorType ghost("actors/ghost.xml");
     ghost.custom_key_values.SetKeyValueBoolean("in_bestiary", false);
     GloomkinModuleWorldState& world = World();
+    EXPECT_FALSE(world.HasEncounter(&rat));
     for (const ActorType* met : {&rat, &rat, &ghost}) world.AddEncounter(met);
     EXPECT_EQ(world.data.encounters.Count(), 2);
+    EXPECT_TRUE(world.HasEncounter(&rat));
+    EXPECT_TRUE(world.HasEncounter(&ghost));
+    EXPECT_FALSE(world.HasEncounter(nullptr));
     const Array<Announcements::Banner>& banners = GloomkinGame::Instance().announcements.queued;
     ASSERT_EQ(banners.Count(), 1);
     EXPECT_EQ(banners[0].kind, 8);
