@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/audio_input_services/input/controller_buttons.h"
 #include "engine/core/cached_cast.h"
@@ -136,8 +137,11 @@ int32_t GetPlayerDashMaxChargesSetting() {
 
 PlayerAIState* GetPlayerAIState(const SOActor* actor) {
     if (SOActor::GetActorKind(actor) != ACTOR_KIND_PLAYER) return nullptr;
-    // Asked for each player by every unit's target search: the cast is kept per state class.
-    return CachedDowncast<PlayerAIState>(actor->ai_state);
+    // Asked for each player by every unit's target search: a state of the player class itself
+    // is known by its type alone; the cast of any other is kept per state class.
+    ActorAIState* state = actor->ai_state;
+    if (state && typeid(*state) == typeid(PlayerAIState)) return static_cast<PlayerAIState*>(state);
+    return CachedDowncast<PlayerAIState>(state);
 }
 
 SOActor* GetPlayerThrownSkull(const SOActor* actor) {
