@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/core/cached_cast.h"
 #include "engine/core/dr_api.h"
 #include "engine/data/command_words.h"
 #include "engine/data/key_value_path.h"
@@ -108,7 +109,8 @@ void ChaseSettings(float* multiplier, float* stop_distance, float* start_distanc
     *multiplier = 2.0f;
     *stop_distance = 100.0f;
     *start_distance = 600.0f;
-    if (auto* cache = dynamic_cast<GloomkinSettingsCache*>(GameSettings::Instance().GetSettingsCache())) {
+    // Asked on every think of every chasing unit: the cast is kept per settings class.
+    if (auto* cache = CachedDowncast<GloomkinSettingsCache>(GameSettings::Instance().GetSettingsCache())) {
         *multiplier = cache->unit_chase_speed_multiplier;
         *stop_distance = cache->unit_chase_stop_distance;
         *start_distance = cache->unit_chase_start_distance;
