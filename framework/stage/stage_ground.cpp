@@ -32,9 +32,12 @@ StageCell* Stage::GetCellByCoordinates(float x, float y) const {
     return GetCell(CellIndex(x, width), CellIndex(y, height));
 }
 
-float Stage::GetGroundZAtPosition(const vec3_t& position, float default_z) const {
-    const StageCell* cell = GetCellByCoordinates(position.x, position.y);
+float Stage::GetGroundZInCell(const StageCell* cell, const vec3_t& position, float default_z) {
     return cell && cell->tile_type ? cell->GetHeightAt(position.x, position.y) : default_z;
+}
+
+float Stage::GetGroundZAtPosition(const vec3_t& position, float default_z) const {
+    return GetGroundZInCell(GetCellByCoordinates(position.x, position.y), position, default_z);
 }
 
 float Stage::GetTerrainHeightAtPosition(const vec3_t& position, float default_z) const {
@@ -43,7 +46,10 @@ float Stage::GetTerrainHeightAtPosition(const vec3_t& position, float default_z)
 }
 
 vec3_t Stage::GetGroundNormalAtPosition(const vec3_t& position) const {
-    const StageCell* cell = GetCellByCoordinates(position.x, position.y);
+    return GetGroundNormalInCell(GetCellByCoordinates(position.x, position.y), position);
+}
+
+vec3_t Stage::GetGroundNormalInCell(const StageCell* cell, const vec3_t& position) {
     vec3_t normal = {0.0f, 0.0f, -1.0f};
     if (cell && cell->tile_type) {
         float n[3];
