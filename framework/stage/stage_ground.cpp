@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/stage.h"
 
@@ -26,6 +27,19 @@ int32_t CellIndex(float coordinate, int32_t cells) {
 }
 
 }  // namespace
+
+// Beside the position lookups, which end in it: they find the cell without a call.
+StageCell* Stage::GetCell(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height || chunk_width <= 0 || chunk_height <= 0) return nullptr;
+    const int32_t index = x / chunk_width + (y / chunk_height) * chunks_x;
+    if (!chunks || index < 0 || index >= chunks_x * chunks_y) return nullptr;  // as GetChunk finds none
+    StageChunk* chunk = &chunks[index];
+    // The chunk's own lookup, whose bounds test is done here first: only a cell outside the
+    // chunk goes through it (and its warning).
+    const int32_t cx = x % chunk_width, cy = y % chunk_height;
+    if (cx < chunk->width && cy < chunk->height) return chunk->cells ? &chunk->cells[cy * chunk->width + cx] : nullptr;
+    return chunk->GetCellWithRelativeCoordinates(cx, cy);
+}
 
 StageCell* Stage::GetCellByCoordinates(float x, float y) const {
     if (width <= 0 || height <= 0) return nullptr;

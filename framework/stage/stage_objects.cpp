@@ -97,17 +97,6 @@ int32_t Stage::GetChunkIndexAtPosition(float x, float y) const {
     return cx + cy * chunks_x;
 }
 
-StageCell* Stage::GetCell(int32_t x, int32_t y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height || chunk_width <= 0 || chunk_height <= 0) return nullptr;
-    StageChunk* chunk = GetChunk(x / chunk_width + (y / chunk_height) * chunks_x);
-    if (!chunk) return nullptr;
-    // The chunk's own lookup, whose bounds test is done here first: only a cell outside the
-    // chunk goes through it (and its warning).
-    const int32_t cx = x % chunk_width, cy = y % chunk_height;
-    if (cx < chunk->width && cy < chunk->height) return chunk->cells ? &chunk->cells[cy * chunk->width + cx] : nullptr;
-    return chunk->GetCellWithRelativeCoordinates(cx, cy);
-}
-
 // ---- Creation and registration. ----
 
 StageObject* Stage::CreateStageObject(const StageObjectCreateInfo& info) {
