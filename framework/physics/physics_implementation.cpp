@@ -330,7 +330,10 @@ void PhysicsImplementationBullet::MoveActor(PhysicsActor* actor, float* dt_point
     // 3.
     vec3_t position = Add(previous, d);
     SetPosition(actor, position);
-    float ground_z = stage->GetGroundZAtPosition(position, 10000.0f);
+    // The cell under the move's end, asked again only once the actor stands elsewhere in x, y.
+    float cell_x = position.x, cell_y = position.y;
+    const StageCell* cell = stage->GetCellByCoordinates(cell_x, cell_y);
+    float ground_z = Stage::GetGroundZInCell(cell, position, 10000.0f);
     vec3_t ground_normal = {0, 0, 0};
 
     bool sweeps_and_end = false;
@@ -365,9 +368,8 @@ void PhysicsImplementationBullet::MoveActor(PhysicsActor* actor, float* dt_point
             }
         }
         // 6. Steep ground.
-        StageChunk* chunk = stage->GetChunkAtPosition(position.x, position.y);
         const float h = std::sqrt(dx * dx + dy * dy);
-        if (chunk && !Has(actor, ACTOR_FLAG_IGNORE_GROUND_COLLISIONS) && h > 0.0f) {
+        if (stage->HasChunkGrid() && !Has(actor, ACTOR_FLAG_IGNORE_GROUND_COLLISIONS) && h > 0.0f) {
             const float slope = (ground_z - previous.z) / h;
             if (slope < -1.2f) {
                 actor->AddLinearVelocityImpulse(vec3_t{-dx / h * 500.0f * dt, -dy / h * 500.0f * dt, 0.0f});
@@ -384,7 +386,13 @@ void PhysicsImplementationBullet::MoveActor(PhysicsActor* actor, float* dt_point
         if (position.z < ground_z || (Has(actor, ACTOR_FLAG_IGNORE_GROUND_COLLISIONS) && !StoodOn(actor))) {
             if (landing) actor->on_ground = false;
         } else {
-            if (!StoodOn(actor)) ground_normal = stage->GetGroundNormalAtPosition(position);
+            if (!StoodOn(actor)) {
+                if (position.x != cell_x || position.y != cell_y) {
+                    cell_x = position.x, cell_y = position.y;
+                    cell = stage->GetCellByCoordinates(cell_x, cell_y);
+                }
+                ground_normal = Stage::GetGroundNormalInCell(cell, position);
+            }
             if (position.z - ground_z < 30.0f || previous.z - ground_z < 30.0f) {
                 position.z = ground_z;
                 if (!was_on_ground && g_physics_actor_ai.on_ground_contact) {

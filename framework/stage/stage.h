@@ -337,6 +337,11 @@ public:
     // The chunk index under a stage position (clamped to the grid); -1 without chunks.
     int32_t GetChunkIndexAtPosition(float x, float y) const;
     StageChunk* GetChunkAtPosition(float x, float y) const { return GetChunk(GetChunkIndexAtPosition(x, y)); }
+    // Whether GetChunkAtPosition finds a chunk: the position is clamped to the grid, so it does
+    // for every position as soon as the grid has a chunk.
+    bool HasChunkGrid() const {
+        return chunks && chunk_width > 0 && chunk_height > 0 && chunks_x > 0 && chunks_y > 0;
+    }
     // The cell at grid coordinates, or null outside the grid or in a chunk without cells.
     StageCell* GetCell(int32_t x, int32_t y) const;
 
@@ -427,6 +432,10 @@ public:
     float GetGroundZAtPosition(const vec3_t& position, float default_z) const;
     float GetTerrainHeightAtPosition(const vec3_t& position, float default_z) const;
     vec3_t GetGroundNormalAtPosition(const vec3_t& position) const;
+    // The same two queries on the cell GetCellByCoordinates gives for the position, for a
+    // caller asking both at one place.
+    static float GetGroundZInCell(const StageCell* cell, const vec3_t& position, float default_z);
+    static vec3_t GetGroundNormalInCell(const StageCell* cell, const vec3_t& position);
     vec3_t GetGroundPointUnderObject(StageObject* object) const;
     float GetCellHeight(int32_t cell_x, int32_t cell_y) const;
     float GetTemperatureModifierAtPosition(const vec3_t& position, float radius) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/stage/chunks/ground_tile_type.h"
+#include "framework/stage/chunks/stage_chunk.h"
 #include "framework/stage/objects/stage_actor.h"
 #include "framework/stage/stage.h"
 
@@ -27,14 +28,30 @@ int32_t CellIndex(float coordinate, int32_t cells) {
 
 }  // namespace
 
+// Beside the position lookups, which end in it: they find the cell without a call.
+StageCell* Stage::GetCell(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height || chunk_width <= 0 || chunk_height <= 0) return nullptr;
+    const int32_t index = x / chunk_width + (y / chunk_height) * chunks_x;
+    if (!chunks || index < 0 || index >= chunks_x * chunks_y) return nullptr;  // as GetChunk finds none
+    StageChunk* chunk = &chunks[index];
+    // The chunk's own lookup, whose bounds test is done here first: only a cell outside the
+    // chunk goes through it (and its warning).
+    const int32_t cx = x % chunk_width, cy = y % chunk_height;
+    if (cx < chunk->width && cy < chunk->height) return chunk->cells ? &chunk->cells[cy * chunk->width + cx] : nullptr;
+    return chunk->GetCellWithRelativeCoordinates(cx, cy);
+}
+
 StageCell* Stage::GetCellByCoordinates(float x, float y) const {
     if (width <= 0 || height <= 0) return nullptr;
     return GetCell(CellIndex(x, width), CellIndex(y, height));
 }
 
-float Stage::GetGroundZAtPosition(const vec3_t& position, float default_z) const {
-    const StageCell* cell = GetCellByCoordinates(position.x, position.y);
+float Stage::GetGroundZInCell(const StageCell* cell, const vec3_t& position, float default_z) {
     return cell && cell->tile_type ? cell->GetHeightAt(position.x, position.y) : default_z;
+}
+
+float Stage::GetGroundZAtPosition(const vec3_t& position, float default_z) const {
+    return GetGroundZInCell(GetCellByCoordinates(position.x, position.y), position, default_z);
 }
 
 float Stage::GetTerrainHeightAtPosition(const vec3_t& position, float default_z) const {
@@ -43,7 +60,10 @@ float Stage::GetTerrainHeightAtPosition(const vec3_t& position, float default_z)
 }
 
 vec3_t Stage::GetGroundNormalAtPosition(const vec3_t& position) const {
-    const StageCell* cell = GetCellByCoordinates(position.x, position.y);
+    return GetGroundNormalInCell(GetCellByCoordinates(position.x, position.y), position);
+}
+
+vec3_t Stage::GetGroundNormalInCell(const StageCell* cell, const vec3_t& position) {
     vec3_t normal = {0.0f, 0.0f, -1.0f};
     if (cell && cell->tile_type) {
         float n[3];

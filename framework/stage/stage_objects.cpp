@@ -97,12 +97,6 @@ int32_t Stage::GetChunkIndexAtPosition(float x, float y) const {
     return cx + cy * chunks_x;
 }
 
-StageCell* Stage::GetCell(int32_t x, int32_t y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height || chunk_width <= 0 || chunk_height <= 0) return nullptr;
-    StageChunk* chunk = GetChunk(x / chunk_width + (y / chunk_height) * chunks_x);
-    return chunk ? chunk->GetCellWithRelativeCoordinates(x % chunk_width, y % chunk_height) : nullptr;
-}
-
 // ---- Creation and registration. ----
 
 StageObject* Stage::CreateStageObject(const StageObjectCreateInfo& info) {

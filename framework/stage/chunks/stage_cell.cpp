@@ -274,6 +274,16 @@ void StageCell::GetNormalAt(float px, float py, float out[3]) const {
     const float fu = u - static_cast<float>(cu), fv = v - static_cast<float>(cv);
     const int a = cv * 3 + cu;
     const StageCellVertex* q[4] = {&vertices[a], &vertices[a + 1], &vertices[a + 3], &vertices[a + 4]};
+    // Four normals straight up (0, 0, -1) blend to (+0, +0, -w) with w the weights' sum, near 1,
+    // whose length is exactly w: normalised it is (+0, +0, -1) whatever the weights, so level
+    // ground skips the blend.
+    bool up = true;
+    for (int i = 0; i < 4 && up; i++) up = q[i]->normal_x == 0.0f && q[i]->normal_y == 0.0f && q[i]->normal_z == -1.0f;
+    if (up) {
+        out[0] = out[1] = 0.0f;
+        out[2] = -1.0f;
+        return;
+    }
     const float w[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
     out[0] = out[1] = out[2] = 0.0f;
     for (int i = 0; i < 4; i++) {

@@ -75,6 +75,20 @@ TEST_F(StageGroundTest, CellsAreTheOnesTheFloatRoundingGives) {
     }
 }
 
+// The chunk grid is there for every position or for none: positions clamp to the grid.
+TEST_F(StageGroundTest, ChunkGridFindsAChunkAtEveryPosition) {
+    const float positions[][2] = {{0, 0},       {-1e6f, 5},         {1e6f, 1e6f},
+                                  {119.5f, 61}, {std::nanf(""), 0}, {INFINITY, -INFINITY}};
+    Stage empty;
+    for (Stage* stage : {&stage_, &empty}) {
+        for (const auto& p : positions) {
+            EXPECT_EQ(stage->HasChunkGrid(), stage->GetChunkAtPosition(p[0], p[1]) != nullptr) << p[0] << "," << p[1];
+        }
+    }
+    EXPECT_TRUE(stage_.HasChunkGrid());
+    EXPECT_FALSE(empty.HasChunkGrid());
+}
+
 TEST_F(StageGroundTest, GroundAnswersNeedATile) {
     StageCell* cell = stage_.GetCell(1, 1);
     cell->SetHeight(-40.0f);

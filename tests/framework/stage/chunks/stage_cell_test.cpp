@@ -182,6 +182,66 @@ TEST(StageCellTest, HeightsInterpolateInsideTheCell) {
     EXPECT_FLOAT_EQ(normal[2], -1.0f);
 }
 
+// The ground normal at a point is the bilinear blend of the four nearest vertex normals,
+// normalised; straight-up normals (signed zeros included) blend to exactly (+0, +0, -1).
+TEST(StageCellTest, NormalsBlendTheNearestVerticesBitForBit) {
+    auto blend = [](const StageCell& cell, float px, float py, float out[3]) {
+        const float size = 60.0f;  // a cell's edge
+        float u = (px - cell.corner[0]) * 2.0f / size;
+        float v = (py - cell.corner[1]) * 2.0f / size;
+        u = u < 0.0f ? 0.0f : (u > 1.9999f ? 1.9999f : u);
+        v = v < 0.0f ? 0.0f : (v > 1.9999f ? 1.9999f : v);
+        if (u != u) u = 0.0f;
+        if (v != v) v = 0.0f;
+        const int cu = static_cast<int>(u), cv = static_cast<int>(v);
+        const float fu = u - static_cast<float>(cu), fv = v - static_cast<float>(cv);
+        const int a = cv * 3 + cu;
+        const int corners[4] = {a, a + 1, a + 3, a + 4};
+        const float w[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+        out[0] = out[1] = out[2] = 0.0f;
+        for (int i = 0; i < 4; i++) {
+            out[0] += cell.vertices[corners[i]].normal_x * w[i];
+            out[1] += cell.vertices[corners[i]].normal_y * w[i];
+            out[2] += cell.vertices[corners[i]].normal_z * w[i];
+        }
+        const float length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+        for (int i = 0; i < 3; i++) out[i] /= length;
+    };
+    struct Case {
+        const char* name;
+        int vertex;          // the vertex given the normal below, -1 for none
+        float normal[3];
+    } cases[] = {
+        {"level", -1, {0, 0, -1}},
+        {"signed zeros", 4, {-0.0f, -0.0f, -1}},
+        {"one vertex tilted", 4, {0.6f, 0, -0.8f}},
+        {"corner tilted", 8, {0, -0.28f, -0.96f}},
+    };
+    std::vector<float> points = {-0.0f, 0.0f, -30.0f, 1e-3f, 29.999f, 30.0f, 45.5f, 59.999f, 60.0f, 200.0f,
+                                 std::nanf("")};
+    for (float at = 0.0f; at < 60.0f; at += 1.37f) points.push_back(at);
+    for (const Case& c : cases) {
+        StageCell cell = ResetCell(0, 0, 0);
+        if (c.vertex >= 0) {
+            cell.vertices[c.vertex].normal_x = c.normal[0];
+            cell.vertices[c.vertex].normal_y = c.normal[1];
+            cell.vertices[c.vertex].normal_z = c.normal[2];
+        }
+        for (float x : points) {
+            for (float y : points) {
+                float got[3], want[3];
+                cell.GetNormalAt(x, y, got);
+                blend(cell, x, y, want);
+                EXPECT_EQ(memcmp(got, want, sizeof got), 0) << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+    float level[3];
+    ResetCell(0, 0, 0).GetNormalAt(10.0f, 20.0f, level);
+    EXPECT_FALSE(std::signbit(level[0]) || std::signbit(level[1]));
+    EXPECT_EQ(level[2], -1.0f);
+}
+
 TEST(StageCellTest, PackedColourTruncatesEachChannel) {
     EXPECT_EQ(PackCellColour(1, 1, 1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(PackCellColour(0.5f, 0.25f, 0.0f, 1.0f), 0xFF7F3F00u);
