@@ -45,8 +45,11 @@ SOActor* NearestWoundedFriendInSight(SOActor* actor, float reach, bool wounded_o
     const float* p = actor->transform.stage_position;
     std::function<bool(const SOActor*)> keep;
     if (wounded_only) keep = [actor](const SOActor* candidate) { return IsWoundedFriend(actor, candidate); };
+    // The query's debug sphere is shown once a think: by the first query, the wounded-only one
+    // (the full query follows it only on a tie).
+    const bool show_debug_shape = wounded_only;
     ActorResultArray* found =
-        QueryLivingActorsInSphereWhere(stage, vec3_t{p[0], p[1], p[2]}, &reach, kinds, nullptr, keep, wounded_only);
+        QueryLivingActorsInSphereWhere(stage, vec3_t{p[0], p[1], p[2]}, &reach, kinds, nullptr, keep, show_debug_shape);
     if (!found) return nullptr;
     SOActor* nearest = nullptr;
     float best = 0.0f;
