@@ -58,9 +58,11 @@ function(gloomkin_add_tests)
     set(GLOOMKIN_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
-# The tests' own code in the sanitizer build: sanitized but not optimised, without line tables
-# (a failed check names its own file and line) and without the fuzzer's coverage, which only the
-# libraries need; this more than halves the time to compile a test.
+# The tests' own code in the sanitizer build: under AddressSanitizer but not optimised, without
+# line tables (a failed check names its own file and line), without the fuzzer's coverage, which
+# only the libraries need, and without UBSan's checks, which stay on the libraries and the game
+# the tests drive: the checks cost a test file a third of its compile time, and the test code is
+# mostly assertions. Together this more than halves the time to compile a test.
 # Every test program also precompiles the test framework and the standard headers most tests
 # include. With clang the programs share one precompiled header, built once for the whole tree
 # (gloomkin_test_pch): they compile with the same options, and clang takes the definitions some
@@ -68,7 +70,9 @@ endfunction()
 # without the command line's definitions, so there each program precompiles its own.
 function(gloomkin_test_compile_options target)
     if(GLOOMKIN_SANITIZE)
-        target_compile_options(${target} PRIVATE -O0 -g0 $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
+        target_compile_options(${target} PRIVATE -O0 -g0
+            $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>
+            $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=undefined>)
     endif()
     set(headers <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <functional> <map>
         <memory> <set> <string> <vector>)
@@ -85,7 +89,8 @@ function(gloomkin_test_compile_options target)
         target_link_libraries(gloomkin_test_pch PRIVATE GTest::gtest)
         if(GLOOMKIN_SANITIZE)
             target_compile_options(gloomkin_test_pch PRIVATE -O0 -g0
-                $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
+                $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>
+                $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=undefined>)
         endif()
         target_precompile_headers(gloomkin_test_pch PRIVATE ${headers})
     endif()
