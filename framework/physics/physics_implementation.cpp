@@ -198,6 +198,8 @@ void PhysicsImplementationBullet::UpdateActors(Array<SOActor*>& actors, float dt
         // nothing by it: their place is the same, and a relight of the same sphere finds the
         // same actors but the mover itself (filed anew in between), which its own notification
         // marked already; the query's capacity holding every actor, no answer was cut short.
+        // A mover without children (most of them) has no one more to tell.
+        if (actor->children.Count() == 0) continue;
         bool lights_told = actor->ChildrenToldOfTransform() && stage &&
                            stage->type_lists[SO_TYPE_ACTOR].Count() < kQueryResultCapacity;
         for (int c = 0; lights_told && c < actor->children.Count(); c++) {

@@ -90,7 +90,9 @@ float Particle::GetScaleFactor() const {
 
 bool Particle::Step(float dt) { return Step(dt, std::pow(dampening, dt)); }
 
-bool Particle::Step(float dt, float damping) {
+bool Particle::Step(float dt, float damping) { return StepIn(system, dt, damping); }
+
+bool Particle::StepIn(ParticleSystem* owner, float dt, float damping) {
     // 1. Particles waiting for their start neither move nor age their look.
     age += dt;
     if (age < 0.0f) return true;
@@ -102,7 +104,7 @@ bool Particle::Step(float dt, float damping) {
     // 3. - 5.
     const float previous[3] = {position[0], position[1], position[2]};
     for (int i = 0; i < 3; i++) {
-        velocity[i] = (velocity[i] + system->gravity[i] * gravity_multiplier * dt) * damping;
+        velocity[i] = (velocity[i] + owner->gravity[i] * gravity_multiplier * dt) * damping;
     }
     const float q = velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2];
     if (q <= kSlowSpeedSquared) {
@@ -121,18 +123,18 @@ bool Particle::Step(float dt, float damping) {
         color[3] = alpha_multiplier * CurveValue(alpha_curve, t);
     }
     // 8.
-    if (effect_emitted) EmitAlongTheWay(q);
+    if (effect_emitted) EmitAlongTheWay(owner, q);
     // 9. Slow particles make no collision tests; most particles collide with nothing and skip
     // the stage lookup as well.
     if (q <= kSlowSpeedSquared) return true;
     if (!HasFlag(kCollisionFlags)) return true;
-    return Collide(previous);
+    return Collide(owner, previous);
 }
 
-void Particle::EmitAlongTheWay(float q) {
+void Particle::EmitAlongTheWay(ParticleSystem* owner, float q) {
     if (emit_time_interval > 0.0f && age - last_emit_time >= emit_time_interval) {
         last_emit_time = age;
-        SpawnParticleEffect(effect_emitted, system, position, rotation);
+        SpawnParticleEffect(effect_emitted, owner, position, rotation);
     }
     if (!(emit_distance_interval > 0.0f) || q <= kSlowSpeedSquared) return;
     float travelled[3];
@@ -145,39 +147,39 @@ void Particle::EmitAlongTheWay(float q) {
     const int n = wanted < static_cast<float>(kMaxDistanceEmitsPerStep) ? static_cast<int>(wanted)
                                                                          : kMaxDistanceEmitsPerStep;
     if (n == 1) {
-        SpawnParticleEffect(effect_emitted, system, position, rotation);
+        SpawnParticleEffect(effect_emitted, owner, position, rotation);
     } else {
         for (int k = 1; k <= n; k++) {
             const float f = static_cast<float>(k) / static_cast<float>(n);
             const float at[3] = {last_emit_position[0] + travelled[0] * f, last_emit_position[1] + travelled[1] * f,
                                  last_emit_position[2] + travelled[2] * f};
-            SpawnParticleEffect(effect_emitted, system, at, rotation);
+            SpawnParticleEffect(effect_emitted, owner, at, rotation);
         }
     }
     for (int i = 0; i < 3; i++) last_emit_position[i] = position[i];
 }
 
-bool Particle::Collide(const float* previous) {
-    Stage* stage = StageOf(system);
+bool Particle::Collide(ParticleSystem* owner, const float* previous) {
+    Stage* stage = StageOf(owner);
     // 10. The ground.
     if (HasFlag(PARTICLE_COLLIDE_TO_GROUND)) {
         float ground = kOffStageGround;
-        if (system->on_stage) {
+        if (owner->on_stage) {
             ground = stage ? stage->GetGroundZAtPosition(vec3_t{position[0], position[1], position[2]}, 10000.0f)
                            : 10000.0f;
         }
         if (position[2] > ground) {
             position[2] = ground - 0.01f;
-            if (std::fabs(velocity[2]) > 50.0f && HasFlag(PARTICLE_LEAVES_DECAL_ON_COLLISION) && system->on_stage) {
+            if (std::fabs(velocity[2]) > 50.0f && HasFlag(PARTICLE_LEAVES_DECAL_ON_COLLISION) && owner->on_stage) {
                 LeaveDecal();
             }
             velocity[0] *= restitution;
             velocity[1] *= restitution;
             velocity[2] = -velocity[2] * restitution;
             for (float& w : angular_velocity) w *= restitution;
-            if (effect_on_collision) SpawnParticleEffect(effect_on_collision, system, position, rotation);
+            if (effect_on_collision) SpawnParticleEffect(effect_on_collision, owner, position, rotation);
             if (HasFlag(PARTICLE_DIE_ON_COLLISION)) {
-                if (HasFlag(PARTICLE_LEAVES_DECAL_ON_DEATH) && system->on_stage) LeaveDecal();
+                if (HasFlag(PARTICLE_LEAVES_DECAL_ON_DEATH) && owner->on_stage) LeaveDecal();
                 return false;
             }
         }
@@ -188,7 +190,7 @@ bool Particle::Collide(const float* previous) {
     const StageRayHit hit = stage->RayCastActors(vec3_t{previous[0], previous[1], previous[2]},
                                                  vec3_t{position[0], position[1], position[2]}, mask, 0);
     if (!hit.hit) return true;
-    if (effect_on_collision) SpawnParticleEffect(effect_on_collision, system, position, rotation);
+    if (effect_on_collision) SpawnParticleEffect(effect_on_collision, owner, position, rotation);
     const float speed_squared = velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2];
     if (HasFlag(PARTICLE_LEAVES_DECAL_ON_COLLISION) && speed_squared > 1.0f) LeaveDecalOnHit(hit);
     if (HasFlag(PARTICLE_DIE_ON_COLLISION)) {

@@ -34,7 +34,7 @@ enum ParticleFlag : uint32_t {
     PARTICLE_ROTATION_FOLLOWS_VELOCITY = 0x100,
 };
 
-// Records start on a cache line, so the members a step reads (the first ones) span three lines.
+// Records start on a cache line, so the members a step reads (the first ones) span two lines.
 class alignas(64) Particle {
 public:
     enum LightingMode : int32_t { NONE = 0, POINT = 1, GPU_LIT = 2 };
@@ -70,34 +70,36 @@ public:
     float GetScaleFactor() const;
     bool HasFlag(uint32_t flag) const { return (flags & flag) != 0; }
 
-    // Every step reads the members from next to color; they come first, so that a step touches
-    // as few cache lines of the record as it can.
+    // The members from next to color are all that a pool's walk and a step read of the record
+    // (but in the rarer paths: emitting, collisions, an immortal past its age); behind the
+    // virtual table they fill the record's first two cache lines, and the others lie past them.
     Particle* next = nullptr;
-    Particle* prev = nullptr;
-    ParticleSystem* system = nullptr;
-    int32_t kind;
-    uint32_t flags = 0;
     float age = 0.0f;
     float age_to_die = 1.0f;
+    uint32_t flags = 0;
     float dampening = 1.0f;
     float gravity_multiplier = 1.0f;
     float alpha_multiplier = 1.0f;
     float position[3] = {0, 0, 0};
-    float rotation[3] = {0, 0, 0};
     float velocity[3] = {0, 0, 0};
+    float rotation[3] = {0, 0, 0};
     float angular_velocity[3] = {0, 0, 0};
     const FloatCurve* alpha_curve = nullptr;
     const ColorCurve* color_curve = nullptr;
-    const FloatCurve* scale_curve = nullptr;
     const ParticleEffect* effect_emitted = nullptr;
     float color[4] = {1, 1, 1, 1};
+    // The third line starts with what a bounce and a death read.
+    const ParticleEffect* effect_on_collision = nullptr;
+    float restitution = 0.25f;
+    int32_t kind;
+    Particle* prev = nullptr;
+    const ParticleEffect* effect_on_death = nullptr;
+    ParticleSystem* system = nullptr;
+    const FloatCurve* scale_curve = nullptr;
     int32_t lighting_mode = NONE;
     float light_color[4] = {1, 1, 1, 1};
-    float restitution = 0.25f;
     float scale = 1.0f;
     int32_t blend_mode = 1;
-    const ParticleEffect* effect_on_death = nullptr;
-    const ParticleEffect* effect_on_collision = nullptr;
     float emit_distance_interval = 0.0f;
     float emit_time_interval = 0.0f;
     float last_emit_position[3] = {0, 0, 0};
@@ -105,8 +107,13 @@ public:
     DecalType* decal_type = nullptr;
 
 private:
+    friend class ParticleSystem;
+    // Step with owner the particle's system, given by the caller: the system's own walk passes
+    // itself, so that a step (its collisions and emits too) does not read the record's system
+    // pointer, which lies past the lines a step reads.
+    bool StepIn(ParticleSystem* owner, float dt, float damping);
     // The emitted effect's spawns of this step; q is the squared speed.
-    void EmitAlongTheWay(float q);
+    void EmitAlongTheWay(ParticleSystem* owner, float q);
     // Ground and actor collisions of the move from previous; false when the particle died.
-    bool Collide(const float* previous);
+    bool Collide(ParticleSystem* owner, const float* previous);
 };

@@ -229,7 +229,7 @@ void ParticleSystem::UpdatePool(ParticlePool* pool, float dt) {
     if (!pool) return;
     // The cache lines holding the members a step reads, and how many records ahead they are
     // fetched.
-    const int kSteppedLines = 3;
+    const int kSteppedLines = 2;
     const uintptr_t kPrefetchDistance = 8;
     // Particles of one component share their dampening: the power is taken again only when the
     // dampening differs from the previous particle's (compared bit for bit, so the result is
@@ -297,7 +297,8 @@ void ParticleSystem::UpdatePool(ParticlePool* pool, float dt) {
             damped_bits = bits;
             have_damping = true;
         }
-        if (!particle->Step(dt, damping)) {
+        // The pool's particles are this system's.
+        if (!particle->StepIn(this, dt, damping)) {
             FinishParticle(pool, particle);
         } else if (record && recorded < pool->capacity) {
             record[recorded++] = particle;

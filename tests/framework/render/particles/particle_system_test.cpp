@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/graphics/fonts/font.h"
@@ -363,6 +364,58 @@ TEST_F(ParticleSystemTest, EachParticleIsDampedByItsOwnDampening) {
     system_.Update(dt);
     for (int i = 0; i < n; i++) {
         EXPECT_FLOAT_EQ(particles[i]->velocity[0], 100.0f * std::pow(dampenings[i], dt)) << i;
+    }
+}
+
+TEST_F(ParticleSystemTest, AnUpdateStepsEachParticleUnderItsSystemsGravityAsItsOwnStepDoes) {
+    // Twin particles in twin systems: one stepped by its system's update, one by its own step.
+    struct Case {
+        const char* name;
+        float gravity[3];
+        float multiplier;
+        float dampening;
+        float velocity[3];
+        uint32_t flags;
+    } cases[] = {
+        {"falling", {0, 0, 800}, 1.0f, 1.0f, {30, -20, 0}, 0},
+        {"light and damped", {0, 0, 800}, 0.25f, 0.5f, {0, 0, -300}, 0},
+        {"sideways, against its own", {120, -60, 0}, -2.0f, 0.9f, {5, 5, 5}, 0},
+        {"no pull, resting", {0, 0, 0}, 1.0f, 1.0f, {0.1f, 0.1f, 0.1f}, 0},
+        // Off stage the ground is at 10: it is passed on the first step and bounced off.
+        {"bouncing off the ground", {0, 0, 800}, 1.0f, 1.0f, {40, 0, 300}, PARTICLE_COLLIDE_TO_GROUND},
+    };
+    const float dt = 0.05f;
+    for (const Case& c : cases) {
+        ParticleSystem updated(4, 0, 0), stepped(4, 0, 0);
+        ParticleSystem* systems[2] = {&updated, &stepped};
+        Particle* twins[2];
+        for (int k = 0; k < 2; k++) {
+            systems[k]->on_stage = 0;
+            for (int i = 0; i < 3; i++) systems[k]->gravity[i] = c.gravity[i];
+            twins[k] = systems[k]->SpawnBitmapParticle(10.0f, c.flags, &bitmap_, kZero, c.velocity);
+            ASSERT_NE(twins[k], nullptr) << c.name;
+            twins[k]->gravity_multiplier = c.multiplier;
+            twins[k]->dampening = c.dampening;
+            twins[k]->angular_velocity[2] = 1.5f;
+        }
+        for (int frame = 0; frame < 3; frame++) {
+            updated.Update(dt);
+            ASSERT_TRUE(twins[1]->Step(dt)) << c.name;
+        }
+        EXPECT_EQ(memcmp(twins[0]->position, twins[1]->position, sizeof twins[0]->position), 0) << c.name;
+        EXPECT_EQ(memcmp(twins[0]->velocity, twins[1]->velocity, sizeof twins[0]->velocity), 0) << c.name;
+        EXPECT_EQ(memcmp(twins[0]->rotation, twins[1]->rotation, sizeof twins[0]->rotation), 0) << c.name;
+        EXPECT_EQ(memcmp(twins[0]->color, twins[1]->color, sizeof twins[0]->color), 0) << c.name;
+        EXPECT_EQ(twins[0]->age, twins[1]->age) << c.name;
+        if (c.flags & PARTICLE_COLLIDE_TO_GROUND) {
+            EXPECT_LT(twins[0]->position[2], 10.0f) << c.name;
+        }
+        // The pull was felt: a pulled particle's speed changed on the pulled axes.
+        for (int i = 0; i < 3; i++) {
+            if (c.gravity[i] != 0.0f) {
+                EXPECT_NE(twins[0]->velocity[i], c.velocity[i]) << c.name << " " << i;
+            }
+        }
     }
 }
 
