@@ -60,13 +60,15 @@ public:
     bool no_route = false;
     float speed_multiplier = 1.0f;
     float attack_multiplier = 1.0f;
-    RandomGenerator random;
     uint32_t flags = 0;
+    float aggro_cooldown = -1.0f;  // seconds; -1 when none
     vec3_t spawn_position = {0, 0, 0};
     Array<float> attack_reach;
     Array<VizInfo*> attack_viz_infos;
-    float aggro_cooldown = -1.0f;  // seconds; -1 when none
     Array<int32_t> battle_capabilities;
+    // The generator's five kilobytes come last: before them, the fields every think reads
+    // would sit on lines of their own.
+    RandomGenerator random;
 };
 
 // Fills the combat services' unit slots (capabilities, attack reach and multipliers).
