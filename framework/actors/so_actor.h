@@ -402,16 +402,41 @@ public:
     void OnDealDamage(DamageInfo* damage) override;
     void OnTakeDamage(DamageInfo* damage) override;
 
-    // ---- Fields, in declaration order. ----
-    float state_key = 0.0f;
-    int64_t death_time = 0;
-    StageObjectHandle damage_redirect;
-    DamageInfo last_damage;
+    // ---- Fields. ----
+    // What the step's passes read of every awake actor on every step (its think, its commands,
+    // its life and its visuals) comes first, after the interaction and action lists, so that
+    // each pass finds it on a few lines instead of one line a field.
     ActorAI* ai = nullptr;
-    bool renderer_dirty = true;
+    ActorAIState* ai_state = nullptr;  // created and deleted by the AI
     // The render data: the model renderers' instance of the type's model (the model
     // renderable's), none for the other renderers.
     ModelInstance* render_instance = nullptr;
+    int64_t awake_until = -10000;  // stage ms; signed and wide so sentinels compare soundly
+    // The actor's phases, made from its persistent id and the phase seed when its type is set:
+    // the same on every thread and in every run of a seed, whatever else draws meanwhile.
+    float random_phase = 0.0f;
+    uint32_t think_phase = 0;
+    // The seed the actors' phases are made from (the game sets it at each stage's
+    // load, from the stage's seed).
+    static void SetPhaseSeed(uint32_t seed);
+    Array<ActorProp*> props;  // owned records
+    // The playing animations, bottom first; the storage halves when a quarter is in use.
+    Array<ActorAnimationTrack> animation_tracks;
+    // The pose of a skinned model, owned; drawn through the render instance.
+    SkeletonPose* animation_pose = nullptr;
+    ActorIntent intent;
+    Array<ActorParticleSystem> local_particle_systems;
+    bool lights_dirty = true;
+    // Raised when a controller changed the render scale; the stage's next update takes it.
+    bool animation_pending_update = false;
+    bool renderer_dirty = true;
+    uint32_t next_track_serial = 0;
+    float state_key = 0.0f;
+    // The rest, read by fewer passes or on fewer steps; the unit's aggro test reads the latest
+    // damage's time on every think.
+    DamageInfo last_damage;
+    int64_t death_time = 0;
+    StageObjectHandle damage_redirect;
     float render_scale = 0.0f;
     float render_offset[3] = {0, 0, 0};
     float model_offset_matrix[16] = {};
@@ -425,31 +450,12 @@ public:
     int32_t shadow_bone = -1;
     void* static_cache_entry = nullptr;
     int32_t static_cache_index = -1;
-    ActorAIState* ai_state = nullptr;  // created and deleted by the AI
     // The scriptable AI's allocation hook waits for the stage to register the actor, which gives
     // the actor the handle the script is told (set and cleared by that AI).
     bool allocation_script_pending = false;
-    // The playing animations, bottom first; the storage halves when a quarter is in use.
-    Array<ActorAnimationTrack> animation_tracks;
-    uint32_t next_track_serial = 0;
-    // The pose of a skinned model, owned; drawn through the render instance.
-    SkeletonPose* animation_pose = nullptr;
-    // Raised when a controller changed the render scale; the stage's next update takes it.
-    bool animation_pending_update = false;
-    // The actor's phases, made from its persistent id and the phase seed when its type is set:
-    // the same on every thread and in every run of a seed, whatever else draws meanwhile.
-    float random_phase = 0.0f;
-    uint32_t think_phase = 0;
-    // The seed the actors' phases are made from (the game sets it at each stage's
-    // load, from the stage's seed).
-    static void SetPhaseSeed(uint32_t seed);
-    ActorIntent intent;
-    Array<ActorParticleSystem> local_particle_systems;
-    int64_t awake_until = -10000;  // stage ms; signed and wide so sentinels compare soundly
     float angular_velocity[3] = {0, 0, 0};
     // The stage position once creation was finished; fired objects measure their flight from it.
     float creation_position[3] = {0, 0, 0};
-    Array<ActorProp*> props;  // owned records
     Model* switched_collider_model = nullptr;  // a switched collider model other than the type's; referenced
     // The death mode set by "death_slide_body_underground" and when it started.
     uint16_t death_mode = 0;
@@ -479,7 +485,6 @@ public:
     bool ground_placed = false;
     float ground_height = 0.0f;
     float ground_normal[3] = {0.0f, 0.0f, -1.0f};
-    bool lights_dirty = true;
     // Frames the stage renderer has seen the actor in; the first one refreshes its renderer.
     int32_t visible_frames = 0;
     // The sprite unit's step cycle, 0..1: its renderer advances it with the horizontal speed.

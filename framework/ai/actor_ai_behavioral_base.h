@@ -58,9 +58,11 @@ public:
     void DrawEffects(SOActor* actor) override;
     void DrawLayer(SOActor* actor, int32_t pass, int32_t argument) override;
 
-    AIBehaviorSlot slots[kMaxBehaviorSlots];
+    // The count and the switch before the slots, beside the base's fields: every think reads
+    // them with the first slots.
     int32_t slot_count = 0;
     uint8_t steering_off = 0;
+    AIBehaviorSlot slots[kMaxBehaviorSlots];
 
 protected:
     // The behaviours that have a slot and whose slot is enabled, in order.
@@ -95,7 +97,8 @@ private:
     // Every slot learns its behaviour again when next asked.
     void ForgetResolvedBehaviors();
 
-    ResolvedBehavior resolved[kMaxBehaviorSlots];
-    // The behaviours' state-mask generation the slots' masks were learnt in.
+    // The behaviours' state-mask generation the slots' masks were learnt in; just ahead of
+    // them, on the first one's line, as every think reads the two together.
     uint32_t resolved_masks_generation = 0;
+    ResolvedBehavior resolved[kMaxBehaviorSlots];
 };

@@ -41,6 +41,8 @@ public:
     // roadmaps stop advancing caches of actors that are gone.
     ~GloomkinAIState() override;
 
+    // What every think reads comes first, so that it shares the lines of the unit's own
+    // fields read with it; the name and the lists read on hits and attacks follow.
     int32_t tag = kGloomkinAIStateTag;
     int32_t actor_kind = ACTOR_KIND_NONE;
     float flash_time = 0.0f;  // runs down by 6 per second
@@ -50,13 +52,13 @@ public:
     float shield_points = 0.0f;
     float shield_points_max = 0.0f;
     float aggro_speed_multiplier = 1.0f;
-    String name;
-    StatusEffectList status_effects;
-    Array<const StatusEffectType*> immune_status_effects;
     uint8_t is_attacking_state = 0;
     RouteCache* route_cache = nullptr;  // made by behaviours that need one
-    Array<vec3_t> attack_hit_list;      // beam end points in the actor's own coordinates
+    StatusEffectList status_effects;
     Array<DamageTypeModifier> damage_immunities;
+    String name;
+    Array<const StatusEffectType*> immune_status_effects;
+    Array<vec3_t> attack_hit_list;  // beam end points in the actor's own coordinates
 };
 
 // The state as the game family's state (a game state's game_state is itself): null for no

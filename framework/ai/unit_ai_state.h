@@ -52,21 +52,25 @@ public:
     // u in [0, 1): the next output of the unit's generator times 2^-32.
     float NextUniform();
 
+    // The state bits, the cooldown and the multipliers every think reads first, beside the
+    // time since the last attack.
+    uint32_t flags = 0;
+    float aggro_cooldown = -1.0f;  // seconds; -1 when none
+    float speed_multiplier = 1.0f;
+    float attack_multiplier = 1.0f;
+    bool never_stagger = false;
+    bool no_route = false;
     Array<ActorAnimation*> override_animations;
     Array<Movement*> override_functions;  // parallel to override_animations; null entries
     Array<StageObjectHandle> spawned_minions;
     const PathData* path_nodes = nullptr;
-    bool never_stagger = false;
-    bool no_route = false;
-    float speed_multiplier = 1.0f;
-    float attack_multiplier = 1.0f;
-    RandomGenerator random;
-    uint32_t flags = 0;
     vec3_t spawn_position = {0, 0, 0};
     Array<float> attack_reach;
     Array<VizInfo*> attack_viz_infos;
-    float aggro_cooldown = -1.0f;  // seconds; -1 when none
     Array<int32_t> battle_capabilities;
+    // The generator's five kilobytes come last: before them, the fields every think reads
+    // would sit on lines of their own.
+    RandomGenerator random;
 };
 
 // Fills the combat services' unit slots (capabilities, attack reach and multipliers).

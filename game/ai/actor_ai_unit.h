@@ -53,25 +53,27 @@ public:
     // its aggro speed multiplier.
     static float GetUnitMoveAcceleration(SOActor* actor);
 
-    bool aggro_on_friend_damaged = false;
-    bool aggro_on_player_damaged = false;
-    bool aggro_on_player_hold_interaction = false;
+    // What every think and move reads comes first, beside the behavioural fields; the fields
+    // read by commands, and the path follower, read only while a path is followed, come last.
     float chase_speed_factor = 1.0f;
     int32_t last_chase_check_ms = -10;
     bool has_chase_behavior = false;
-    vec3_t birth_move = {0, 0, 0};
-    float birth_time = -1.0f;
     bool follow_path = false;
-    SplinePath path_follower;
+    // Set in the frames an override animation plays.
+    bool movement_overridden = false;
+    float birth_time = -1.0f;
+    vec3_t birth_move = {0, 0, 0};
     float path_speed_mul = 1.0f;
     float path_speed_mul_increase = 0.0f;
     float auto_rot_speed = 0.0f;
     float min_age_aggro = 0.0f;
     float unaggro_time_after_attack = -1.0f;
     float unaggro_time_after_damaged_ms = -1.0f;
+    bool aggro_on_friend_damaged = false;
+    bool aggro_on_player_damaged = false;
+    bool aggro_on_player_hold_interaction = false;
     ActorAnimation* taunt_animation = nullptr;
-    // Set in the frames an override animation plays.
-    bool movement_overridden = false;
+    SplinePath path_follower;
 
 private:
     void SetUpFromKeys(SOActor* actor, UnitAIState* state);
