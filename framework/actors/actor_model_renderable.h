@@ -61,31 +61,33 @@ public:
     // Whether the shader effect of a surface draws skinned.
     bool IsSurfaceSkinned(int index) const;
 
+    // What every move and every frame read (the bounds, the transform, the pose, the light set
+    // rebuild) comes first, together.
     Model* model = nullptr;
-    Array<SurfaceOverride> surfaces;
     SkeletonPose* pose = nullptr;  // owned
-    ModelInstance instance;
-    bool receive_shadows = true;
-    StageLightSet& light_parameters;  // the instance's light set
     bool enabled = true;
-    // Light sources: ambient, additive ambient (fourth component kept 0), default glow and the
-    // point lights that reach the actor.
-    float ambient[4] = {0, 0, 0, 1};
-    float additive_ambient[4] = {0, 0, 0, 0};
-    float default_glow[4] = {1, 1, 1, 1};
-    Array<SOLight*> point_lights;
+    bool receive_shadows = true;
     bool light_parameters_valid = false;
-    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool instance_prepared = false;
     bool effects_picked = false;
     bool effects_shadow_state = false;
-    // The id of the "GROUND_TILE" tag (surfaces drawn in the material of the ground tile under
-    // the actor), looked up each time a model is bound rather than on every move.
-    int ground_tile_tag = 0;
     // Whether a surface's material in use carries that tag, found again whenever the renderable
     // binds a model or changes a surface's material, so that the bounds on every move do not
     // walk the materials.
     bool ground_tile_surfaces = false;
+    // The id of the "GROUND_TILE" tag (surfaces drawn in the material of the ground tile under
+    // the actor), looked up each time a model is bound rather than on every move.
+    int ground_tile_tag = 0;
+    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Light sources: ambient, additive ambient (fourth component kept 0), the point lights that
+    // reach the actor and, below, the default glow.
+    float ambient[4] = {0, 0, 0, 1};
+    float additive_ambient[4] = {0, 0, 0, 0};
+    Array<SOLight*> point_lights;
+    ModelInstance instance;
+    StageLightSet& light_parameters;  // the instance's light set
+    float default_glow[4] = {1, 1, 1, 1};
+    Array<SurfaceOverride> surfaces;
 
     // Surfaces whose depth shader takes a vertex format the depth pass handles slowly were
     // reported this many times (a statistic for the warning).

@@ -47,11 +47,12 @@ public:
     // The state part of drawing a record: effect bind and constants, culling, depth writes.
     void ApplyRecord(ModelInstanceRecord* record);
 
+    // What a bone query or a move reads comes first, the transform beside it.
     Model* model = nullptr;
-    StageLightSet lighting;
-    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     SkeletonPose* pose = nullptr;
     ModelInstanceRecord* records = nullptr;
     int record_count = 0;
     int record_capacity = 0;
+    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    StageLightSet lighting;
 };

@@ -32,11 +32,12 @@ struct StageLightSet {
         float position_radius[4] = {0, 0, 0, 0};
         float color[4] = {0, 0, 0, 0};
     };
+    // The counts beside the ambient colour: a rebuild of the set writes all three.
     float ambient[4] = {0, 0, 0, 1};
-    Directional directional[kMaxDirectional];
     int32_t directional_count = 0;
-    Point point[kMaxPoint];
     int32_t point_count = 0;
+    Directional directional[kMaxDirectional];
+    Point point[kMaxPoint];
 };
 
 // What model drawing calls on an effect, in this order: Bind, SetDrawConstants, BindTextures,

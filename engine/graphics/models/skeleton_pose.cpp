@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -12,6 +14,11 @@
 namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The bone block starts on a cache line, so the first bone's matrix, read on every move for
+// the bounds, lies in one line.
+const std::align_val_t kBoneBlockAlignment{64};
+static_assert(std::is_trivially_destructible<SkeletonPoseBone>::value, "the bone block is freed without destructors");
 
 // The affine product a o b: the upper three rows of a times b as an affine matrix; the bottom
 // row is 0 0 0 1. out must not be a or b. Each element is summed in the same order either way,
@@ -138,7 +145,7 @@ FramesAt FramesAtTime(const SkeletonAnimation* animation, int wrap_mode, float t
 }  // namespace
 
 SkeletonPose::~SkeletonPose() {
-    for (SkeletonPoseBone* bone : bones) delete bone;
+    if (bone_block) ::operator delete(bone_block, kBoneBlockAlignment);
 }
 
 SkeletonPose* SkeletonPose::Create(const Skeleton* skeleton) {
@@ -146,8 +153,14 @@ SkeletonPose* SkeletonPose::Create(const Skeleton* skeleton) {
     pose->skeleton = skeleton;
     memcpy(pose->root_transform, kIdentity, sizeof(kIdentity));
     const int count = skeleton ? skeleton->bones.Count() : 0;
+    // Every pass over the pose walks all its bones: their records side by side in one block
+    // take fewer cache lines than one heap block each.
+    if (count > 0) {
+        pose->bone_block =
+            static_cast<SkeletonPoseBone*>(::operator new(sizeof(SkeletonPoseBone) * count, kBoneBlockAlignment));
+    }
     for (int i = 0; i < count; i++) {
-        SkeletonPoseBone* bone = new SkeletonPoseBone;
+        SkeletonPoseBone* bone = new (pose->bone_block + i) SkeletonPoseBone;
         memcpy(bone->skinning_matrix, kIdentity, sizeof(kIdentity));
         memcpy(bone->bone_matrix, kIdentity, sizeof(kIdentity));
         pose->bones.Add(bone);

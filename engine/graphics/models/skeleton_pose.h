@@ -18,7 +18,9 @@ struct SkeletonPoseBone {
     float scale = 1.0f;
 };
 
-class SkeletonPose {
+// Starts on a cache line, so that the bones, the root transform and the changed flag, read on
+// every pass over the actor, take two lines.
+class alignas(64) SkeletonPose {
 public:
     ~SkeletonPose();
     SkeletonPose(const SkeletonPose&) = delete;
@@ -47,4 +49,7 @@ public:
 private:
     SkeletonPose() = default;
     SkeletonPoseBone* BoneOf(const SkeletonAnimationKey& key) const;
+
+    // The records bones points to, one after the other in one block.
+    SkeletonPoseBone* bone_block = nullptr;
 };

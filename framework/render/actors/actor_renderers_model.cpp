@@ -203,8 +203,8 @@ void ActorRendererModel::UpdateRenderBounds(SOActor* actor) {
     }
     float m[16];
     ComputeModelMatrix(actor, m);
+    // SetTransform keeps the instance's transform equal to the renderable's.
     r.SetTransform(m);
-    memcpy(r.instance.transform, r.transform, sizeof r.transform);
     r.light_parameters_valid = false;
     ActorRenderer::UpdateRenderBounds(actor);
 }

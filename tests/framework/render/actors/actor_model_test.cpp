@@ -279,6 +279,38 @@ TEST_F(ActorModelTest, BoundsGrowWithTheMultiplierAndFollowTheModel) {
     EXPECT_FLOAT_EQ(box[3], 0.0f);
 }
 
+// The instance is drawn under the renderable's transform through every change of it: a bound
+// model, moves of the actor's bounds and moves too small to take.
+TEST_F(ActorModelTest, TheInstanceIsDrawnUnderTheRenderablesTransform) {
+    ActorModelRenderable& r = actor_.model_renderable;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    memcpy(actor_.transform.world_matrix, identity, sizeof identity);
+    struct Step {
+        const char* what;
+        float x;         // the actor's world x, or below -1e9 for a renderable cleared and bound again
+        float drawn_x;   // the x the instance is drawn at
+    } steps[] = {
+        {"bound", -2e9f, 0.0f},
+        {"moved", 100.0f, 100.0f},
+        {"moved less than the change taken", 100.0005f, 100.0f},
+        {"moved again", 40.0f, 40.0f},
+        {"bound again", -2e9f, 0.0f},
+        {"moved after", 7.0f, 7.0f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.x < -1e9f) {
+            r.Clear();
+            renderer_.AttachActor(&actor_);
+        } else {
+            actor_.transform.world_matrix[3] = step.x;
+            renderer_.UpdateRenderBounds(&actor_);
+        }
+        EXPECT_EQ(memcmp(r.instance.transform, r.transform, sizeof r.transform), 0);
+        EXPECT_FLOAT_EQ(r.instance.transform[3], step.drawn_x);
+    }
+}
+
 // A skinned surface is drawn where the actor stands: its record carries the instance transform
 // (the pose's matrices stay in the model's frame), as an unskinned one's does.
 TEST_F(ActorModelTest, SkinnedSurfacesAreDrawnUnderTheActorsTransform) {
