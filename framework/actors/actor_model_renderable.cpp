@@ -70,7 +70,9 @@ void ActorModelRenderable::Reset() {
     memset(additive_ambient, 0, sizeof additive_ambient);
     memcpy(default_glow, white, sizeof default_glow);
     for (int i = 0; i < instance.record_count; i++) memcpy(instance.records[i].second_color, white, sizeof white);
+    // The instance is drawn under the renderable's transform: the two are kept equal.
     memcpy(transform, kIdentity, sizeof transform);
+    memcpy(instance.transform, kIdentity, sizeof instance.transform);
     receive_shadows = true;
     instance_prepared = false;
     effects_picked = false;
