@@ -502,12 +502,20 @@ void StageRenderer::Render() {
     CobaltfernDelegate* delegate = FrameworkServices::Instance().GetActiveDelegate();
     if (delegate) delegate->OnRenderableClusterPrepare(ground_cluster, stage);
     // 11.
+    // The actors' opaque surfaces are drawn nearest first, and before the ground they stand on and
+    // hide in part: what they hide then fails the depth test instead of being shaded and painted
+    // over. The ground's opaque surfaces keep the actors' pixels of exactly equal depth, as when
+    // the actors came after them. The rest of the actors' buckets still come after the ground.
+    bucket_sets[0].eye = camera ? camera->transform.stage_position : nullptr;
     for (int pass = 1; pass <= 4; pass++) {
         current_pass = pass;
         BeginPass(pass);
+        if (pass == 1) bucket_sets[0].Draw(pass, MaterialBucketSet::Buckets::kOpaque);
+        bucket_sets[1].opaque_after_nearer = pass == 1;
         for (RenderableCluster* cluster : clusters) cluster->RenderPass(pass);
+        bucket_sets[1].opaque_after_nearer = false;
         if (delegate) delegate->OnRenderableClusterRendered(ground_cluster, stage);
-        bucket_sets[0].Draw(pass);
+        bucket_sets[0].Draw(pass, pass == 1 ? MaterialBucketSet::Buckets::kNotOpaque : MaterialBucketSet::Buckets::kAll);
         for (SOActor* actor : pass_lists[pass]) {
             if (actor->actor_type && actor->actor_type->renderer) actor->actor_type->renderer->DrawOverlay(actor, this, pass);
         }
@@ -533,6 +541,7 @@ void StageRenderer::Render() {
         EndPass(pass);
     }
     current_pass = 0;
+    bucket_sets[0].eye = nullptr;
     // 12.
     g->DR_Graphics_SetFilterMode(2);
     SetRenderState(2, 0);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/core/dr_api.h"
 #include "engine/graphics/renderer/shader.h"
@@ -12,15 +14,51 @@ namespace {
 dr_graphics_api_t* Graphics() { return dr ? dr->graphics : nullptr; }
 
 const int kRenderStateCulling = 1;
+const int kRenderStateDepthFunction = 3;  // its values count from GL_NEVER
 const int kRenderStateDepthWrite = 4;
+const int kDepthLess = 1;
 const int kBlendReplace = 3;
 
-// An opaque bucket of the first pass (depth written and tested, colour replaced) looks the
-// same in any drawing order: its surfaces are drawn grouped by colour, in their order within a
-// colour. Each change of colour between two draws makes the rasteriser store its whole pixel
-// state again, and one bucket holds every instance's surfaces of a material, colours mixed.
+// An opaque bucket of the first pass: depth written and tested, colour replaced. It looks the
+// same in any drawing order (but for pixels of exactly equal depth).
+bool IsOpaqueFirstPass(int pass, const MaterialBucket* bucket) {
+    return pass == 1 && bucket->material.render_mode == 0 && bucket->material.blend_mode == kBlendReplace;
+}
+
+// The squared distance from the eye to the centre of the record's surface bounds in the world.
+float DistanceSqFromEye(const ModelInstanceRecord* record, const float* eye) {
+    float centre[3] = {0, 0, 0};
+    if (const ModelSurface* surface = record->surface) {
+        for (int k = 0; k < 3; k++) centre[k] = 0.5f * (surface->bounds_min[k] + surface->bounds_max[k]);
+    }
+    float world[3] = {centre[0], centre[1], centre[2]};
+    if (const float* m = record->transform) {
+        for (int k = 0; k < 3; k++) {
+            world[k] = m[4 * k] * centre[0] + m[4 * k + 1] * centre[1] + m[4 * k + 2] * centre[2] + m[4 * k + 3];
+        }
+    }
+    const float dx = world[0] - eye[0], dy = world[1] - eye[1], dz = world[2] - eye[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// An opaque bucket's surfaces nearest the eye first: what they hide of the surfaces behind them
+// fails the depth test before it is shaded, which a rasteriser without hidden-surface removal of
+// its own would otherwise shade and then paint over. Equal distances keep their order.
+void SortOpaqueSurfacesNearestFirst(int pass, MaterialBucket* bucket, const float* eye,
+                                    std::vector<std::pair<float, ModelInstanceRecord*>>* keyed) {
+    Array<ModelInstanceRecord*>& surfaces = bucket->surfaces;
+    if (!eye || !IsOpaqueFirstPass(pass, bucket) || surfaces.Count() < 2) return;
+    keyed->clear();
+    for (ModelInstanceRecord* record : surfaces) keyed->emplace_back(DistanceSqFromEye(record, eye), record);
+    std::stable_sort(keyed->begin(), keyed->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = 0; i < surfaces.Count(); i++) surfaces[i] = (*keyed)[static_cast<size_t>(i)].second;
+}
+
+// An opaque bucket's surfaces grouped by colour, in their order within a colour. Each change of
+// colour between two draws makes the rasteriser store its whole pixel state again, and one
+// bucket holds every instance's surfaces of a material, colours mixed.
 void GroupOpaqueSurfacesByColour(int pass, MaterialBucket* bucket) {
-    if (pass != 1 || bucket->material.render_mode != 0 || bucket->material.blend_mode != kBlendReplace) return;
+    if (!IsOpaqueFirstPass(pass, bucket)) return;
     Array<ModelInstanceRecord*>& surfaces = bucket->surfaces;
     bool mixed = false;
     for (int i = 1; i < surfaces.Count() && !mixed; i++) {
@@ -90,14 +128,20 @@ void MaterialBucketSet::Reset() {
     }
 }
 
-void MaterialBucketSet::Draw(int pass) {
+void MaterialBucketSet::Draw(int pass, Buckets which) {
     dr_graphics_api_t* g = Graphics();
     if (pass < 0 || pass >= kPasses || !g) return;
     for (MaterialBucket* bucket : lists[pass]) {
         if (bucket->surfaces.Count() == 0 || !bucket->effect) continue;
+        const bool opaque = IsOpaqueFirstPass(pass, bucket);
+        if ((which == Buckets::kOpaque && !opaque) || (which == Buckets::kNotOpaque && opaque)) continue;
+        SortOpaqueSurfacesNearestFirst(pass, bucket, eye, &keyed_surfaces);
         GroupOpaqueSurfacesByColour(pass, bucket);
         BeginSurfaceDraw(bucket->surfaces[0]);
         g->DR_Graphics_SetBlend(bucket->material.blend_mode);
+        const bool strictly_nearer = opaque && opaque_after_nearer && g->DR_Graphics_GetRenderState;
+        const int depth_function = strictly_nearer ? g->DR_Graphics_GetRenderState(kRenderStateDepthFunction) : 0;
+        if (strictly_nearer) g->DR_Graphics_SetRenderStateValue(kRenderStateDepthFunction, kDepthLess);
         const dr_shader_t* shader = bucket->effect->shader;
         for (ModelInstanceRecord* record : bucket->surfaces) {
             if (!record->vertex_buffer) continue;
@@ -106,6 +150,7 @@ void MaterialBucketSet::Draw(int pass) {
             bucket->effect->SetDrawConstants(record);
             bucket->effect->DrawSurface(record);
         }
+        if (strictly_nearer) g->DR_Graphics_SetRenderStateValue(kRenderStateDepthFunction, depth_function);
     }
 }
 

@@ -4,6 +4,9 @@
 // DepthBucketList serves a light's shadow-map depth pass.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "engine/core/array.h"
 #include "engine/graphics/models/model_instance.h"
 
@@ -42,10 +45,24 @@ public:
     void AddSurface(ModelInstanceRecord* record);
     // Every bucket's surface list emptied; buckets and storage kept.
     void Reset();
-    void Draw(int pass);
+    // Which buckets of the pass a Draw takes: every one, only the opaque ones of the first pass
+    // (depth written, colour replaced), or every one but those.
+    enum class Buckets { kAll, kOpaque, kNotOpaque };
+    // The pass's buckets in their order. The surfaces of the first pass's opaque buckets are drawn
+    // nearest the eye first when it is set, grouped by colour.
+    void Draw(int pass, Buckets which = Buckets::kAll);
     void FreeBuckets();
 
     Array<MaterialBucket*> lists[kPasses];
+    // The camera's position for the opaque surfaces' order (three floats), or null.
+    const float* eye = nullptr;
+    // The first pass's opaque buckets come after nearer surfaces already drawn: they take only the
+    // pixels they are strictly nearer at, so those surfaces keep the pixels of exactly equal depth
+    // as if they had been drawn after them.
+    bool opaque_after_nearer = false;
+
+private:
+    std::vector<std::pair<float, ModelInstanceRecord*>> keyed_surfaces;  // the sort's storage, kept
 };
 
 class DepthBucketList {

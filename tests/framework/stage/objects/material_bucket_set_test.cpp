@@ -1,5 +1,6 @@
 // Material render buckets against a graphics fake that records the calls: grouping by material
-// equality and effect, the drawing order, skipped surfaces and the depth-writing state.
+// equality and effect, the drawing order (by colour, nearest the eye first), skipped surfaces,
+// the depth-writing state and the depth function of opaque buckets drawn after nearer surfaces.
 #include "framework/stage/objects/material_bucket_set.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,18 @@
 namespace {
 
 std::vector<std::string> g_calls;
+int g_depth_function = 3;
 
 void SetBlend(int mode) { g_calls.push_back("blend " + std::to_string(mode)); }
 void SetRenderState(int state, int value) {
     if (state == 4) g_calls.push_back("depth write " + std::to_string(value));
 }
-void SetRenderStateValue(int, int) {}
+void SetRenderStateValue(int state, int value) {
+    if (state != 3) return;
+    g_depth_function = value;
+    g_calls.push_back("depth function " + std::to_string(value));
+}
+int GetRenderState(int state) { return state == 3 ? g_depth_function : 0; }
 void DrawVertexBuffer(dr_vertex_buffer_t*, dr_index_buffer_t*) { g_calls.push_back("draw"); }
 void PushWorld(const dr_matrix4_t*) { g_calls.push_back("push"); }
 void PopWorld() { g_calls.push_back("pop"); }
@@ -52,6 +59,8 @@ protected:
         g->DR_Graphics_SetBlend = SetBlend;
         g->DR_Graphics_SetRenderState = SetRenderState;
         g->DR_Graphics_SetRenderStateValue = SetRenderStateValue;
+        g->DR_Graphics_GetRenderState = GetRenderState;
+        g_depth_function = 3;
         g->DR_Graphics_DrawVertexBuffer = DrawVertexBuffer;
         g->DR_Graphics_PushWorldTransform = PushWorld;
         g->DR_Graphics_PopWorldTransform = PopWorld;
@@ -182,6 +191,96 @@ TEST_F(MaterialBucketSetTest, OpaqueFirstPassBucketsDrawTheirSurfacesGroupedByCo
             if (call.rfind("a surface ", 0) == 0) drawn.push_back(call.substr(10));
         EXPECT_EQ(c.surfaces, drawn);
         set.FreeBuckets();
+    }
+}
+
+// The surfaces' names in the order drawn.
+std::vector<std::string> Drawn(const char* effect) {
+    std::vector<std::string> drawn;
+    const std::string prefix = std::string(effect) + " surface ";
+    for (const std::string& call : g_calls)
+        if (call.rfind(prefix, 0) == 0) drawn.push_back(call.substr(prefix.size()));
+    return drawn;
+}
+
+TEST_F(MaterialBucketSetTest, OpaqueFirstPassSurfacesComeNearestTheEyeFirstWithinTheirColour) {
+    // Records 1..5 placed along x (the surfaces' centres are their instances' positions); 2 and 4
+    // are as far from the eye at the origin, 5 is behind it but the nearest.
+    const float x[5] = {30, 10, 20, 10, -5};
+    float transforms[5][16];
+    struct Case {
+        const char* name;
+        int blend_mode;
+        bool eye, red_first_and_third;
+        std::vector<std::string> surfaces;
+    } cases[] = {
+        {"nearest first, ties in their order", 3, true, false, {"5", "2", "4", "3", "1"}},
+        {"by colour, then nearest first", 3, true, true, {"3", "1", "5", "2", "4"}},
+        {"without an eye, in their order", 3, false, false, {"1", "2", "3", "4", "5"}},
+        {"blended, in their order", 1, true, false, {"1", "2", "3", "4", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingEffect a("a", &shader_);
+        ModelSurfaceMaterial material;
+        material.pass = 1;
+        material.blend_mode = c.blend_mode;
+        MaterialBucketSet set;
+        const float eye[3] = {0, 0, 0};
+        set.eye = c.eye ? eye : nullptr;
+        for (int id = 1; id <= 5; id++) {
+            float* m = transforms[id - 1];
+            for (int k = 0; k < 16; k++) m[k] = kIdentity[k];
+            m[3] = x[id - 1];
+            ModelInstanceRecord* record = Record(id, &material, &a, &matching_);
+            record->transform = m;
+            if (c.red_first_and_third && (id == 1 || id == 3)) record->color[1] = record->color[2] = 0.0f;
+            set.AddSurface(record);
+        }
+        g_calls.clear();
+        set.Draw(1);
+        EXPECT_EQ(c.surfaces, Drawn("a"));
+        set.FreeBuckets();
+    }
+}
+
+TEST_F(MaterialBucketSetTest, OpaqueBucketsApartFromTheRestAndAfterNearerSurfacesOnlyWhereStrictlyNearer) {
+    RecordingEffect a("a", &shader_), b("b", &shader_);
+    ModelSurfaceMaterial opaque, blended;
+    opaque.pass = blended.pass = 1;
+    opaque.blend_mode = 3;
+    blended.blend_mode = 1;
+    MaterialBucketSet set;
+    set.AddSurface(Record(1, &blended, &b, &matching_));
+    set.AddSurface(Record(2, &opaque, &a, &matching_));
+    set.AddSurface(Record(3, &blended, &b, &matching_));
+
+    set.Draw(1, MaterialBucketSet::Buckets::kOpaque);
+    EXPECT_EQ(std::vector<std::string>{"2"}, Drawn("a"));
+    EXPECT_TRUE(Drawn("b").empty());
+    g_calls.clear();
+    set.Draw(1, MaterialBucketSet::Buckets::kNotOpaque);
+    EXPECT_TRUE(Drawn("a").empty());
+    EXPECT_EQ((std::vector<std::string>{"1", "3"}), Drawn("b"));
+
+    // After nearer surfaces the opaque bucket tests LESS (GL_NEVER + 1) and puts the pass's
+    // function back; the blended ones keep it. Without the flag nothing changes it.
+    for (bool after_nearer : {true, false}) {
+        SCOPED_TRACE(after_nearer);
+        set.opaque_after_nearer = after_nearer;
+        g_calls.clear();
+        set.Draw(1);
+        std::vector<std::string> order;
+        for (const std::string& call : g_calls)
+            if (call.rfind("depth function", 0) == 0 || call.find(" surface ") != std::string::npos) order.push_back(call);
+        if (after_nearer) {
+            EXPECT_EQ((std::vector<std::string>{"b surface 1", "b surface 3", "depth function 1", "a surface 2",
+                                                "depth function 3"}),
+                      order);
+        } else {
+            EXPECT_EQ((std::vector<std::string>{"b surface 1", "b surface 3", "a surface 2"}), order);
+        }
+        EXPECT_EQ(3, g_depth_function);
     }
 }
 
