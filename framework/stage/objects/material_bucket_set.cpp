@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/dr_api.h"
+#include "engine/core/geometry.h"
 #include "engine/graphics/renderer/shader.h"
 #include "engine/graphics/renderer/vertex_buffers.h"
 
@@ -27,17 +28,14 @@ bool IsOpaqueFirstPass(int pass, const MaterialBucket* bucket) {
 
 // The squared distance from the eye to the centre of the record's surface bounds in the world.
 float DistanceSqFromEye(const ModelInstanceRecord* record, const float* eye) {
-    float centre[3] = {0, 0, 0};
+    vec3_t centre = {0, 0, 0};
     if (const ModelSurface* surface = record->surface) {
-        for (int k = 0; k < 3; k++) centre[k] = 0.5f * (surface->bounds_min[k] + surface->bounds_max[k]);
+        centre = {0.5f * (surface->bounds_min[0] + surface->bounds_max[0]),
+                  0.5f * (surface->bounds_min[1] + surface->bounds_max[1]),
+                  0.5f * (surface->bounds_min[2] + surface->bounds_max[2])};
     }
-    float world[3] = {centre[0], centre[1], centre[2]};
-    if (const float* m = record->transform) {
-        for (int k = 0; k < 3; k++) {
-            world[k] = m[4 * k] * centre[0] + m[4 * k + 1] * centre[1] + m[4 * k + 2] * centre[2] + m[4 * k + 3];
-        }
-    }
-    const float dx = world[0] - eye[0], dy = world[1] - eye[1], dz = world[2] - eye[2];
+    const vec3_t world = record->transform ? TransformPoint(record->transform, centre) : centre;
+    const float dx = world.x - eye[0], dy = world.y - eye[1], dz = world.z - eye[2];
     return dx * dx + dy * dy + dz * dz;
 }
 
