@@ -42,10 +42,10 @@ float DistanceSqFromEye(const ModelInstanceRecord* record, const float* eye) {
 // An opaque bucket's surfaces nearest the eye first: what they hide of the surfaces behind them
 // fails the depth test before it is shaded, which a rasteriser without hidden-surface removal of
 // its own would otherwise shade and then paint over. Equal distances keep their order.
-void SortOpaqueSurfacesNearestFirst(int pass, MaterialBucket* bucket, const float* eye,
+void SortOpaqueSurfacesNearestFirst(MaterialBucket* bucket, const float* eye,
                                     std::vector<std::pair<float, ModelInstanceRecord*>>* keyed) {
     Array<ModelInstanceRecord*>& surfaces = bucket->surfaces;
-    if (!eye || !IsOpaqueFirstPass(pass, bucket) || surfaces.Count() < 2) return;
+    if (!eye || surfaces.Count() < 2) return;
     keyed->clear();
     for (ModelInstanceRecord* record : surfaces) keyed->emplace_back(DistanceSqFromEye(record, eye), record);
     std::stable_sort(keyed->begin(), keyed->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -55,8 +55,7 @@ void SortOpaqueSurfacesNearestFirst(int pass, MaterialBucket* bucket, const floa
 // An opaque bucket's surfaces grouped by colour, in their order within a colour. Each change of
 // colour between two draws makes the rasteriser store its whole pixel state again, and one
 // bucket holds every instance's surfaces of a material, colours mixed.
-void GroupOpaqueSurfacesByColour(int pass, MaterialBucket* bucket) {
-    if (!IsOpaqueFirstPass(pass, bucket)) return;
+void GroupOpaqueSurfacesByColour(MaterialBucket* bucket) {
     Array<ModelInstanceRecord*>& surfaces = bucket->surfaces;
     bool mixed = false;
     for (int i = 1; i < surfaces.Count() && !mixed; i++) {
@@ -133,8 +132,10 @@ void MaterialBucketSet::Draw(int pass, Buckets which) {
         if (bucket->surfaces.Count() == 0 || !bucket->effect) continue;
         const bool opaque = IsOpaqueFirstPass(pass, bucket);
         if ((which == Buckets::kOpaque && !opaque) || (which == Buckets::kNotOpaque && opaque)) continue;
-        SortOpaqueSurfacesNearestFirst(pass, bucket, eye, &keyed_surfaces);
-        GroupOpaqueSurfacesByColour(pass, bucket);
+        if (opaque) {
+            SortOpaqueSurfacesNearestFirst(bucket, eye, &keyed_surfaces);
+            GroupOpaqueSurfacesByColour(bucket);
+        }
         BeginSurfaceDraw(bucket->surfaces[0]);
         g->DR_Graphics_SetBlend(bucket->material.blend_mode);
         const bool strictly_nearer = opaque && opaque_after_nearer && g->DR_Graphics_GetRenderState;
